@@ -1,0 +1,45 @@
+# Helpers shared by the source, test, tool and benchmark folders.
+# Every folder globs its own files, so adding a file needs no edit here.
+
+# vt_subsystem_library(NAME DEPS ...): one static library per folder of src/.
+function(vt_subsystem_library name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  list(FILTER _srcs INCLUDE REGEX "\\.(cpp|qrc)$")
+  if(NOT _srcs)
+    add_library(vt_${name} INTERFACE)
+    target_include_directories(vt_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(vt_${name} INTERFACE ${A_DEPS})
+    return()
+  endif()
+  file(GLOB_RECURSE _hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(vt_${name} STATIC ${_srcs} ${_hdrs})
+  target_include_directories(vt_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(vt_${name} PUBLIC ${A_DEPS})
+  target_compile_options(vt_${name} PRIVATE -Wall -Wextra)
+  set_property(GLOBAL APPEND PROPERTY VT_LIBRARIES vt_${name})
+endfunction()
+
+# vt_test_folder(SUBSYSTEM): the tests of one folder of tests/.
+#   *SystemTest.cpp  -> <sub>_system_tests, labelled "<sub>;system" (they start real services)
+#   other *Test.cpp  -> <sub>_tests, labelled "<sub>"
+function(vt_test_folder sub)
+  file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  file(GLOB _sys CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*SystemTest.cpp)
+  file(GLOB _extra CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  set(_unit ${_all})
+  if(_sys)
+    list(REMOVE_ITEM _unit ${_sys})
+  endif()
+  if(_unit)
+    add_executable(${sub}_tests ${_unit} ${_extra})
+    target_link_libraries(${sub}_tests PRIVATE vt_test_support)
+    gtest_discover_tests(${sub}_tests PROPERTIES LABELS "${sub}" DISCOVERY_TIMEOUT 120)
+  endif()
+  if(_sys)
+    add_executable(${sub}_system_tests ${_sys} ${_extra})
+    target_link_libraries(${sub}_system_tests PRIVATE vt_test_support)
+    gtest_discover_tests(${sub}_system_tests PROPERTIES LABELS "${sub};system" DISCOVERY_TIMEOUT 120)
+  endif()
+endfunction()

@@ -1,0 +1,66 @@
+#pragma once
+// The user defaults of the whole application: typed values (strings, Booleans,
+// numbers, lists, objects) kept in one JSON object in
+// $XDG_CONFIG_HOME/vantorel/settings.json, written atomically with mode 0600.
+//
+// One process-wide instance (standard()) plus instances over any file for tests.
+// Every member is safe to call from any thread.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QReadWriteLock>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class SettingsStore {
+public:
+    explicit SettingsStore(QString filePath);
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // $XDG_CONFIG_HOME/vantorel (~/.config/vantorel when unset), created on demand.
+    static QString configDir();
+    // The store over configDir()/settings.json, created on first use.
+    static SettingsStore& standard();
+    // Drops the process-wide instance so the next standard() re-reads the
+    // environment; only for tests that point XDG folders at a temporary home.
+    static void resetStandardForTesting();
+
+    QString filePath() const { return m_path; }
+
+    bool contains(const QString& key) const;
+    // Undefined when absent.
+    QJsonValue value(const QString& key) const;
+    // Typed reads: none when the key is absent or holds another type.
+    std::optional<QString> string(const QString& key) const;
+    std::optional<bool> boolean(const QString& key) const;
+    std::optional<double> number(const QString& key) const;
+    std::optional<QJsonArray> array(const QString& key) const;
+    std::optional<QJsonObject> object(const QString& key) const;
+    // A list whose every element is a string; none otherwise.
+    std::optional<QStringList> stringList(const QString& key) const;
+    QJsonObject snapshot() const;
+
+    // Each write persists at once. Returns false (and keeps the value in memory)
+    // when the file could not be written; the previous file is then untouched.
+    bool setValue(const QString& key, const QJsonValue& value);
+    bool remove(const QString& key);
+
+    // Path of the file a corrupt settings file was moved to at load, if any.
+    QString corruptBackupPath() const;
+
+    // Test seam: called after the new content is on disk under its temporary
+    // name and before it replaces the file; returning false abandons the write
+    // as a crash at that moment would.
+    static void setBeforeReplaceHookForTesting(std::function<bool()> hook);
+
+private:
+    void load();
+    bool persistLocked();
+
+    const QString m_path;
+    mutable QReadWriteLock m_lock;
+    QJsonObject m_values;
+    QString m_corruptBackup;
+};

@@ -1,0 +1,286 @@
+#include "support/SecretServiceSession.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+#include <gio/gio.h>
+#include <libsecret/secret.h>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+
+constexpr int kStartTimeoutMs = 15000;
+const char kSecretsName[] = "org.freedesktop.secrets";
+const char kPassword[] = "vantorel-test-password";
+
+// No <servicedir>: nothing is activated on demand, so once the keyring daemon
+// is stopped the bus answers "no such name" instead of starting a new one.
+const char kBusConfig[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
+std::unique_ptr<QProcess> makeChild()
+{
+    auto process = std::make_unique<QProcess>();
+    // Die with the test process, even when it crashes.
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    return process;
+}
+
+void stopChild(QProcess* process)
+{
+    if (!process || process->state() == QProcess::NotRunning)
+        return;
+    process->terminate();
+    if (!process->waitForFinished(10000)) {
+        process->kill();
+        process->waitForFinished(10000);
+    }
+}
+
+// Polls `ready` until it holds or the deadline passes (the daemons give no
+// other sign that they are ready or gone).
+template <typename F>
+bool waitFor(F ready)
+{
+    const QDeadlineTimer deadline(kStartTimeoutMs);
+    while (!ready()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// The session bus of this process.
+struct PrivateBus {
+    QTemporaryDir dir{QStringLiteral("/tmp/vt-bus-XXXXXX")}; // short: it holds the socket
+    std::unique_ptr<QProcess> daemon;
+    GDBusConnection* connection = nullptr;
+    QString error;
+
+    bool start()
+    {
+        if (!dir.isValid())
+            return fail(QStringLiteral("cannot create a temporary folder"));
+        QFile config(dir.filePath(QStringLiteral("bus.conf")));
+        if (!config.open(QIODevice::WriteOnly)
+            || config.write(QString::fromLatin1(kBusConfig).arg(dir.path()).toUtf8()) < 0)
+            return fail(QStringLiteral("cannot write the bus configuration"));
+        config.close();
+
+        daemon = makeChild();
+        daemon->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
+                                                      QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        if (!daemon->waitForStarted(kStartTimeoutMs))
+            return fail(QStringLiteral("dbus-daemon did not start: ") + daemon->errorString());
+        const QDeadlineTimer deadline(kStartTimeoutMs);
+        while (!daemon->canReadLine()) {
+            if (deadline.hasExpired() || daemon->state() == QProcess::NotRunning)
+                return fail(QStringLiteral("dbus-daemon printed no address: ")
+                            + QString::fromLocal8Bit(daemon->readAllStandardError()));
+            daemon->waitForReadyRead(100);
+        }
+        const QByteArray address = daemon->readLine().trimmed();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+
+        // GIO's session-bus connection is process-wide and libsecret uses it.
+        // Hold it, check it really is this bus, and keep GIO from ending the
+        // process when the bus goes away at exit.
+        GError* gerror = nullptr;
+        connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &gerror);
+        if (!connection) {
+            const QString message = QString::fromUtf8(gerror->message);
+            g_error_free(gerror);
+            return fail(QStringLiteral("cannot connect to the private bus: ") + message);
+        }
+        g_dbus_connection_set_exit_on_close(connection, FALSE);
+        if (!address.endsWith("guid=" + QByteArray(g_dbus_connection_get_guid(connection))))
+            return fail(QStringLiteral("the process already used another session bus"));
+        return true;
+    }
+
+    void stop()
+    {
+        secret_service_disconnect();
+        if (connection) {
+            g_dbus_connection_close_sync(connection, nullptr, nullptr);
+            g_object_unref(connection);
+            connection = nullptr;
+        }
+        stopChild(daemon.get());
+    }
+
+    bool fail(const QString& message)
+    {
+        error = message;
+        return false;
+    }
+
+    GVariant* call(const char* destination, const char* path, const char* interface, const char* method,
+                   GVariant* args, const char* replyType)
+    {
+        return g_dbus_connection_call_sync(connection, destination, path, interface, method, args,
+                                           G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000,
+                                           nullptr, nullptr);
+    }
+
+    // None when the bus did not answer.
+    std::optional<bool> secretServiceOwned()
+    {
+        GVariant* reply = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                               "NameHasOwner", g_variant_new("(s)", kSecretsName), "(b)");
+        if (!reply)
+            return std::nullopt;
+        gboolean owned = FALSE;
+        g_variant_get(reply, "(b)", &owned);
+        g_variant_unref(reply);
+        return owned != FALSE;
+    }
+
+    bool defaultCollectionReady()
+    {
+        GVariant* reply = call(kSecretsName, "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
+                               "ReadAlias", g_variant_new("(s)", "default"), "(o)");
+        if (!reply)
+            return false;
+        const gchar* path = nullptr;
+        g_variant_get(reply, "(&o)", &path);
+        const bool ready = path && g_strcmp0(path, "/") != 0;
+        g_variant_unref(reply);
+        return ready;
+    }
+};
+
+PrivateBus* g_bus = nullptr;
+
+void stopPrivateBus()
+{
+    if (g_bus)
+        g_bus->stop();
+    delete g_bus;
+    g_bus = nullptr;
+}
+
+PrivateBus* privateBus(QString* error)
+{
+    if (!g_bus) {
+        g_bus = new PrivateBus;
+        if (!g_bus->start()) {
+            *error = g_bus->error;
+            stopPrivateBus();
+            return nullptr;
+        }
+        qAddPostRoutine(stopPrivateBus);
+    }
+    return g_bus;
+}
+
+} // namespace
+
+SecretServiceSession::SecretServiceSession()
+    : m_dir(QStringLiteral("/tmp/vt-keyring-XXXXXX"))
+{
+}
+
+SecretServiceSession::~SecretServiceSession()
+{
+    stopKeyring();
+}
+
+bool SecretServiceSession::fail(const QString& message)
+{
+    m_error = message;
+    return false;
+}
+
+bool SecretServiceSession::start()
+{
+    if (!m_dir.isValid())
+        return fail(QStringLiteral("cannot create a temporary folder"));
+    if (!privateBus(&m_error))
+        return false;
+    return startKeyring();
+}
+
+bool SecretServiceSession::startKeyring()
+{
+    PrivateBus* bus = privateBus(&m_error);
+    if (!bus)
+        return false;
+    m_keyring = makeChild();
+    m_keyring->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_keyring->setStandardOutputFile(QProcess::nullDevice());
+    m_keyring->start(QStringLiteral("gnome-keyring-daemon"),
+                     {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                      QStringLiteral("--components=secrets"),
+                      QStringLiteral("--control-directory=") + m_dir.filePath(QStringLiteral("control"))});
+    if (!m_keyring->waitForStarted(kStartTimeoutMs))
+        return fail(QStringLiteral("gnome-keyring-daemon did not start: ") + m_keyring->errorString());
+    // No event loop runs here: push the password out before closing stdin.
+    m_keyring->write(kPassword);
+    if (!m_keyring->waitForBytesWritten(kStartTimeoutMs))
+        return fail(QStringLiteral("cannot hand the password to gnome-keyring-daemon"));
+    m_keyring->closeWriteChannel();
+    if (!waitFor([&] { return m_keyring->state() == QProcess::NotRunning || bus->defaultCollectionReady(); }))
+        return fail(QStringLiteral("the Secret Service did not come up"));
+    if (m_keyring->state() == QProcess::NotRunning)
+        return fail(QStringLiteral("gnome-keyring-daemon exited with status %1").arg(m_keyring->exitCode()));
+    // libsecret caches one service object per process, bound to the daemon it
+    // first met; drop it so the next call opens a session with this daemon.
+    secret_service_disconnect();
+    return true;
+}
+
+bool SecretServiceSession::stopKeyring()
+{
+    if (!m_keyring)
+        return true;
+    stopChild(m_keyring.get());
+    m_keyring.reset();
+    const bool gone = waitFor([] { return g_bus && g_bus->secretServiceOwned() == false; });
+    // Without this libsecret would keep its service object (and the session
+    // it opened with the stopped daemon) for the rest of the process.
+    secret_service_disconnect();
+    return gone || fail(QStringLiteral("the Secret Service name is still owned"));
+}
+
+std::optional<QByteArray> SecretServiceSession::lookupWithSecretTool(const QString& service,
+                                                                   const QString& account) const
+{
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"),
+               {QStringLiteral("lookup"), QStringLiteral("service"), service, QStringLiteral("account"), account});
+    if (!tool.waitForFinished(kStartTimeoutMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    return tool.readAllStandardOutput();
+}
+
+int SecretServiceSession::countItemsWithSecretTool(const QString& service, const QString& account) const
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(QStringLiteral("secret-tool"), {QStringLiteral("search"), QStringLiteral("--all"),
+                                               QStringLiteral("service"), service, QStringLiteral("account"), account});
+    if (!tool.waitForFinished(kStartTimeoutMs))
+        return -1;
+    // One "[/org/freedesktop/secrets/collection/…]" header line per item.
+    int items = 0;
+    for (const QByteArray& line : tool.readAll().split('\n'))
+        items += line.startsWith("[/") ? 1 : 0;
+    return items;
+}

@@ -1,0 +1,206 @@
+#include "support/PulseServer.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+
+constexpr int kCommandTimeoutMs = 15000;
+constexpr int kReadyTimeoutMs = 20000;
+constexpr int kExitTimeoutMs = 5000;
+
+std::optional<QByteArray> savedVariable(const char* name)
+{
+    if (!qEnvironmentVariableIsSet(name))
+        return std::nullopt;
+    return qgetenv(name);
+}
+
+void restoreVariable(const char* name, const std::optional<QByteArray>& value)
+{
+    if (value)
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
+}
+
+} // namespace
+
+PulseServer::PulseServer() = default;
+
+PulseServer::~PulseServer()
+{
+    stop();
+    restoreEnvironment();
+}
+
+QString PulseServer::socketPath() const
+{
+    return m_dir.path() + QStringLiteral("/native");
+}
+
+QProcessEnvironment PulseServer::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir.path() + QStringLiteral("/pulse"));
+    env.insert(QStringLiteral("PULSE_SERVER"), serverAddress());
+    return env;
+}
+
+bool PulseServer::isRunning() const
+{
+    return m_daemon && m_daemon->state() != QProcess::NotRunning;
+}
+
+bool PulseServer::start()
+{
+    if (isRunning())
+        return true;
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("cannot make a runtime folder: ") + m_dir.errorString();
+        return false;
+    }
+    QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    m_daemon = std::make_unique<QProcess>();
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("HOME"), m_dir.path()); // its cookie and state stay in here
+    m_daemon->setProcessEnvironment(env);
+    m_daemon->setProcessChannelMode(QProcess::SeparateChannels);
+    m_daemon->setStandardOutputFile(QProcess::nullDevice());
+    m_daemon->start(QStringLiteral("pulseaudio"),
+                    {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                     QStringLiteral("--use-pid-file=no"), QStringLiteral("--realtime=no"),
+                     QStringLiteral("--high-priority=no"), QStringLiteral("--disallow-exit=no"),
+                     QStringLiteral("--log-target=stderr"), QStringLiteral("--log-level=error"),
+                     QStringLiteral("-L"),
+                     QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath(),
+                     QStringLiteral("-L"), QStringLiteral("module-always-sink"), QStringLiteral("-L"),
+                     QStringLiteral("module-null-sink sink_name=%1 sink_properties=device.description=CaptureSink")
+                         .arg(defaultSink)});
+    if (!m_daemon->waitForStarted(kCommandTimeoutMs)) {
+        m_error = QStringLiteral("pulseaudio did not start: ") + m_daemon->errorString();
+        m_daemon.reset();
+        return false;
+    }
+
+    if (!m_envSet) {
+        m_savedServer = savedVariable("PULSE_SERVER");
+        m_savedRuntimePath = savedVariable("PULSE_RUNTIME_PATH");
+    }
+    qputenv("PULSE_SERVER", serverAddress().toUtf8());
+    qputenv("PULSE_RUNTIME_PATH", (m_dir.path() + QStringLiteral("/pulse")).toUtf8());
+    m_envSet = true;
+
+    // Ready once pactl gets an answer; the daemon needs a fraction of a second.
+    QDeadlineTimer deadline(kReadyTimeoutMs);
+    bool answered = false;
+    while (!answered && !deadline.hasExpired() && isRunning()) {
+        answered = QFileInfo::exists(socketPath()) && pactl({QStringLiteral("info")});
+        if (!answered)
+            QThread::msleep(20); // polling interval, not a timing assumption
+    }
+    if (!answered || !setDefaultSink(defaultSink)) {
+        m_error = QStringLiteral("pulseaudio did not answer: ")
+            + QString::fromLocal8Bit(m_daemon->readAllStandardError());
+        stop();
+        restoreEnvironment();
+        return false;
+    }
+    return true;
+}
+
+void PulseServer::stop()
+{
+    if (m_daemon) {
+        if (isRunning()) {
+            pactl({QStringLiteral("exit")});
+            if (!m_daemon->waitForFinished(kExitTimeoutMs)) {
+                m_daemon->kill();
+                m_daemon->waitForFinished(kExitTimeoutMs);
+            }
+        }
+        m_daemon.reset();
+    }
+}
+
+void PulseServer::restoreEnvironment()
+{
+    if (m_envSet) {
+        restoreVariable("PULSE_SERVER", m_savedServer);
+        restoreVariable("PULSE_RUNTIME_PATH", m_savedRuntimePath);
+        m_envSet = false;
+    }
+}
+
+bool PulseServer::pactl(const QStringList& arguments, QString* output) const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(kCommandTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput());
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+std::optional<int> PulseServer::addNullSink(const QString& name, const QString& description) const
+{
+    QString output;
+    if (!pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + name,
+                QStringLiteral("sink_properties=device.description=") + description},
+               &output))
+        return std::nullopt;
+    bool ok = false;
+    const int index = output.trimmed().toInt(&ok);
+    return ok ? std::optional(index) : std::nullopt;
+}
+
+bool PulseServer::setDefaultSink(const QString& name) const
+{
+    return pactl({QStringLiteral("set-default-sink"), name});
+}
+
+QString PulseServer::defaultSinkName() const
+{
+    QString output;
+    if (!pactl({QStringLiteral("get-default-sink")}, &output))
+        return QString();
+    return output.trimmed();
+}
+
+QStringList PulseServer::listShort(const QString& what) const
+{
+    QString output;
+    if (!pactl({QStringLiteral("list"), QStringLiteral("short"), what}, &output))
+        return {};
+    return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+std::unique_ptr<QProcess> PulseServer::play(const QString& wavFile, const QString& sink) const
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment());
+    QStringList arguments;
+    if (!sink.isEmpty())
+        arguments << QStringLiteral("--device=") + sink;
+    arguments << wavFile;
+    process->start(QStringLiteral("paplay"), arguments);
+    process->waitForStarted(kCommandTimeoutMs);
+    return process;
+}
+
+bool PulseServer::writeSpeech(const QString& wavFile, const QString& text)
+{
+    QProcess process;
+    process.start(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), wavFile, text});
+    if (!process.waitForFinished(kCommandTimeoutMs))
+        return false;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && QFileInfo(wavFile).size() > 44;
+}

@@ -1,0 +1,53 @@
+#include "platform/PortalSettings.h"
+
+#include <QDBusMessage>
+#include <QDBusVariant>
+
+namespace {
+constexpr int callTimeoutMs = 1500;
+
+QVariant unwrap(QVariant value)
+{
+    // Read() wraps the value twice, ReadOne() once.
+    while (value.metaType() == QMetaType::fromType<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    return value;
+}
+} // namespace
+
+PortalSettings& PortalSettings::shared()
+{
+    static PortalSettings* instance = new PortalSettings(QDBusConnection::sessionBus());
+    return *instance;
+}
+
+PortalSettings::PortalSettings(const QDBusConnection& bus, QObject* parent)
+    : QObject(parent), m_bus(bus)
+{
+    if (!m_bus.isConnected())
+        return;
+    m_bus.connect(serviceName, objectPath, interfaceName, QStringLiteral("SettingChanged"), this,
+                  SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+}
+
+std::optional<QVariant> PortalSettings::read(const QString& group, const QString& key) const
+{
+    if (!m_bus.isConnected())
+        return std::nullopt;
+    for (const QString& method : {QStringLiteral("ReadOne"), QStringLiteral("Read")}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, method);
+        call << group << key;
+        const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            return unwrap(reply.arguments().constFirst());
+        // Portals older than version 2 only know Read(); anything else is final.
+        if (reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void PortalSettings::onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+{
+    Q_EMIT settingChanged(group, key, unwrap(value.variant()));
+}

@@ -1,0 +1,20 @@
+#pragma once
+// One transcription result as the engine hands it to the session.
+#include <QString>
+
+struct TranscriptEvent {
+    enum class Kind {
+        Volatile,  // provisional text of the utterance being spoken; later events supersede it
+        Finalized, // the final text of an utterance
+        Error,     // the recogniser failed; text is a finished, translated message
+    };
+
+    Kind kind = Kind::Volatile;
+    QString text;
+
+    static TranscriptEvent makeVolatile(const QString& text) { return {Kind::Volatile, text}; }
+    static TranscriptEvent makeFinalized(const QString& text) { return {Kind::Finalized, text}; }
+    static TranscriptEvent makeError(const QString& text) { return {Kind::Error, text}; }
+
+    friend bool operator==(const TranscriptEvent&, const TranscriptEvent&) = default;
+};

@@ -41,7 +41,11 @@ SessionTokenStore::Loaded SessionTokenStore::load(SettingsStore& defaults)
     QMutexLocker locker(&m_mutex);
     if (m_unsaved) {
         // A token saved earlier in this run is newer than anything stored.
+        // Retry the write only once the keyring answers again: a write to a
+        // locked keyring would ask the user to unlock it at every load.
         const QString token = *m_unsaved;
+        if (m_secrets.lookup(itemKey()).unavailable())
+            return {token, m_status};
         return {token, saveLocked(token, defaults)};
     }
 

@@ -52,6 +52,8 @@ struct MoveCase {
     bool olderFileKept;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
 class KeychainMoveTest : public KeychainTest, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(KeychainMoveTest, loadKey)

@@ -17,6 +17,8 @@ struct ResolveCase {
     bool unavailable;
 };
 
+void PrintTo(const ResolveCase& c, std::ostream* os) { *os << c.name; }
+
 class ResolveTest : public ::testing::TestWithParam<ResolveCase> {};
 
 TEST_P(ResolveTest, decidesTokenAndMoves)

@@ -35,6 +35,8 @@ struct LoadCase {
     bool legacyKept;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
 class SessionTokenLoadTest : public SessionTokenStoreTest, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(SessionTokenLoadTest, loads)
@@ -114,10 +116,13 @@ TEST_F(SessionTokenStoreTest, failedSaveKeepsTokenInMemoryOnlyUntilKeyringReturn
     EXPECT_FALSE(defaults().contains(kLegacy));
     EXPECT_EQ(filesContaining(tempHome.home(), token), QStringList());
 
-    // Later loads in this run still see it.
+    // Later loads in this run still see it, and leave the keyring alone
+    // while it cannot be read.
+    const int writesSoFar = keyring.writes();
     const auto whileDown = store.load(defaults());
     EXPECT_EQ(whileDown.token, QString::fromLatin1(token));
     EXPECT_EQ(whileDown.status, Status::NotSaved);
+    EXPECT_EQ(keyring.writes(), writesSoFar);
     EXPECT_EQ(filesContaining(tempHome.home(), token), QStringList());
 
     // Once the keyring answers again, the next load moves it there.

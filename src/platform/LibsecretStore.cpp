@@ -95,13 +95,17 @@ ServicePtr connectService(QString* detail)
     return ServicePtr(service);
 }
 
-// Every item under the key, locked or not; never prompts.
-std::unique_ptr<ItemList> search(SecretService* service, const SecretKey& key, QString* detail)
+// Every item under the key, locked or not; never prompts. Null when the
+// Secret Service could not be asked.
+std::unique_ptr<ItemList> itemsUnder(const SecretKey& key, QString* detail)
 {
+    const ServicePtr service = connectService(detail);
+    if (!service)
+        return nullptr;
     GError* error = nullptr;
     const AttributesPtr attributes = attributesFor(key);
     GList* items = secret_service_search_sync(
-        service, schema(), attributes.get(),
+        service.get(), schema(), attributes.get(),
         SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error);
     if (error) {
         g_list_free_full(items, g_object_unref);
@@ -122,10 +126,7 @@ SecretStore& SecretStore::system()
 SecretStore::Lookup LibsecretStore::lookup(const SecretKey& key)
 {
     Lookup result;
-    const ServicePtr service = connectService(&result.detail);
-    if (!service)
-        return result;
-    const auto items = search(service.get(), key, &result.detail);
+    const auto items = itemsUnder(key, &result.detail);
     if (!items)
         return result;
     bool sawLocked = false;
@@ -181,10 +182,7 @@ SecretStore::Outcome LibsecretStore::store(const SecretKey& key, const QString& 
 SecretStore::Outcome LibsecretStore::clear(const SecretKey& key)
 {
     Outcome outcome;
-    const ServicePtr service = connectService(&outcome.detail);
-    if (!service)
-        return outcome;
-    const auto items = search(service.get(), key, &outcome.detail);
+    const auto items = itemsUnder(key, &outcome.detail);
     if (!items)
         return outcome;
     bool allGone = true;

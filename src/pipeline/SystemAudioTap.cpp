@@ -168,6 +168,7 @@ void SystemAudioTap::start(IOBlock ioBlock)
     if (m_running || m_connection)
         return;
 
+    ++m_run;
     auto connection = std::make_unique<PulseConnection>();
     if (const int error = connection->connect(); error != 0)
         throw AudioTapError::permissionOrTapCreation(error);
@@ -239,18 +240,19 @@ void SystemAudioTap::startStream(IOBlock ioBlock)
         throw failedStep("读 tap 音频格式失败：%@", PA_ERR_NOTSUPPORTED);
     m_streamDescription = format;
 
-    connection.onStateChanged = [this](pa_context_state_t state) {
+    pa_context* context = connection.context();
+    connection.onStateChanged = [this, context](pa_context_state_t state) {
         if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
-            reportInterruption(pa_context_errno(m_connection->context()));
+            reportInterruption(pa_context_errno(context));
     };
     if (m_watchesDevice) {
         pa_context_set_subscribe_callback(
             connection.context(),
-            [](pa_context*, pa_subscription_event_type_t type, uint32_t, void* self) {
+            [](pa_context* c, pa_subscription_event_type_t type, uint32_t, void* self) {
                 const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
                 const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
                 if (facility == PA_SUBSCRIPTION_EVENT_SERVER && kind == PA_SUBSCRIPTION_EVENT_CHANGE)
-                    static_cast<SystemAudioTap*>(self)->postDefaultSinkCheck();
+                    static_cast<SystemAudioTap*>(self)->checkDefaultSink(c);
             },
             this);
         if (pa_operation* op = pa_context_subscribe(connection.context(), PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr))
@@ -261,10 +263,10 @@ void SystemAudioTap::startStream(IOBlock ioBlock)
 }
 
 // libpulse thread: a server change may be a new default sink; ask which.
-void SystemAudioTap::postDefaultSinkCheck()
+void SystemAudioTap::checkDefaultSink(pa_context* context)
 {
     pa_operation* op = pa_context_get_server_info(
-        m_connection->context(),
+        context,
         [](pa_context*, const pa_server_info* info, void* userdata) {
             auto* self = static_cast<SystemAudioTap*>(userdata);
             if (!info || !self->m_live)
@@ -276,8 +278,8 @@ void SystemAudioTap::postDefaultSinkCheck()
             qCInfo(lcAudioTap) << "default sink changed to" << name;
             QMetaObject::invokeMethod(
                 self,
-                [self] {
-                    if (self->m_running && self->onDefaultDeviceChanged)
+                [self, run = self->m_run] {
+                    if (self->m_running && self->m_run == run && self->onDefaultDeviceChanged)
                         self->onDefaultDeviceChanged();
                 },
                 Qt::QueuedConnection);
@@ -296,8 +298,8 @@ void SystemAudioTap::reportInterruption(int status)
     qCWarning(lcAudioTap) << "tap interrupted:" << pa_strerror(status);
     QMetaObject::invokeMethod(
         this,
-        [this, text] {
-            if (m_running && m_interrupted && onInterrupted)
+        [this, text, run = m_run] {
+            if (m_running && m_run == run && onInterrupted)
                 onInterrupted(text);
         },
         Qt::QueuedConnection);
@@ -339,6 +341,7 @@ void SystemAudioTap::stop()
         {
             PulseConnection::Locker lock(*m_connection);
             m_connection->onStateChanged = nullptr;
+            pa_context_set_subscribe_callback(m_connection->context(), nullptr, nullptr);
             if (m_stream) {
                 pa_stream_set_state_callback(m_stream, nullptr, nullptr);
                 pa_stream_set_read_callback(m_stream, nullptr, nullptr);

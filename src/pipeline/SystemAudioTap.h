@@ -23,6 +23,7 @@
 #include <qcoro/qcorotask.h>
 
 class PulseConnection;
+struct pa_context;
 struct pa_stream;
 
 class SystemAudioTap : public QObject {
@@ -86,13 +87,14 @@ private:
     static PermissionEvidence probePermissionBlocking();
     void startStream(IOBlock ioBlock);
     void reportInterruption(int status);
-    void postDefaultSinkCheck();
+    void checkDefaultSink(pa_context* context);
 
     static void streamStateCallback(pa_stream* stream, void* self);
     static void streamReadCallback(pa_stream* stream, size_t bytes, void* self);
 
     const bool m_watchesDevice;
     bool m_running = false;
+    unsigned m_run = 0; // counts starts; callbacks posted by an earlier run are dropped
     std::optional<AudioFormat> m_streamDescription;
     std::unique_ptr<PulseConnection> m_connection;
     pa_stream* m_stream = nullptr;

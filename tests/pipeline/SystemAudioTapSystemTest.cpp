@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -217,7 +218,16 @@ TEST_F(AudioCaptureSystemTest, ReportsEachDefaultSinkChangeOnceOnTheMainThread)
 TEST_F(AudioCaptureSystemTest, ProbeHearsSpeechAtOnceAndSilenceAfterTheWait)
 {
     {
+        // An idle null sink renders in long blocks, so a new monitor stream can
+        // wait most of a second for its first data; real devices answer at once.
+        // A running capture keeps the sink on short blocks for the probe.
+        Capture warm;
+        SystemAudioTap warmTap(false);
+        warmTap.start(warm.block());
+        ASSERT_TRUE(waitUntil([&] { return warm.buffers > 0; }));
         auto player = playSpeech();
+        ASSERT_TRUE(waitUntil([&] { return warm.meter.reading().level > 0.02; })) << "the speech is playing";
+
         EXPECT_EQ(runTask(SystemAudioTap::probePermission()), SystemAudioTap::PermissionEvidence::verified);
         player->kill();
         player->waitForFinished();
@@ -316,6 +326,86 @@ TEST_F(AudioCaptureSystemTest, AServerThatGoesAwayIsReportedOnce)
     tap.start(capture.block());
     EXPECT_TRUE(waitUntil([&] { return capture.buffers > before; }));
     tap.stop();
+}
+
+} // namespace
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QStringList out;
+    QString err;
+};
+
+ToolRun runCaptureTool(const PulseServer& pulse, const QStringList& arguments)
+{
+    // Tools are built into <build>/tools, this binary into <build>/tests/pipeline.
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../../tools/vt-capture");
+    QProcess process;
+    process.setProcessEnvironment(pulse.environment());
+    process.start(tool, arguments);
+    ToolRun run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "vt-capture did not finish: " << process.errorString().toStdString();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+TEST_F(AudioCaptureSystemTest, CaptureToolListsProbesAndPrintsLevels)
+{
+    ASSERT_TRUE(pulse.addNullSink(QStringLiteral("second"), QStringLiteral("SecondSink")));
+    ASSERT_TRUE(pulse.addNullSink(QStringLiteral("VantorelEcho"), QStringLiteral("Echo")));
+    QStringList expected;
+    for (const QString& line : pulse.listShort(QStringLiteral("sinks"))) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.value(1) == QLatin1String("capsink"))
+            expected << QStringLiteral("*") + fields.value(0) + QStringLiteral("\tCaptureSink");
+        else if (fields.value(1) == QLatin1String("second"))
+            expected << fields.value(0) + QStringLiteral("\tSecondSink");
+    }
+    const ToolRun listed = runCaptureTool(pulse, {QStringLiteral("--list")});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.out, expected);
+
+    // Speech playing, with a running capture keeping the null sink prompt.
+    Capture warm;
+    SystemAudioTap warmTap(false);
+    warmTap.start(warm.block());
+    ASSERT_TRUE(waitUntil([&] { return warm.buffers > 0; }));
+    auto player = playSpeech();
+    ASSERT_TRUE(waitUntil([&] { return warm.meter.reading().level > 0.02; }));
+
+    const ToolRun probed = runCaptureTool(pulse, {QStringLiteral("--probe")});
+    EXPECT_EQ(probed.exitCode, 0);
+    EXPECT_EQ(probed.out, QStringList{QStringLiteral("verified")});
+
+    const ToolRun captured = runCaptureTool(pulse, {QStringLiteral("--seconds"), QStringLiteral("2")});
+    EXPECT_EQ(captured.exitCode, 0) << captured.err.toStdString();
+    EXPECT_GE(captured.out.size(), 6) << "a line every 0.25 s";
+    double loudest = -1000;
+    const QRegularExpression format(QStringLiteral("^level: (-?\\d+\\.\\d)$"));
+    for (const QString& line : captured.out) {
+        const auto match = format.match(line);
+        ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+        loudest = std::max(loudest, match.captured(1).toDouble());
+    }
+    EXPECT_GT(loudest, -50.0) << "speech is far above silence (-120)";
+    player->kill();
+    player->waitForFinished();
+    warmTap.stop();
+
+    pulse.stop();
+    const ToolRun failed = runCaptureTool(pulse, {QStringLiteral("--seconds"), QStringLiteral("1")});
+    EXPECT_NE(failed.exitCode, 0);
+    EXPECT_TRUE(failed.err.contains(QStringLiteral("无法捕获系统音频（错误 "))) << failed.err.toStdString();
+    EXPECT_EQ(runCaptureTool(pulse, {QStringLiteral("--probe")}).out, QStringList{QStringLiteral("failed")});
 }
 
 } // namespace

@@ -71,45 +71,51 @@ bool allAscii(QStringView v)
 
 } // namespace
 
-GraphemeText::GraphemeText(const QString& text) : m_text(text), m_bounds(segment(text)) {}
+GraphemeText::GraphemeText(const QString& text)
+    : m_text(text), m_bounds(segment(text)), m_count(m_bounds.isEmpty() ? 0 : m_bounds.size() - 1)
+{
+}
+
+QString GraphemeText::string() const
+{
+    if (m_count == 0)
+        return {};
+    if (m_first == 0 && bound(m_count) == m_text.size())
+        return m_text;
+    return units().toString();
+}
 
 QStringView GraphemeText::at(qsizetype i) const
 {
-    return QStringView(m_text).sliced(m_bounds.at(i), m_bounds.at(i + 1) - m_bounds.at(i));
+    return QStringView(m_text).sliced(bound(i), bound(i + 1) - bound(i));
 }
 
 QStringView GraphemeText::view(qsizetype from, qsizetype to) const
 {
-    const qsizetype n = size();
-    from = std::clamp<qsizetype>(from, 0, n);
-    to = std::clamp<qsizetype>(to, from, n);
+    from = std::clamp<qsizetype>(from, 0, m_count);
+    to = std::clamp<qsizetype>(to, from, m_count);
     if (from == to)
         return {};
-    return QStringView(m_text).sliced(m_bounds.at(from), m_bounds.at(to) - m_bounds.at(from));
+    return QStringView(m_text).sliced(bound(from), bound(to) - bound(from));
 }
 
 GraphemeText GraphemeText::slice(qsizetype from, qsizetype to) const
 {
-    const qsizetype n = size();
-    from = std::clamp<qsizetype>(from, 0, n);
-    to = std::clamp<qsizetype>(to, from, n);
-    if (from == 0 && to == n)
-        return *this;
+    from = std::clamp<qsizetype>(from, 0, m_count);
+    to = std::clamp<qsizetype>(to, from, m_count);
     if (from == to)
         return {};
-    const qsizetype base = m_bounds.at(from);
-    QList<qsizetype> bounds;
-    bounds.reserve(to - from + 1);
-    for (qsizetype i = from; i <= to; ++i)
-        bounds.append(m_bounds.at(i) - base);
-    return GraphemeText(m_text.mid(base, m_bounds.at(to) - base), std::move(bounds));
+    GraphemeText out = *this;
+    out.m_first = m_first + from;
+    out.m_count = to - from;
+    return out;
 }
 
 char32_t GraphemeText::firstScalar(qsizetype i) const
 {
-    const qsizetype b = m_bounds.at(i);
+    const qsizetype b = bound(i);
     const QChar c = m_text.at(b);
-    if (c.isHighSurrogate() && b + 1 < m_bounds.at(i + 1) && m_text.at(b + 1).isLowSurrogate())
+    if (c.isHighSurrogate() && b + 1 < bound(i + 1) && m_text.at(b + 1).isLowSurrogate())
         return QChar::surrogateToUcs4(c, m_text.at(b + 1));
     return c.unicode();
 }
@@ -142,7 +148,7 @@ bool GraphemeText::isAscii(qsizetype i) const
 
 bool GraphemeText::is(qsizetype i, char16_t c) const
 {
-    return unitLength(i) == 1 && m_text.at(m_bounds.at(i)).unicode() == c;
+    return unitLength(i) == 1 && m_text.at(bound(i)).unicode() == c;
 }
 
 bool GraphemeText::sameCharacter(qsizetype i, const GraphemeText& other, qsizetype j) const
@@ -166,6 +172,21 @@ qsizetype GraphemeText::commonPrefix(const GraphemeText& other, qsizetype from) 
 {
     const qsizetype n = std::min(size(), other.size());
     qsizetype i = std::clamp<qsizetype>(from, 0, n);
+    if (i < n && unitOffset(i) == other.unitOffset(i)) {
+        // Fast path over identical code units. Where the units first differ (at
+        // unit u), every boundary before u is the same in both texts, so the
+        // characters ending before u are equal; the one ending exactly at u may
+        // still differ (a combining mark may follow in one text only).
+        const QStringView a = units();
+        const QStringView b = other.units();
+        const qsizetype common = std::min(a.size(), b.size());
+        const qsizetype start = unitOffset(i);
+        const qsizetype u = std::mismatch(a.begin() + start, a.begin() + common, b.begin() + start).first - a.begin();
+        // First character of this text ending at or after u.
+        const auto firstAt = std::lower_bound(m_bounds.begin() + m_first + i + 1, m_bounds.begin() + m_first + n + 1,
+                                              m_bounds.at(m_first) + u);
+        i = std::max(i, qsizetype(firstAt - (m_bounds.begin() + m_first)) - 1);
+    }
     while (i < n && sameCharacter(i, other, i))
         ++i;
     return i;

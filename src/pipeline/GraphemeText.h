@@ -5,7 +5,7 @@
 // source ledger all count in characters, not UTF-16 units. GraphemeText segments
 // a string once and keeps the UTF-16 offset of every character boundary, so
 // indexing, slicing and measuring by character cost nothing afterwards. Copies
-// are cheap: the string and the boundary list are implicitly shared.
+// and slices are cheap: the string and the boundary list are implicitly shared.
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -16,21 +16,24 @@ public:
     explicit GraphemeText(const QString& text);
     explicit GraphemeText(QStringView text) : GraphemeText(text.toString()) {}
 
-    const QString& string() const { return m_text; }
+    // The text itself.
+    QString string() const;
+    QStringView units() const { return view(0, size()); }
     // Number of characters.
-    qsizetype size() const { return m_bounds.size() > 1 ? m_bounds.size() - 1 : 0; }
-    bool isEmpty() const { return size() == 0; }
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
 
-    // UTF-16 offset where character `i` begins; `i` == size() gives the string's length.
-    qsizetype unitOffset(qsizetype i) const { return m_bounds.isEmpty() ? 0 : m_bounds.at(i); }
+    // UTF-16 offset where character `i` begins; `i` == size() gives the text's length.
+    qsizetype unitOffset(qsizetype i) const { return m_count ? m_bounds.at(m_first + i) - m_bounds.at(m_first) : 0; }
     // UTF-16 length of character `i`.
-    qsizetype unitLength(qsizetype i) const { return m_bounds.at(i + 1) - m_bounds.at(i); }
+    qsizetype unitLength(qsizetype i) const { return m_bounds.at(m_first + i + 1) - m_bounds.at(m_first + i); }
     // Character `i` as a view of its code units.
     QStringView at(qsizetype i) const;
     // Characters [from, to), both clamped to 0 ... size().
     QStringView view(qsizetype from, qsizetype to) const;
     QStringView view(qsizetype from) const { return view(from, size()); }
     QString mid(qsizetype from, qsizetype to) const { return view(from, to).toString(); }
+    // Characters [from, to) as a text of their own; shares this text's storage.
     GraphemeText slice(qsizetype from, qsizetype to) const;
     GraphemeText slice(qsizetype from) const { return slice(from, size()); }
 
@@ -56,9 +59,13 @@ public:
     bool equivalent(const GraphemeText& other) const;
 
 private:
-    GraphemeText(QString text, QList<qsizetype> bounds) : m_text(std::move(text)), m_bounds(std::move(bounds)) {}
+    // Absolute UTF-16 offset of character `i` in m_text.
+    qsizetype bound(qsizetype i) const { return m_bounds.at(m_first + i); }
 
+    // A window of m_count characters starting at character m_first of the
+    // segmented m_text, so slices share one string and one boundary list.
     QString m_text;
-    // size() + 1 offsets into m_text; empty for the empty text.
-    QList<qsizetype> m_bounds;
+    QList<qsizetype> m_bounds; // offsets into m_text of every boundary
+    qsizetype m_first = 0;
+    qsizetype m_count = 0;
 };

@@ -41,7 +41,9 @@ QCoro::Task<std::optional<QString>> LocalTranslator::translate(QString text, dou
         const double ms = std::isfinite(timeout) ? std::max(timeout, 0.0) * 1000.0 : 0.0;
         expireAfter(m_alive, &m_clock, id, std::chrono::milliseconds(std::llround(ms)));
     }
-    co_return co_await Wait{waiter};
+    Wait wait{waiter}; // a named awaiter: temporaries in co_await are fragile on GCC 12
+    std::optional<QString> result = co_await wait;
+    co_return result;
 }
 
 void LocalTranslator::deliver(const QUuid& id, std::optional<QString> result)

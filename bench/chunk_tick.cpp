@@ -1,0 +1,106 @@
+// One chunk-timer tick's text work: reconcile the source ledger with the running
+// text, mark finalized spans, update the pending-text clock with the uncut tail
+// and ask the cut rules for the next chunk. The uncut tail is 2,000 characters;
+// the already-cut, committed front varies (argument 2). The tick's cost must not
+// depend on that front.
+//
+// Argument 1 selects the script: 0 Latin, 1 Chinese.
+#include "pipeline/ChunkTuning.h"
+#include "pipeline/GraphemeText.h"
+#include "pipeline/PendingTextClock.h"
+#include "pipeline/TranslationSourceLedger.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QUuid>
+
+namespace {
+
+// `chars` characters of running speech, with or without sentence marks.
+QString speech(bool chinese, qsizetype chars, bool punctuated)
+{
+    const QString latin = punctuated ? QStringLiteral("the team reviewed the plan for next quarter. ")
+                                     : QStringLiteral("and then we went through all of the remaining items ");
+    const QString cjk = punctuated ? QStringLiteral("我们今天讨论了项目的进度和下一步的安排。")
+                                   : QStringLiteral("然后我们把剩下的议程一项一项地过了一遍");
+    const QString& unit = chinese ? cjk : latin;
+    QString out;
+    out.reserve(chars + unit.size());
+    while (out.size() < chars)
+        out += unit;
+    out.truncate(chars); // both units are one UTF-16 unit per character
+    return out;
+}
+
+struct TickFixture {
+    GraphemeText variants[2]; // the volatile tail's last word flips between two hypotheses
+    TranslationSourceLedger ledger;
+    PendingTextClock clock;
+    qsizetype committed = 0;
+    ChunkTuning tuning = ChunkTuning::mediumChunks();
+
+    TickFixture(bool chinese, qsizetype committedChars)
+    {
+        const QString front = committedChars > 0 ? speech(chinese, committedChars - 1, true) + QChar(u' ') : QString();
+        const QString tail = speech(chinese, 1998, false);
+        variants[0] = GraphemeText(front + tail + (chinese ? QStringLiteral("了吧") : QStringLiteral("ok")));
+        variants[1] = GraphemeText(front + tail + (chinese ? QStringLiteral("对吗") : QStringLiteral("so")));
+        committed = GraphemeText(front).size();
+
+        // Every committed character has been cut into chunks of about 60 characters.
+        ledger.source = variants[0];
+        for (qsizetype lower = 0; lower < committed; lower += 60)
+            ledger.spans.push_back({QUuid::createUuid(), lower, std::min<qsizetype>(lower + 60, committed)});
+        ledger.finalizedIDs(committed);
+        clock.update(variants[0].slice(committed), 0.0);
+    }
+};
+
+void BM_ChunkTick(benchmark::State& state)
+{
+    TickFixture f(state.range(0) == 1, state.range(1));
+    double now = 1.0;
+    int flip = 1;
+    for (auto _ : state) {
+        const GraphemeText& text = f.variants[flip];
+        flip ^= 1;
+        now += 0.2;
+
+        auto reconciliation = f.ledger.reconcile(text);
+        auto finalized = f.ledger.finalizedIDs(f.committed);
+        f.clock.update(text.slice(f.committed), now);
+        const double age = now - f.clock.firstNonWhitespaceSeen().value_or(now);
+        const double stable = now - f.clock.changedAt.value_or(now);
+        const qsizetype cut = translationCutoff(text, f.committed, f.tuning, age, stable, false);
+
+        benchmark::DoNotOptimize(reconciliation);
+        benchmark::DoNotOptimize(finalized);
+        benchmark::DoNotOptimize(cut);
+    }
+    state.counters["running_chars"] = double(f.variants[0].size());
+}
+BENCHMARK(BM_ChunkTick)
+    ->ArgNames({"chinese", "committed"})
+    ->ArgsProduct({{0, 1}, {0, 10000, 100000}})
+    ->Unit(benchmark::kMicrosecond);
+
+// For comparison: segmenting the whole running text into characters, which the
+// session does once per transcript event (not per tick) and which grows with the
+// committed front.
+void BM_SegmentRunningText(benchmark::State& state)
+{
+    const bool chinese = state.range(0) == 1;
+    const QString text = speech(chinese, state.range(1), true) + speech(chinese, 2000, false);
+    for (auto _ : state) {
+        GraphemeText g(text);
+        benchmark::DoNotOptimize(g);
+    }
+}
+BENCHMARK(BM_SegmentRunningText)
+    ->ArgNames({"chinese", "committed"})
+    ->ArgsProduct({{0, 1}, {0, 10000, 100000}})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -19,6 +19,19 @@ QCoro::Task<> run(LocalTranslator& translator, QString text, double timeout, Out
     out.finished = true;
 }
 
+// A translator with a worker connected that records the jobs and answers only
+// when the test says so.
+class ConnectedLocalTranslator : public ::testing::Test {
+protected:
+    ConnectedLocalTranslator()
+    {
+        translator.connectWorker([this](const LocalTranslator::Job& job) { jobs.push_back(job); });
+    }
+    FakeClock clock;
+    LocalTranslator translator{clock};
+    std::vector<LocalTranslator::Job> jobs;
+};
+
 } // namespace
 
 TEST(LocalTranslator, WithoutAWorkerAnswersNothingAtOnce)
@@ -37,13 +50,8 @@ TEST(LocalTranslator, WithoutAWorkerAnswersNothingAtOnce)
     EXPECT_EQ(clock.sleepers(), 0);
 }
 
-TEST(LocalTranslator, TimesOutAndDropsALateAnswer)
+TEST_F(ConnectedLocalTranslator, TimesOutAndDropsALateAnswer)
 {
-    FakeClock clock;
-    LocalTranslator translator(clock);
-    std::vector<LocalTranslator::Job> jobs;
-    translator.connectWorker([&](const LocalTranslator::Job& job) { jobs.push_back(job); });
-
     Outcome out;
     auto task = run(translator, u"hello"_s, 3, out);
     ASSERT_EQ(jobs.size(), 1u);
@@ -58,13 +66,8 @@ TEST(LocalTranslator, TimesOutAndDropsALateAnswer)
     EXPECT_FALSE(out.result);
 }
 
-TEST(LocalTranslator, FirstAnswerWinsOverTheTimeout)
+TEST_F(ConnectedLocalTranslator, FirstAnswerWinsOverTheTimeout)
 {
-    FakeClock clock;
-    LocalTranslator translator(clock);
-    std::vector<LocalTranslator::Job> jobs;
-    translator.connectWorker([&](const LocalTranslator::Job& job) { jobs.push_back(job); });
-
     Outcome out;
     auto task = run(translator, u"yes"_s, 3, out);
     translator.deliver(jobs.at(0).id, u"是"_s);

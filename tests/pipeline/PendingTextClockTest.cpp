@@ -9,6 +9,13 @@ GraphemeText gt(const QString& s)
 {
     return GraphemeText(s);
 }
+
+void expectEmpty(const PendingTextClock& clock)
+{
+    EXPECT_TRUE(clock.characters.isEmpty());
+    EXPECT_TRUE(clock.observed.empty());
+    EXPECT_FALSE(clock.changedAt);
+}
 } // namespace
 
 TEST(PendingTextClock, StampsNewCharactersAndKeepsTheCommonPrefix)
@@ -34,9 +41,7 @@ TEST(PendingTextClock, StampsNewCharactersAndKeepsTheCommonPrefix)
     clock.consume(-1);
     EXPECT_EQ(clock.characters.string(), u"d"_s);
     clock.consume(10);
-    EXPECT_TRUE(clock.characters.isEmpty());
-    EXPECT_TRUE(clock.observed.empty());
-    EXPECT_FALSE(clock.changedAt);
+    expectEmpty(clock);
 }
 
 TEST(PendingTextClock, EmptyTextClearsEverything)
@@ -44,9 +49,7 @@ TEST(PendingTextClock, EmptyTextClearsEverything)
     PendingTextClock clock;
     clock.update(gt(u"hello"_s), 5);
     clock.update(GraphemeText(), 6);
-    EXPECT_TRUE(clock.characters.isEmpty());
-    EXPECT_TRUE(clock.observed.empty());
-    EXPECT_FALSE(clock.changedAt);
+    expectEmpty(clock);
 }
 
 TEST(PendingTextClock, CountsCharactersAndComparesCanonically)

@@ -1,4 +1,5 @@
 #include "pipeline/Translator.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

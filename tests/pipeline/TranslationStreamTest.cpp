@@ -1,4 +1,5 @@
 #include "pipeline/BoundedLineReader.h"
+#include "support/QtPrinters.h"
 #include "pipeline/HTTPFailurePolicy.h"
 #include "pipeline/TranslationStream.h"
 

@@ -1,4 +1,5 @@
 #include "pipeline/TranslationTiming.h"
+#include "support/QtPrinters.h"
 #include "support/FakeClock.h"
 
 #include <QDir>

@@ -2,6 +2,7 @@
 // linked into the test support library; its compile definitions say it is.
 #if defined(CPPHTTPLIB_OPENSSL_SUPPORT)
 #include "pipeline/Translator.h"
+#include "support/QtPrinters.h"
 #include "pipeline/TranslationText.h"
 #include "support/FakeClock.h"
 #include "support/StubServer.h"
@@ -227,6 +228,11 @@ struct FailureRow {
     std::function<void(StubServer&, const QString& path)> answer;
     QStringList events;
 };
+
+void PrintTo(const FailureRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class TranslatorFailureTest : public TranslatorTest, public ::testing::WithParamInterface<FailureRow> {};
 

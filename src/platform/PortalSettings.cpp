@@ -27,7 +27,7 @@ PortalSettings::PortalSettings(const QDBusConnection& bus, QObject* parent)
     if (!m_bus.isConnected())
         return;
     m_bus.connect(serviceName, objectPath, interfaceName, QStringLiteral("SettingChanged"), this,
-                  SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+                  SLOT(onSettingChanged(QDBusMessage)));
 }
 
 std::optional<QVariant> PortalSettings::read(const QString& group, const QString& key) const
@@ -47,7 +47,11 @@ std::optional<QVariant> PortalSettings::read(const QString& group, const QString
     return std::nullopt;
 }
 
-void PortalSettings::onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+void PortalSettings::onSettingChanged(const QDBusMessage& message)
 {
-    Q_EMIT settingChanged(group, key, unwrap(value.variant()));
+    // (group: s, key: s, value: v); QtDBus takes no variant slot argument.
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() < 3)
+        return;
+    Q_EMIT settingChanged(arguments.at(0).toString(), arguments.at(1).toString(), unwrap(arguments.at(2)));
 }

@@ -5,12 +5,11 @@
 // Works without a session bus or without a portal: reads then give none and no
 // change is ever reported. Main thread only.
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <optional>
-
-class QDBusVariant;
 
 class PortalSettings : public QObject {
     Q_OBJECT
@@ -35,7 +34,7 @@ Q_SIGNALS:
     void settingChanged(const QString& group, const QString& key, const QVariant& value);
 
 private Q_SLOTS:
-    void onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+    void onSettingChanged(const QDBusMessage& message);
 
 private:
     QDBusConnection m_bus;

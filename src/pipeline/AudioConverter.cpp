@@ -37,7 +37,8 @@ inline float sampleAt(const unsigned char* p, SampleType type)
 
 inline int16_t toInt16(float v)
 {
-    const float scaled = std::nearbyint(v * 32767.0f);
+    // The same scale as reading 16-bit input, so 16-bit audio passes unchanged.
+    const float scaled = std::nearbyint(v * 32768.0f);
     if (scaled >= 32767.0f)
         return 32767;
     if (scaled <= -32768.0f)

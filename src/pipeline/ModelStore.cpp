@@ -18,11 +18,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QPromise>
 #include <QThread>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorothread.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -93,7 +96,7 @@ std::optional<ModelStore::CatalogEntry> parseEntry(const QJsonObject& object, co
     entry.url = url;
     entry.size = object.value(QLatin1String("size")).toInteger(-1);
     entry.sha256 = object.value(QLatin1String("sha256")).toString().toLower().toLatin1();
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    static const QRegularExpression hex(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{64}")));
     if (entry.locale.isEmpty() || !url.isValid() || url.host().isEmpty()
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || entry.size <= 0
         || !hex.match(QString::fromLatin1(entry.sha256)).hasMatch())
@@ -156,6 +159,20 @@ QCoro::Task<> installAt(ModelStore::Locations locations, ModelStore::CatalogEntr
     QNetworkRequest request(entry.url);
     request.setTransferTimeout(kTransferTimeoutMs);
     std::unique_ptr<QNetworkReply> reply(network.get(request));
+    // Settles when the reply finishes or when we abort it (an aborted reply does
+    // not always emit finished).
+    struct Settled {
+        QPromise<void> promise;
+        bool done = false;
+        void set()
+        {
+            if (!std::exchange(done, true))
+                promise.finish();
+        }
+    };
+    auto settled = std::make_shared<Settled>();
+    settled->promise.start();
+    QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [settled] { settled->set(); });
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 received = 0;
     bool tooLarge = false;
@@ -170,12 +187,14 @@ QCoro::Task<> installAt(ModelStore::Locations locations, ModelStore::CatalogEntr
         if (received > entry.size) {
             tooLarge = true;
             reply->abort();
+            settled->set();
             return;
         }
         hash.addData(chunk);
         if (archiveFile.write(chunk) != chunk.size()) {
             writeFailed = true;
             reply->abort();
+            settled->set();
             return;
         }
         if (onProgress)
@@ -183,7 +202,7 @@ QCoro::Task<> installAt(ModelStore::Locations locations, ModelStore::CatalogEntr
     };
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), take);
     if (!reply->isFinished())
-        co_await qCoro(reply.get(), &QNetworkReply::finished);
+        co_await settled->promise.future();
     take();
 
     if (tooLarge)
@@ -256,8 +275,8 @@ ModelStore::Locations ModelStore::locations() const
 bool ModelStore::isValidLocale(const QString& locale)
 {
     // language [script] [region], separated by "-" or "_".
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z]{2,3}(?:[-_][A-Za-z]{4})?(?:[-_](?:[A-Za-z]{2}|[0-9]{3}))?$"));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Za-z]{2,3}(?:[-_][A-Za-z]{4})?(?:[-_](?:[A-Za-z]{2}|[0-9]{3}))?")));
     return pattern.match(locale).hasMatch();
 }
 

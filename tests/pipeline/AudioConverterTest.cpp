@@ -163,7 +163,7 @@ TEST(AudioConverterTest, averagesChannelsAndClipsToSixteenBits)
     list.buffers[0] = {2, sizeof frames, frames};
     std::vector<int16_t> out;
     ASSERT_TRUE(converter->convert(list, out));
-    EXPECT_EQ(out, (std::vector<int16_t>{32767, -32767, 32767, 0, 4096, 0}));
+    EXPECT_EQ(out, (std::vector<int16_t>{32767, -32768, 32767, 0, 4096, 0}));
 }
 
 TEST(AudioConverterTest, rejectsWhatDoesNotMatchTheFormat)

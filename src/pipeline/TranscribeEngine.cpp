@@ -99,6 +99,12 @@ public:
         m_wake.notify_one();
     }
 
+    std::size_t pending()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_queue.size();
+    }
+
     bool finished() const { return m_finished.load(); }
     void join()
     {
@@ -229,6 +235,16 @@ TranscribeEngine::~TranscribeEngine()
 quint64 TranscribeEngine::droppedBuffers() const
 {
     return m_dropped->load();
+}
+
+std::size_t TranscribeEngine::pendingBuffers() const
+{
+    std::shared_ptr<Run> run;
+    {
+        std::lock_guard lock(m_lock);
+        run = m_input;
+    }
+    return run ? run->pending() : 0;
 }
 
 void TranscribeEngine::clearInput()

@@ -87,6 +87,9 @@ public:
     const ModelStore& modelStore() const { return m_options.modelStore; }
     // Buffers dropped by the queue bound since this engine was made.
     quint64 droppedBuffers() const;
+    // Buffers fed to the open input that the decoder has not taken yet (any
+    // thread); lets a file be fed as fast as the decoder goes without drops.
+    std::size_t pendingBuffers() const;
 
     // Normalised identifiers of the installed models (standard locations).
     static QSet<QString> installedModelLocales();

@@ -36,12 +36,20 @@ VTFocusOutline::VTFocusOutline(QWidget* target, qreal radius, bool active)
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     vtEnsureAccessibility();
+    // Follows the target itself always (it may be given a parent later), its
+    // ancestors only while drawn.
+    if (target) {
+        target->installEventFilter(this);
+        connect(target, &QObject::destroyed, this, &QObject::deleteLater);
+    }
     setActive(active);
 }
 
 VTFocusOutline::~VTFocusOutline()
 {
     watchAncestors(false);
+    if (m_target)
+        m_target->removeEventFilter(this);
 }
 
 void VTFocusOutline::setActive(bool active)
@@ -83,7 +91,7 @@ void VTFocusOutline::watchAncestors(bool watch)
     m_watched.clear();
     if (!watch)
         return;
-    for (QWidget* w = m_target; w && w != parentWidget(); w = w->parentWidget()) {
+    for (QWidget* w = m_target->parentWidget(); w && w != parentWidget(); w = w->parentWidget()) {
         w->installEventFilter(this);
         m_watched.append(w);
     }
@@ -106,10 +114,12 @@ bool VTFocusOutline::eventFilter(QObject*, QEvent* event)
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
-        reposition();
+        if (m_active)
+            reposition();
         break;
     case QEvent::ParentChange:
-        setActive(m_active);
+        if (m_active)
+            setActive(true);
         break;
     default:
         break;

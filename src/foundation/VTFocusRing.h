@@ -22,6 +22,7 @@ public:
     // How far the ring reaches outside the control.
     static constexpr int reach = 6;
 
+    // Goes away with `target`.
     explicit VTFocusOutline(QWidget* target, qreal radius = 0, bool active = false);
     ~VTFocusOutline() override;
 

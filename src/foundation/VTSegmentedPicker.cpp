@@ -4,6 +4,7 @@
 #include "foundation/VTButton.h"
 #include "foundation/VTColor.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 
 namespace {
@@ -30,11 +31,6 @@ protected:
     {
         const QFontMetrics metrics(font());
         return {metrics.horizontalAdvance(text()) + 2 * segmentPadding, metrics.height()};
-    }
-
-    qreal contentOpacity() const override
-    {
-        return VTButton::contentOpacity() * (isEnabled() ? 1.0 : disabledOpacity);
     }
 
     void paintLabel(QPainter& painter, const QRectF& frame, const QColor&) override
@@ -70,6 +66,7 @@ VTSegmentedPicker::VTSegmentedPicker(const QString& title, const QList<Option>& 
         m_segments.append(segment);
     }
     layoutSegments();
+    applyEnabledLook();
 }
 
 void VTSegmentedPicker::setSelection(const QVariant& value)
@@ -133,15 +130,27 @@ void VTSegmentedPicker::resizeEvent(QResizeEvent*)
 void VTSegmentedPicker::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange)
-        update();
+        applyEnabledLook();
     QWidget::changeEvent(event);
+}
+
+void VTSegmentedPicker::applyEnabledLook()
+{
+    // The whole control dims as one layer, so segments and plate keep their
+    // colours relative to each other.
+    if (isEnabled()) {
+        setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* dim = new QGraphicsOpacityEffect;
+    dim->setOpacity(disabledOpacity);
+    setGraphicsEffect(dim);
 }
 
 void VTSegmentedPicker::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() ? 1.0 : disabledOpacity);
     painter.setPen(Qt::NoPen);
     painter.setBrush(VTColor::surfaceRaised().resolve(this));
     painter.drawRoundedRect(QRectF(rect()), plateRadius, plateRadius);

@@ -43,6 +43,7 @@ protected:
 
 private:
     void layoutSegments();
+    void applyEnabledLook();
 
     QString m_title;
     QList<Option> m_options;

@@ -117,6 +117,14 @@ TEST(VTFocusRingTest, OutlineCanBeShownDirectly)
     EXPECT_TRUE(colourNear(pixel(grab(&backdrop), QPointF(60, 27)), VTColor::brand().resolve(VTAppearanceMode::Dark), 8));
     outline->setActive(false);
     EXPECT_TRUE(colourNear(pixel(grab(&backdrop), QPointF(60, 27)), VTColor::surfaceBase().resolve(VTAppearanceMode::Dark)));
+
+    // An outline made before its control has a place appears once it has one.
+    auto* later = new QWidget;
+    new VTFocusOutline(later, 4, true);
+    later->setParent(&backdrop);
+    later->setGeometry(30, 30, 60, 20);
+    later->show();
+    EXPECT_TRUE(colourNear(pixel(grab(&backdrop), QPointF(60, 27)), VTColor::brand().resolve(VTAppearanceMode::Dark), 8));
 }
 
 } // namespace

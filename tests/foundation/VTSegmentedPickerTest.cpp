@@ -105,7 +105,10 @@ TEST(VTSegmentedPickerTest, DisabledPickerDimsToThreeQuartersAndIgnoresClicks)
     const QColor base = VTColor::surfaceBase().resolve(p.mode);
     const QColor plate = over(VTColor::surfaceRaised().resolve(p.mode), base, 0.75);
     EXPECT_TRUE(colourNear(pixel(image, QPointF(170, 11)), plate));
-    EXPECT_TRUE(colourNear(pixel(image, p.fillPoint(2)), over(VTColor::surfaceRaised().resolve(p.mode), plate, 0.75)));
+    // The control dims as one layer: segments keep their colours on the plate.
+    EXPECT_TRUE(colourNear(pixel(image, p.fillPoint(2)), plate));
+    const QColor selected = over(over(VTColor::surfaceSelected().resolve(p.mode), VTColor::surfaceRaised().resolve(p.mode)), base, 0.75);
+    EXPECT_TRUE(colourNear(pixel(image, p.fillPoint(0)), selected));
     QTest::mouseClick(p.picker->segments().at(1), Qt::LeftButton);
     EXPECT_EQ(p.picker->selectedIndex(), 0);
 }

@@ -35,19 +35,19 @@ TEST(VTSidebarToggleTest, TitleAndNextVisibility)
 
 TEST(VTSidebarToggleTest, IdentifiedPlain28Button)
 {
-    VTSidebarToggle toggle(QStringLiteral("Show"), QStringLiteral("Hide"));
-    EXPECT_EQ(toggle.objectName(), QStringLiteral("vt-sidebar-toggle"));
-    EXPECT_EQ(toggle.size(), QSize(28, 28));
-    EXPECT_EQ(toggle.buttonStyle(), VTButton::Style::Plain);
-    EXPECT_EQ(toggle.focusRingRadius(), 6);
-    // The symbol is drawn in textPrimary on no background.
     design_test::Backdrop backdrop(VTAppearanceMode::Dark, {48, 48});
-    toggle.setParent(&backdrop);
-    toggle.move(10, 10);
+    auto* toggle = new VTSidebarToggle(QStringLiteral("Show"), QStringLiteral("Hide"), &backdrop);
+    toggle->move(10, 10);
+    EXPECT_EQ(toggle->objectName(), QStringLiteral("vt-sidebar-toggle"));
+    EXPECT_EQ(toggle->size(), QSize(28, 28));
+    EXPECT_EQ(toggle->buttonStyle(), VTButton::Style::Plain);
+    EXPECT_EQ(toggle->focusRingRadius(), 6);
+    // The symbol is drawn in textPrimary on no background.
     const QImage image = design_test::grab(&backdrop);
+    const QColor ink = VTColor::textPrimary().resolve(VTAppearanceMode::Dark);
     bool symbolDrawn = false;
     for (int x = 10; x < 38; ++x)
-        symbolDrawn |= bool(design_test::colourNear(image.pixelColor(x, 24), VTColor::textPrimary().resolve(VTAppearanceMode::Dark), 40));
+        symbolDrawn |= bool(design_test::colourNear(image.pixelColor(x, 24), ink, 40));
     EXPECT_TRUE(symbolDrawn);
     EXPECT_TRUE(design_test::colourNear(image.pixelColor(11, 11), VTColor::surfaceBase().resolve(VTAppearanceMode::Dark)));
 }

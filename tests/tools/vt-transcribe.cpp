@@ -50,7 +50,7 @@ void print(const TranscriptEvent& event)
 }
 
 // At most this many buffers wait for the decoder while a file is fed at full speed.
-constexpr std::size_t kFeedAhead = 64;
+constexpr std::size_t kFeedAhead = 128;
 
 QCoro::Task<> feedFile(TranscribeEngine& engine, const WavFile& wav, bool realtime)
 {
@@ -64,7 +64,7 @@ QCoro::Task<> feedFile(TranscribeEngine& engine, const WavFile& wav, bool realti
                 co_await Clock::system().sleepFor(due - std::chrono::milliseconds(elapsed.elapsed()));
         } else {
             while (engine.pendingBuffers() >= kFeedAhead)
-                co_await Clock::system().sleepFor(1ms);
+                co_await Clock::system().sleepFor(2ms);
         }
         engine.feed(wav.slice(frame, step), wav.format);
     }

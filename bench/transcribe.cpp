@@ -1,0 +1,214 @@
+// Transcription speed of a 30-second English recording, as a share of its
+// duration (real-time factor: 0.25 means 30 s of speech take 7.5 s), for
+//   BareDecoder    PocketSphinx alone: the decoder and its voice-activity
+//                  utterance ends, no partial hypotheses, on the calling thread
+//   Recognizer     our PocketSphinxRecognizer (adds partial hypotheses) alone
+//   Engine/16k     TranscribeEngine fed 10 ms buffers of the same 16 kHz audio
+//   Engine/48kStereo  the same speech as 48 kHz float stereo (adds conversion)
+// Model loading is not timed. After the runs the engine's overhead over the
+// bare decoder on the same audio is printed.
+#include "../tests/support/FliteSpeech.h"
+#include "pipeline/PocketSphinxRecognizer.h"
+#include "pipeline/SincResampler.h"
+#include "pipeline/TranscribeEngine.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QThread>
+#include <benchmark/benchmark.h>
+#include <pocketsphinx.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+constexpr double kSeconds = 30.0;
+constexpr std::size_t kPiece = 160; // 10 ms at 16 kHz
+
+const QStringList kSentences = {
+    QStringLiteral("Good morning everyone and thank you for joining the meeting."),
+    QStringLiteral("Today we will review the budget for the next quarter."),
+    QStringLiteral("Please send me the report before the end of the week."),
+    QStringLiteral("The new office will open in the spring."),
+    QStringLiteral("We will continue after a short break."),
+    QStringLiteral("Our sales grew by ten percent compared with last year."),
+    QStringLiteral("I would like to hear what the design team thinks."),
+};
+
+// Exactly 30 s of speech at 16 kHz mono 16-bit, made once.
+const WavFile& speech16k()
+{
+    static const WavFile wav = [] {
+        QTemporaryDir work;
+        std::optional<WavFile> spoken = FliteSpeech::speak(kSentences, work.path(), 0.8);
+        if (!spoken)
+            throw std::runtime_error("flite could not make the recording");
+        WavFile wav = *spoken;
+        const qsizetype bytes = qsizetype(kSeconds * 16000) * 2;
+        while (wav.samples.size() < bytes)
+            wav.samples += spoken->samples;
+        wav.samples.truncate(bytes);
+        return wav;
+    }();
+    return wav;
+}
+
+// The same speech as 48 kHz float32 stereo, as a sound server might deliver it.
+const WavFile& speech48kStereo()
+{
+    static const WavFile wav = [] {
+        const WavFile& source = speech16k();
+        const auto* s = reinterpret_cast<const int16_t*>(source.samples.constData());
+        std::vector<float> mono(source.frameCount());
+        for (std::size_t i = 0; i < mono.size(); ++i)
+            mono[i] = float(s[i]) / 32768.0f;
+        SincResampler up(16000, 48000);
+        std::vector<float> upsampled;
+        up.process(mono.data(), mono.size(), upsampled);
+        WavFile wav;
+        wav.format = AudioFormat{48000, 2, SampleType::Float32, true};
+        wav.samples.resize(qsizetype(upsampled.size() * 2 * sizeof(float)));
+        auto* out = reinterpret_cast<float*>(wav.samples.data());
+        for (std::size_t i = 0; i < upsampled.size(); ++i)
+            out[2 * i] = out[2 * i + 1] = upsampled[i];
+        return wav;
+    }();
+    return wav;
+}
+
+SpeechModel systemModel()
+{
+    const std::optional<SpeechModel> model = ModelStore().installedModel(QStringLiteral("en-US"));
+    if (!model)
+        throw std::runtime_error("the en-US model is not installed");
+    return *model;
+}
+
+std::map<std::string, double> g_secondsPerRun; // wall time of one pass, by benchmark
+
+void report(benchmark::State& state, const char* name, double totalSeconds)
+{
+    const double perRun = totalSeconds / double(state.iterations());
+    g_secondsPerRun[name] = perRun;
+    state.counters["realtime_factor"] = perRun / kSeconds;
+}
+
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+void BM_BareDecoder(benchmark::State& state)
+{
+    const SpeechModel model = systemModel();
+    const QByteArray hmm = model.acousticModel.toLocal8Bit(), lm = model.languageModel.toLocal8Bit(),
+                     dict = model.dictionary.toLocal8Bit();
+    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
+                                   dict.constData(), "-logfn", "/dev/null", nullptr);
+    ps_decoder_t* decoder = ps_init(config);
+    const WavFile& wav = speech16k();
+    const auto* samples = reinterpret_cast<const int16_t*>(wav.samples.constData());
+    std::size_t words = 0;
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        ps_start_utt(decoder);
+        bool inSpeech = false;
+        for (std::size_t at = 0; at < wav.frameCount(); at += kPiece) {
+            ps_process_raw(decoder, samples + at, std::min(kPiece, wav.frameCount() - at), FALSE, FALSE);
+            const bool now = ps_get_in_speech(decoder);
+            if (!now && inSpeech) {
+                ps_end_utt(decoder);
+                int32 score;
+                if (const char* hyp = ps_get_hyp(decoder, &score))
+                    words += QString::fromUtf8(hyp).split(' ', Qt::SkipEmptyParts).size();
+                ps_start_utt(decoder);
+            }
+            inSpeech = now;
+        }
+        ps_end_utt(decoder);
+        total += since(start);
+    }
+    benchmark::DoNotOptimize(words);
+    report(state, "BareDecoder", total);
+    ps_free(decoder);
+    cmd_ln_free_r(config);
+}
+
+void BM_Recognizer(benchmark::State& state)
+{
+    PocketSphinxRecognizer recognizer(systemModel());
+    const WavFile& wav = speech16k();
+    const auto* samples = reinterpret_cast<const int16_t*>(wav.samples.constData());
+    std::size_t results = 0;
+    const auto sink = [&results](const SpeechRecognizer::Result&) { ++results; };
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (std::size_t at = 0; at < wav.frameCount(); at += kPiece)
+            recognizer.process({samples + at, std::min(kPiece, wav.frameCount() - at)}, sink);
+        recognizer.finish(sink);
+        total += since(start);
+    }
+    benchmark::DoNotOptimize(results);
+    report(state, "Recognizer", total);
+}
+
+void runEngine(benchmark::State& state, const WavFile& wav, const char* name)
+{
+    TranscribeEngine engine;
+    std::size_t finals = 0;
+    const std::size_t piece = std::size_t(wav.format.sampleRate / 100);
+    double total = 0;
+    for (auto _ : state) {
+        QCoro::waitFor(engine.start(QStringLiteral("en-US"), [&finals](const TranscriptEvent& e) {
+            finals += e.kind == TranscriptEvent::Kind::Finalized;
+        })); // loads the model: not timed
+        const auto start = Clock::now();
+        for (std::size_t at = 0; at < wav.frameCount(); at += piece) {
+            // As fast as the decoder takes it, without overrunning its queue (and
+            // without a busy feeder competing with the decoder for the CPU).
+            while (engine.pendingBuffers() >= 128)
+                QThread::msleep(2);
+            engine.feed(wav.slice(at, piece), wav.format);
+        }
+        QCoro::waitFor(engine.finish());
+        total += since(start);
+    }
+    if (engine.droppedBuffers() > 0)
+        state.SkipWithError("the engine dropped audio");
+    benchmark::DoNotOptimize(finals);
+    report(state, name, total);
+}
+
+void BM_Engine16k(benchmark::State& state) { runEngine(state, speech16k(), "Engine/16k"); }
+void BM_Engine48kStereo(benchmark::State& state) { runEngine(state, speech48kStereo(), "Engine/48kStereo"); }
+
+BENCHMARK(BM_BareDecoder)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Recognizer)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Engine16k)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Engine48kStereo)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const auto bare = g_secondsPerRun.find("BareDecoder");
+    if (bare != g_secondsPerRun.end()) {
+        for (const char* name : {"Recognizer", "Engine/16k", "Engine/48kStereo"}) {
+            const auto it = g_secondsPerRun.find(name);
+            if (it != g_secondsPerRun.end())
+                std::printf("%s: %.2f s per 30 s (factor %.3f), %+.1f %% over the bare decoder\n", name, it->second,
+                            it->second / kSeconds, (it->second / bare->second - 1.0) * 100.0);
+        }
+    }
+    return 0;
+}

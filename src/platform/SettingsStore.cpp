@@ -89,7 +89,10 @@ void SettingsStore::load()
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("settings: cannot read %s: %s", qPrintable(m_path), qPrintable(file.errorString()));
+        // What it holds is unknown: keep it rather than replace it with our empty state.
+        m_keepFile = true;
+        qWarning("settings: cannot read %s: %s; changes will not be saved", qPrintable(m_path),
+                 qPrintable(file.errorString()));
         return;
     }
     const QByteArray data = file.readAll();
@@ -109,12 +112,16 @@ void SettingsStore::load()
         m_corruptBackup = backup;
         qWarning("settings: %s is not a JSON object; moved it to %s", qPrintable(m_path), qPrintable(backup));
     } else {
-        qWarning("settings: %s is not a JSON object and could not be moved aside", qPrintable(m_path));
+        m_keepFile = true;
+        qWarning("settings: %s is not a JSON object and could not be moved aside; changes will not be saved",
+                 qPrintable(m_path));
     }
 }
 
 bool SettingsStore::persistLocked()
 {
+    if (m_keepFile)
+        return false;
     const QFileInfo info(m_path);
     const QString dir = info.absolutePath();
     if (!QDir().mkpath(dir))

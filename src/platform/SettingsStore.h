@@ -44,6 +44,8 @@ public:
 
     // Each write persists at once. Returns false (and keeps the value in memory)
     // when the file could not be written; the previous file is then untouched.
+    // A file that could not be read, or was corrupt and could not be moved
+    // aside, is never replaced: every write then returns false.
     bool setValue(const QString& key, const QJsonValue& value);
     bool remove(const QString& key);
 
@@ -63,4 +65,5 @@ private:
     mutable QReadWriteLock m_lock;
     QJsonObject m_values;
     QString m_corruptBackup;
+    bool m_keepFile = false; // the existing file could be neither read nor moved aside
 };

@@ -130,6 +130,26 @@ TEST_F(SettingsStoreTest, ACorruptFileIsMovedAsideAndTheStoreStartsEmpty)
     }
 }
 
+TEST_F(SettingsStoreTest, ACorruptFileThatCannotBeMovedAsideIsNeverReplaced)
+{
+    // A name whose temporary sibling still fits the 255-byte file-name limit
+    // but whose backup name does not, so the move aside fails (also for root).
+    const QString dir = tempHome.configHome() + QStringLiteral("/long");
+    QDir().mkpath(dir);
+    const QString longPath = dir + QLatin1Char('/') + QString(235, QLatin1Char('s')) + QStringLiteral(".json");
+    {
+        QFile file(longPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"uiLanguage\": ");
+    }
+    SettingsStore store(longPath);
+    EXPECT_TRUE(store.corruptBackupPath().isEmpty());
+    EXPECT_FALSE(store.setValue("uiLanguage", QStringLiteral("ja")));
+    EXPECT_EQ(store.string("uiLanguage"), QStringLiteral("ja")); // kept for this run
+    EXPECT_EQ(readFile(longPath), QByteArray("{\"uiLanguage\": "));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 1);
+}
+
 TEST_F(SettingsStoreTest, TwoCorruptFilesInOneMomentKeepSeparateBackups)
 {
     writeFile("{");

@@ -28,12 +28,7 @@ namespace {
 constexpr double kSeconds = 30.0;
 constexpr std::size_t kPiece = 160; // 10 ms at 16 kHz
 
-const QStringList kSentences = {
-    QStringLiteral("Good morning everyone and thank you for joining the meeting."),
-    QStringLiteral("Today we will review the budget for the next quarter."),
-    QStringLiteral("Please send me the report before the end of the week."),
-    QStringLiteral("The new office will open in the spring."),
-    QStringLiteral("We will continue after a short break."),
+const QStringList kSentences = FliteSpeech::meetingSentences() + QStringList{
     QStringLiteral("Our sales grew by ten percent compared with last year."),
     QStringLiteral("I would like to hear what the design team thinks."),
 };

@@ -119,11 +119,13 @@ public:
     std::function<void()> onDrained;
 
 private:
-    void post(std::function<void(TranscribeEngine*)> job, const std::shared_ptr<Run>& self)
+    // Runs `job` on the engine's thread. The engine joins this worker before it
+    // goes away, and Qt drops jobs still queued for a destroyed engine.
+    void post(std::function<void(TranscribeEngine*)> job)
     {
         TranscribeEngine* engine = m_engine;
         QMetaObject::invokeMethod(
-            engine, [engine, self, job = std::move(job)] { job(engine); }, Qt::QueuedConnection);
+            engine, [engine, job = std::move(job)] { job(engine); }, Qt::QueuedConnection);
     }
 
     void work(const std::shared_ptr<Run>& self, const SpeechRecognizerFactory& factory, const SpeechModel& model,
@@ -146,7 +148,7 @@ private:
         const auto sink = [this, &self](const SpeechRecognizer::Result& result) {
             const TranscriptEvent event = result.isFinal ? TranscriptEvent::makeFinalized(result.text)
                                                          : TranscriptEvent::makeVolatile(result.text);
-            post([self, event](TranscribeEngine* engine) { engine->deliver(self, event); }, self);
+            post([self, event](TranscribeEngine* engine) { engine->deliver(self, event); });
         };
         std::vector<std::vector<int16_t>> batch;
         bool endOfInput = false;
@@ -174,18 +176,22 @@ private:
             const TranscriptEvent event
                 = TranscriptEvent::makeError(fillPlaceholders(trAny(QStringLiteral("转写流中断：%@")), {describe(e)}));
             qCWarning(lcTranscribe, "recogniser failed: %s", e.what());
-            post([self, event](TranscribeEngine* engine) { engine->deliver(self, event); }, self);
+            post([self, event](TranscribeEngine* engine) { engine->deliver(self, event); });
+            abort(); // nothing decodes what is fed from now on
         }
         recognizer.reset(); // the decoder is freed on the thread that used it
-        if (m_droppedHere > 0)
-            qCInfo(lcTranscribe, "decoder fell behind; %llu buffers dropped", (unsigned long long)m_droppedHere);
-        post(
-            [self](TranscribeEngine*) {
-                self->drained = true;
-                if (self->onDrained)
-                    self->onDrained();
-            },
-            self);
+        quint64 dropped = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            dropped = m_droppedHere;
+        }
+        if (dropped > 0)
+            qCInfo(lcTranscribe, "decoder fell behind; %llu buffers dropped", (unsigned long long)dropped);
+        post([self](TranscribeEngine*) {
+            self->drained = true;
+            if (self->onDrained)
+                self->onDrained();
+        });
         m_finished = true;
     }
 

@@ -37,6 +37,13 @@ struct FakeBackend {
     bool holdFinish = false;  // finish() waits while set
     int waitingInProcess = 0;
 
+    template <class T>
+    void set(T FakeBackend::*field, T value)
+    {
+        std::lock_guard lock(mutex);
+        this->*field = value;
+        changed.notify_all();
+    }
     void release()
     {
         std::lock_guard lock(mutex);
@@ -211,10 +218,7 @@ TEST_F(TranscribeEngineTest, aNewerStartSupersedesOneStillLoading)
 {
     auto engine = makeEngine();
     Recorder first, second;
-    {
-        std::lock_guard lock(backend.mutex);
-        backend.holdCreate = 1;
-    }
+    backend.set(&FakeBackend::holdCreate, 1);
     QCoro::Task<> older = engine->start(QStringLiteral("en-US"), first.handler());
     ASSERT_TRUE(backend.waitFor([&] { return backend.created == 1; }));
 
@@ -236,10 +240,7 @@ TEST_F(TranscribeEngineTest, keepsTheNewestBuffersWhenTheDecoderFallsBehind)
     auto engine = makeEngine();
     Recorder recorder;
     startNow(*engine, recorder);
-    {
-        std::lock_guard lock(backend.mutex);
-        backend.holdProcess = true;
-    }
+    backend.set(&FakeBackend::holdProcess, true);
     feedNumbered(*engine, 0);
     ASSERT_TRUE(backend.waitFor([&] { return backend.waitingInProcess == 1; }));
     // Buffer 0 is being decoded; 300 more arrive meanwhile.
@@ -260,10 +261,7 @@ TEST_F(TranscribeEngineTest, finishGivesUpOnAStuckDrainAfterItsTimeout)
     auto engine = makeEngine();
     Recorder recorder;
     startNow(*engine, recorder);
-    {
-        std::lock_guard lock(backend.mutex);
-        backend.holdFinish = true;
-    }
+    backend.set(&FakeBackend::holdFinish, true);
     feedNumbered(*engine, 1);
     QCoro::Task<> finishing = engine->finish();
     ASSERT_TRUE(backend.waitFor([&] { return backend.finishing == 1; }));

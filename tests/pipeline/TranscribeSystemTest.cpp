@@ -17,13 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QStringList kSentences = {
-    QStringLiteral("Good morning everyone and thank you for joining the meeting."),
-    QStringLiteral("Today we will review the budget for the next quarter."),
-    QStringLiteral("Please send me the report before the end of the week."),
-    QStringLiteral("The new office will open in the spring."),
-    QStringLiteral("We will continue after a short break."),
-};
+const QStringList kSentences = FliteSpeech::meetingSentences();
 
 // Word error rate measured on these sentences: 0.022 (one word of 46, "thank"
 // heard as "sent"/"send") both from the file and live. The thresholds leave

@@ -16,6 +16,18 @@
 
 namespace FliteSpeech {
 
+// Sentences of a meeting, short enough that each is one utterance.
+inline QStringList meetingSentences()
+{
+    return {
+        QStringLiteral("Good morning everyone and thank you for joining the meeting."),
+        QStringLiteral("Today we will review the budget for the next quarter."),
+        QStringLiteral("Please send me the report before the end of the week."),
+        QStringLiteral("The new office will open in the spring."),
+        QStringLiteral("We will continue after a short break."),
+    };
+}
+
 // 16 kHz mono 16-bit speech of `sentences` with `pauseSeconds` of silence after
 // each; none when flite fails or writes something else.
 inline std::optional<WavFile> speak(const QStringList& sentences, const QString& workDir, double pauseSeconds = 1.0)

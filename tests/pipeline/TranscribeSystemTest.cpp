@@ -8,6 +8,8 @@
 #include "support/TempHome.h"
 #include "support/WaitUntil.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -117,6 +119,65 @@ TEST_F(TranscribeSystemTest, transcribesSpeechCapturedFromTheSystemOutput)
     EXPECT_TRUE(transcript.errors.isEmpty()) << transcript.errors.join('\n').toStdString();
     EXPECT_FALSE(transcript.finals.isEmpty());
     EXPECT_LE(wer, kMaxLiveWordErrorRate) << "heard: " << transcript.text().toStdString();
+}
+
+// Tools are built into <build>/tools, this binary into <build>/tests/pipeline.
+QString transcribeTool()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../../tools/vt-transcribe");
+}
+
+QStringList linesStartingWith(const QStringList& lines, const QString& prefix)
+{
+    QStringList found;
+    for (const QString& line : lines)
+        if (line.startsWith(prefix))
+            found << line.mid(prefix.size());
+    return found;
+}
+
+TEST_F(TranscribeSystemTest, toolPrintsTheEventsOfAFile)
+{
+    const QString wavPath = work.filePath(QStringLiteral("speech.wav"));
+    ASSERT_TRUE(speech->write(wavPath));
+    QProcess tool;
+    tool.start(transcribeTool(), {QStringLiteral("--locale"), QStringLiteral("en-US"), wavPath});
+    ASSERT_TRUE(tool.waitForFinished(120000)) << tool.errorString().toStdString();
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList finals = linesStartingWith(lines, QStringLiteral("final: "));
+    EXPECT_FALSE(linesStartingWith(lines, QStringLiteral("volatile: ")).isEmpty());
+    EXPECT_TRUE(linesStartingWith(lines, QStringLiteral("error: ")).isEmpty());
+    EXPECT_LE(FliteSpeech::wordErrorRate(reference, finals.join(' ')), kMaxFileWordErrorRate)
+        << lines.join('\n').toStdString();
+}
+
+TEST_F(TranscribeSystemTest, toolTranscribesLiveSystemAudio)
+{
+    PulseServer pulse;
+    ASSERT_TRUE(pulse.start()) << pulse.errorText().toStdString();
+    const std::optional<WavFile> sentence = FliteSpeech::speak({kSentences[1]}, work.path());
+    ASSERT_TRUE(sentence);
+    const QString wavPath = work.filePath(QStringLiteral("sentence.wav"));
+    ASSERT_TRUE(sentence->write(wavPath));
+
+    QProcess tool;
+    tool.setProcessEnvironment(pulse.environment());
+    tool.start(transcribeTool(), {QStringLiteral("--live"), QStringLiteral("10")});
+    ASSERT_TRUE(tool.waitForStarted());
+    // Play once the tool's record stream is connected to the server.
+    ASSERT_TRUE(waitUntil([&] { return !pulse.listShort(QStringLiteral("source-outputs")).isEmpty(); }));
+    auto player = pulse.play(wavPath);
+    ASSERT_TRUE(waitUntil([&] { return player->state() == QProcess::NotRunning; }, 60s));
+    ASSERT_TRUE(tool.waitForFinished(120000)) << tool.errorString().toStdString();
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QString heard = linesStartingWith(lines, QStringLiteral("final: ")).join(' ');
+    // Heard in full when measured; the margin allows for the monitor of an idle
+    // sink losing the sentence's first moments.
+    EXPECT_LE(FliteSpeech::wordErrorRate(kSentences[1], heard), 0.4) << lines.join('\n').toStdString();
 }
 
 } // namespace

@@ -40,6 +40,11 @@ function(vt_test_folder sub)
   if(_sys)
     add_executable(${sub}_system_tests ${_sys} ${_extra})
     target_link_libraries(${sub}_system_tests PRIVATE vt_test_support)
-    gtest_discover_tests(${sub}_system_tests PROPERTIES LABELS "${sub};system" DISCOVERY_TIMEOUT 120)
+    gtest_discover_tests(${sub}_system_tests PROPERTIES LABELS "${sub}" DISCOVERY_TIMEOUT 120)
+    # gtest_discover_tests splits a list value of PROPERTIES, so the second label
+    # is set by a script that runs after the discovered tests are defined.
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${sub}_system_labels.cmake
+      "set_tests_properties(\${${sub}_system_tests_TESTS} PROPERTIES LABELS \"${sub};system\")\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${sub}_system_labels.cmake)
   endif()
 endfunction()

@@ -1,8 +1,9 @@
 #include "support/SecretServiceSession.h"
 
+#include "support/PrivateBus.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QThread>
 
 #include <gio/gio.h>
@@ -16,22 +17,6 @@ namespace {
 constexpr int kStartTimeoutMs = 15000;
 const char kSecretsName[] = "org.freedesktop.secrets";
 const char kPassword[] = "vantorel-test-password";
-
-// No <servicedir>: nothing is activated on demand, so once the keyring daemon
-// is stopped the bus answers "no such name" instead of starting a new one.
-const char kBusConfig[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)";
 
 std::unique_ptr<QProcess> makeChild()
 {
@@ -66,36 +51,19 @@ bool waitFor(F ready)
     return true;
 }
 
-// The session bus of this process.
-struct PrivateBus {
-    QTemporaryDir dir{QStringLiteral("/tmp/vt-bus-XXXXXX")}; // short: it holds the socket
-    std::unique_ptr<QProcess> daemon;
+// The session bus of this process. PrivateBus's dbus-daemon can activate
+// nothing, so once the keyring daemon is stopped the bus answers "no such
+// name" instead of starting a new one.
+struct ProcessBus {
+    PrivateBus daemon;
     GDBusConnection* connection = nullptr;
     QString error;
 
     bool start()
     {
-        if (!dir.isValid())
-            return fail(QStringLiteral("cannot create a temporary folder"));
-        QFile config(dir.filePath(QStringLiteral("bus.conf")));
-        if (!config.open(QIODevice::WriteOnly)
-            || config.write(QString::fromLatin1(kBusConfig).arg(dir.path()).toUtf8()) < 0)
-            return fail(QStringLiteral("cannot write the bus configuration"));
-        config.close();
-
-        daemon = makeChild();
-        daemon->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
-                                                      QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (!daemon->waitForStarted(kStartTimeoutMs))
-            return fail(QStringLiteral("dbus-daemon did not start: ") + daemon->errorString());
-        const QDeadlineTimer deadline(kStartTimeoutMs);
-        while (!daemon->canReadLine()) {
-            if (deadline.hasExpired() || daemon->state() == QProcess::NotRunning)
-                return fail(QStringLiteral("dbus-daemon printed no address: ")
-                            + QString::fromLocal8Bit(daemon->readAllStandardError()));
-            daemon->waitForReadyRead(100);
-        }
-        const QByteArray address = daemon->readLine().trimmed();
+        if (!daemon.start())
+            return fail(daemon.error());
+        const QByteArray address = daemon.address().toUtf8();
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
 
         // GIO's session-bus connection is process-wide and libsecret uses it.
@@ -122,7 +90,6 @@ struct PrivateBus {
             g_object_unref(connection);
             connection = nullptr;
         }
-        stopChild(daemon.get());
     }
 
     bool fail(const QString& message)
@@ -166,9 +133,9 @@ struct PrivateBus {
     }
 };
 
-PrivateBus* g_bus = nullptr;
+ProcessBus* g_bus = nullptr;
 
-void stopPrivateBus()
+void stopProcessBus()
 {
     if (g_bus)
         g_bus->stop();
@@ -176,16 +143,16 @@ void stopPrivateBus()
     g_bus = nullptr;
 }
 
-PrivateBus* privateBus(QString* error)
+ProcessBus* processBus(QString* error)
 {
     if (!g_bus) {
-        g_bus = new PrivateBus;
+        g_bus = new ProcessBus;
         if (!g_bus->start()) {
             *error = g_bus->error;
-            stopPrivateBus();
+            stopProcessBus();
             return nullptr;
         }
-        qAddPostRoutine(stopPrivateBus);
+        qAddPostRoutine(stopProcessBus);
     }
     return g_bus;
 }
@@ -212,14 +179,14 @@ bool SecretServiceSession::start()
 {
     if (!m_dir.isValid())
         return fail(QStringLiteral("cannot create a temporary folder"));
-    if (!privateBus(&m_error))
+    if (!processBus(&m_error))
         return false;
     return startKeyring();
 }
 
 bool SecretServiceSession::startKeyring()
 {
-    PrivateBus* bus = privateBus(&m_error);
+    ProcessBus* bus = processBus(&m_error);
     if (!bus)
         return false;
     m_keyring = makeChild();

@@ -1,23 +1,11 @@
 #include "pipeline/TranslationStream.h"
 
+#include "pipeline/TextTrim.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace {
-
-QStringView trimSpacesAndTabs(QStringView s)
-{
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && (s[begin] == u' ' || s[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (s[end - 1] == u' ' || s[end - 1] == u'\t'))
-        --end;
-    return s.mid(begin, end - begin);
-}
-
-} // namespace
 
 void TranslationStream::accept(const QString& line)
 {

@@ -5,6 +5,7 @@
 #include "pipeline/GraphemeText.h"
 #include "pipeline/HTTPFailurePolicy.h"
 #include "pipeline/Keychain.h"
+#include "pipeline/TextTrim.h"
 #include "pipeline/TranslationStream.h"
 #include "pipeline/TranslationText.h"
 #include "platform/ServiceEndpoints.h"
@@ -298,28 +299,19 @@ private:
             endWithError(TransportError::fromReply(m_reply));
             return;
         }
-        switch (m_phase) {
-        case Phase::sending:
+        if (m_phase == Phase::sending) {
             // Finished without an HTTP status.
             if (m_direct)
                 m_translator->report(std::nullopt, std::nullopt);
             end(std::nullopt);
-            break;
-        case Phase::streaming:
-            if (auto last = m_reader.finish())
-                streamLines({*last});
-            if (m_phase != Phase::ended)
-                finishStream();
-            break;
-        case Phase::errorBody:
-            if (auto last = m_reader.finish())
-                collectErrorLines({*last});
-            if (m_phase != Phase::ended)
-                finishErrorBody();
-            break;
-        case Phase::ended:
-            break;
+            return;
         }
+        if (auto last = m_reader.finish())
+            bodyLines({*last});
+        if (m_phase == Phase::streaming)
+            finishStream();
+        else if (m_phase == Phase::errorBody)
+            finishErrorBody();
     }
 
     // Reads the status once it is known; returns whether it is.
@@ -349,10 +341,7 @@ private:
                 return;
             QList<QString> lines;
             const bool withinLimits = m_reader.feed(data, lines);
-            if (m_phase == Phase::streaming)
-                streamLines(lines);
-            else
-                collectErrorLines(lines);
+            bodyLines(lines);
             if (!withinLimits && m_phase != Phase::ended)
                 endWithError(TransportError{TransportError::Kind::other, trAny(QStringLiteral("服务器回应过长"))});
             break;
@@ -365,6 +354,14 @@ private:
         case Phase::sending:
             break;
         }
+    }
+
+    void bodyLines(const QList<QString>& lines)
+    {
+        if (m_phase == Phase::streaming)
+            streamLines(lines);
+        else if (m_phase == Phase::errorBody)
+            collectErrorLines(lines);
     }
 
     void streamLines(const QList<QString>& lines)
@@ -807,17 +804,11 @@ QString Translator::systemPrompt(const QString& previous) const
     QStringList mapped;
     int used = 0;
     for (const QString& raw : glossary.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        qsizetype begin = 0;
-        qsizetype end = raw.size();
-        while (begin < end && (raw[begin] == u' ' || raw[begin] == u'\t'))
-            ++begin;
-        while (end > begin && (raw[end - 1] == u' ' || raw[end - 1] == u'\t'))
-            --end;
-        if (begin == end)
+        QString line = trimSpacesAndTabs(raw).toString();
+        if (line.isEmpty())
             continue;
         if (used++ == kGlossaryLines)
             break;
-        QString line = raw.mid(begin, end - begin);
         if (line.contains(u'→') || line.contains(QLatin1String("->")))
             mapped.append(line.replace(QLatin1String("->"), QStringLiteral("→")));
         else

@@ -1,9 +1,7 @@
-// These tests run against the loopback stub server, which needs cpp-httplib
-// linked into the test support library; its compile definitions say it is.
-#if defined(CPPHTTPLIB_OPENSSL_SUPPORT)
+// The translator against the loopback stub server.
 #include "pipeline/Translator.h"
-#include "support/QtPrinters.h"
 #include "pipeline/TranslationText.h"
+#include "support/QtPrinters.h"
 #include "support/FakeClock.h"
 #include "support/StubServer.h"
 
@@ -558,12 +556,3 @@ TEST_F(TranslatorTest, WarmupOpensTheConnectionAndReportsNothing)
 }
 
 } // namespace
-
-#else
-#include <gtest/gtest.h>
-
-TEST(TranslatorTest, NeedsTheStubServer)
-{
-    FAIL() << "cpp-httplib is not linked into vt_test_support; the translator tests cannot run";
-}
-#endif

@@ -1,9 +1,6 @@
-// Runs the built vt-translate tool against the loopback stub server (which
-// needs cpp-httplib linked into the test support library; its compile
-// definitions say it is).
-#if defined(CPPHTTPLIB_OPENSSL_SUPPORT)
-#include "support/StubServer.h"
+// Runs the built vt-translate tool against the loopback stub server.
 #include "support/QtPrinters.h"
+#include "support/StubServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,11 +117,3 @@ TEST_F(VtTranslateToolTest, FailsWithAClearLineAndANonZeroExit)
 }
 
 } // namespace
-#else
-#include <gtest/gtest.h>
-
-TEST(VtTranslateToolTest, NeedsTheStubServer)
-{
-    FAIL() << "cpp-httplib is not linked into vt_test_support; the vt-translate tests cannot run";
-}
-#endif

@@ -1,7 +1,10 @@
 #include "pipeline/ModelStore.h"
 
+#include "foundation/WorkerJob.h"
+
 #include "foundation/L10n.h"
 #include "foundation/Log.h"
+#include "foundation/WorkerJob.h"
 #include "pipeline/ModelArchive.h"
 #include "pipeline/TranscribeError.h"
 #include "platform/ServiceEndpoints.h"
@@ -19,10 +22,8 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QPromise>
-#include <QThread>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
-#include <qcoro/qcorothread.h>
 
 #include <memory>
 #include <utility>
@@ -224,13 +225,12 @@ QCoro::Task<> installAt(ModelStore::Locations locations, ModelStore::CatalogEntr
     QTemporaryDir unpacked(QDir(root).filePath(QStringLiteral(".unpack-XXXXXX")));
     if (!unpacked.isValid())
         failInstall(locale, tx("无法安装语音模型：%@", unpacked.errorString()), unpacked.errorString());
-    QString unpackError;
     const QString archivePath = archiveFile.fileName();
     const QString unpackPath = unpacked.path();
-    std::unique_ptr<QThread> worker(QThread::create(
-        [&unpackError, archivePath, unpackPath] { unpackError = ModelArchive::extract(archivePath, unpackPath); }));
-    worker->start();
-    co_await qCoro(worker.get()).waitForFinished();
+    // Awaiting a QThread's end races with a thread that ends before the wait is
+    // set up; a future has no such gap.
+    auto unpack = [archivePath, unpackPath] { return ModelArchive::extract(archivePath, unpackPath); };
+    const QString unpackError = co_await runOnWorker(std::move(unpack));
     if (!unpackError.isEmpty())
         failInstall(locale, tx("语音模型文件无效"), unpackError);
     if (!isCompleteModel(userModelAt(unpackPath, locale)))

@@ -5,6 +5,8 @@
 //   vt-capture --seconds N   captures N seconds, printing "level: <dBFS>" every 0.25 s
 //
 // Exits non-zero with the error text on stderr when capture fails.
+#include "ToolOutput.h"
+
 #include "pipeline/AudioDevices.h"
 #include "pipeline/AudioMeter.h"
 #include "pipeline/SystemAudioTap.h"
@@ -18,18 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream& err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
 
 int list()
 {

@@ -9,6 +9,8 @@
 // Prints each event on its own line ("volatile: …", "final: …", "error: …") and
 // exits after the engine has finished. Exits non-zero when the engine, the file
 // or the capture cannot start.
+#include "ToolOutput.h"
+
 #include "pipeline/SystemAudioTap.h"
 #include "pipeline/TranscribeEngine.h"
 #include "pipeline/TranscribeError.h"
@@ -26,18 +28,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream& err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
 
 void print(const TranscriptEvent& event)
 {

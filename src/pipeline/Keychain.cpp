@@ -1,6 +1,7 @@
 #include "pipeline/Keychain.h"
 
 #include "pipeline/KeychainStore.h"
+#include "platform/AtomicFile.h"
 #include "platform/SettingsStore.h"
 
 #include <QDir>
@@ -8,11 +9,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QStringDecoder>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -36,24 +32,7 @@ bool copyPrivately(const QString& from, const QString& to)
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray data = source.readAll();
-    QByteArray tmpl = QFile::encodeName(to + QStringLiteral(".tmp-XXXXXX"));
-    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC); // created with mode 0600
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    for (qsizetype done = 0; ok && done < data.size();) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno != EINTR)
-            ok = false;
-        else if (n > 0)
-            done += n;
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::link(tmpl.constData(), QFile::encodeName(to).constData()) == 0;
-    ::unlink(tmpl.constData());
-    return ok;
+    return AtomicFile::writePrivate(to, source.readAll(), AtomicFile::Existing::Keep);
 }
 
 void removeKeyFiles()

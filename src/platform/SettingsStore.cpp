@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -9,10 +11,7 @@
 #include <QStandardPaths>
 #include <QtGlobal>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -20,32 +19,6 @@ QMutex g_standardMutex;
 std::unique_ptr<SettingsStore> g_standard;
 QMutex g_hookMutex;
 std::function<bool()> g_beforeReplaceHook;
-
-bool writeAll(int fd, const QByteArray& data)
-{
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-void syncDirectory(const QString& dir)
-{
-    int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 } // namespace
 
@@ -128,31 +101,16 @@ bool SettingsStore::persistLocked()
         return false;
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    QByteArray tmpl = QFile::encodeName(m_path + QStringLiteral(".tmp-XXXXXX"));
-    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC); // mode 0600
-    if (fd < 0)
-        return false;
-    const QByteArray data = QJsonDocument(m_values).toJson(QJsonDocument::Indented);
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-
-    if (ok) {
-        std::function<bool()> hook;
-        {
-            QMutexLocker locker(&g_hookMutex);
-            hook = g_beforeReplaceHook;
-        }
-        if (hook && !hook())
-            return false; // as if the process died here: the temporary file stays behind
+    std::function<bool()> hook;
+    {
+        QMutexLocker locker(&g_hookMutex);
+        hook = g_beforeReplaceHook;
     }
-    if (ok)
-        ok = ::rename(tmpl.constData(), QFile::encodeName(m_path).constData()) == 0;
-    if (!ok) {
-        ::unlink(tmpl.constData());
+    const QByteArray data = QJsonDocument(m_values).toJson(QJsonDocument::Indented);
+    if (!AtomicFile::writePrivate(m_path, data, AtomicFile::Existing::Replace, hook)) {
         qWarning("settings: could not write %s", qPrintable(m_path));
         return false;
     }
-    syncDirectory(dir);
     return true;
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+// Writes a whole file so that readers see either the old content or the new,
+// never a mix: the data goes to a temporary file beside the target (mode 0600,
+// readable by the owner only), is flushed to disk, and then takes the target's
+// name in one step.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace AtomicFile {
+
+enum class Existing {
+    Replace, // an existing target is replaced
+    Keep,    // an existing target is left alone and the write fails
+};
+
+// False when anything failed; the target is then as it was. `beforeReplace`,
+// when given, runs after the new content is on disk under its temporary name
+// and before it takes the target's name; returning false abandons the write
+// there, leaving the temporary file behind as a crash at that moment would.
+bool writePrivate(const QString& path, const QByteArray& data, Existing existing = Existing::Replace,
+                  const std::function<bool()>& beforeReplace = {});
+
+} // namespace AtomicFile

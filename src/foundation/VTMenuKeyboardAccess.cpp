@@ -48,7 +48,10 @@ void VTMenuKeyboardAccess::adoptWindow()
     QWidget* window = m_anchor->window();
     if (window == m_window)
         return;
+    if (m_window && m_window->objectName() == panelIdentifier)
+        m_window->setObjectName(m_windowName);
     m_window = window;
+    m_windowName = window->objectName();
     window->setObjectName(panelIdentifier);
     if (m_presented)
         activate();

@@ -1,6 +1,7 @@
 #pragma once
 // Placed inside the menu panel: names the panel window "vt-menu-panel" (its
-// accessibility identifier) as soon as it is inside it, and, whenever the panel
+// accessibility identifier) as soon as it is inside it (a window it leaves gets
+// its earlier name back, so only one window carries it), and, whenever the panel
 // is presented, makes the panel the active window on the next turn of the event
 // loop, so key presses reach its controls and Tab starts at its first control.
 // Presenting several times within one turn activates once.
@@ -33,6 +34,7 @@ private:
 
     QWidget* m_anchor;
     QPointer<QWidget> m_window;
+    QString m_windowName; // what m_window was called before it was named
     bool m_presented = false;
     bool m_pending = false;
     bool m_missed = false; // presented while the window was hidden

@@ -15,10 +15,19 @@ TEST(VTMenuKeyboardAccessTest, NamesThePanelAsSoonAsItIsInside)
     new VTMenuKeyboardAccess(anchor);
     EXPECT_EQ(panel.objectName(), QStringLiteral("vt-menu-panel"));
 
-    // Moved into another window: that one is named too.
+    // Moved into another window: that one is named, the one it left is not.
     QWidget other;
     anchor->setParent(&other);
     EXPECT_EQ(other.objectName(), QStringLiteral("vt-menu-panel"));
+    EXPECT_EQ(panel.objectName(), QString());
+
+    // Made before it has a place: the identifier ends up on the panel alone.
+    QWidget later;
+    later.setObjectName(QStringLiteral("vt-menu-row"));
+    new VTMenuKeyboardAccess(&later);
+    later.setParent(&panel);
+    EXPECT_EQ(panel.objectName(), QStringLiteral("vt-menu-panel"));
+    EXPECT_EQ(later.objectName(), QStringLiteral("vt-menu-row"));
 }
 
 TEST(VTMenuKeyboardAccessTest, PresentingMakesThePanelActiveOncePerTurn)

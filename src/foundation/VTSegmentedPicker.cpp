@@ -27,10 +27,11 @@ public:
     }
 
 protected:
+    // The text's frame is at least 28 wide; the padding lies outside it.
     QSize labelSizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 2 * segmentPadding, metrics.height()};
+        return {qMax(metrics.horizontalAdvance(text()), minimumSide) + 2 * segmentPadding, metrics.height()};
     }
 
     void paintLabel(QPainter& painter, const QRectF& frame, const QColor&) override
@@ -103,7 +104,8 @@ QSize VTSegmentedPicker::sizeHint() const
 QSize VTSegmentedPicker::minimumSizeHint() const
 {
     const int n = int(m_segments.size());
-    return {VTButton::minimumSide * n + spacing * qMax(n - 1, 0) + 2 * plateInset, sizeHint().height()};
+    return {(VTButton::minimumSide + 2 * segmentPadding) * n + spacing * qMax(n - 1, 0) + 2 * plateInset,
+            sizeHint().height()};
 }
 
 void VTSegmentedPicker::layoutSegments()

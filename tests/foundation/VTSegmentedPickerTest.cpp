@@ -49,6 +49,15 @@ TEST(VTSegmentedPickerTest, SegmentsShareTheRowInsideThePlate)
     EXPECT_EQ(segments[0]->focusRingRadius(), 5);
 }
 
+TEST(VTSegmentedPickerTest, ShortTitlesStillGetTheMinimumFramePlusPadding)
+{
+    // Each segment: a text frame at least 28 wide, 6 padding either side.
+    VTSegmentedPicker picker(QStringLiteral("Speed"), {{QStringLiteral("A"), 1}, {QStringLiteral("B"), 2}});
+    EXPECT_EQ(picker.segments().at(0)->sizeHint(), QSize(28 + 2 * 6, 28));
+    EXPECT_EQ(picker.sizeHint(), QSize(2 * 40 + 2 + 2 * 2, 28 + 2 * 2));
+    EXPECT_EQ(picker.minimumSizeHint().width(), picker.sizeHint().width());
+}
+
 TEST(VTSegmentedPickerTest, OnlyTheSelectedSegmentIsFilledAndBordered)
 {
     for (const VTAppearanceMode mode : {VTAppearanceMode::Light, VTAppearanceMode::Dark}) {

@@ -181,7 +181,11 @@ qsizetype GraphemeText::commonPrefix(const GraphemeText& other, qsizetype from) 
         const QStringView b = other.units();
         const qsizetype common = std::min(a.size(), b.size());
         const qsizetype start = unitOffset(i);
-        const qsizetype u = std::mismatch(a.begin() + start, a.begin() + common, b.begin() + start).first - a.begin();
+        qsizetype u = std::mismatch(a.begin() + start, a.begin() + common, b.begin() + start).first - a.begin();
+        // Units may differ only in the low half of a surrogate pair; the code
+        // point, and so the boundary before it, then differs from its high half on.
+        if (u > start && a.at(u - 1).isHighSurrogate())
+            --u;
         // First character of this text ending at or after u.
         const auto firstAt = std::lower_bound(m_bounds.begin() + m_first + i + 1, m_bounds.begin() + m_first + n + 1,
                                               m_bounds.at(m_first) + u);

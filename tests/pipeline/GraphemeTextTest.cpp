@@ -92,6 +92,11 @@ TEST(GraphemeText, ComparesCharactersByCanonicalEquivalence)
     EXPECT_EQ(GraphemeText(u"abce x"_s).commonPrefix(GraphemeText(u"abce\u0301 x"_s)), 3);
     EXPECT_EQ(GraphemeText(u"abc\u00e9 x"_s).commonPrefix(GraphemeText(u"abce\u0301 y"_s)), 5);
     EXPECT_EQ(GraphemeText(u"ab"_s).commonPrefix(GraphemeText(u"abc"_s)), 2);
+    // Code points sharing their high surrogate: U+1F3FB joins the letter before it, U+1F300 does not.
+    const GraphemeText swirl(u"a\U0001F300 x"_s);
+    const GraphemeText toned(u"a\U0001F3FB x"_s);
+    EXPECT_EQ(swirl.commonPrefix(toned), 0);
+    EXPECT_EQ(toned.commonPrefix(swirl), 0);
     EXPECT_EQ(GraphemeText(u"今天开会了"_s).slice(2).commonPrefix(GraphemeText(u"开会吗"_s)), 2);
     // The prefix the caller vouches for is not compared again.
     EXPECT_EQ(GraphemeText(u"abcd"_s).commonPrefix(GraphemeText(u"xbcz"_s), 1), 3);

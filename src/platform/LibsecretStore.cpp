@@ -175,7 +175,29 @@ SecretStore::Outcome LibsecretStore::store(const SecretKey& key, const QString& 
         outcome.detail = failed("keyring store failed", error);
         return outcome;
     }
+    // That replacement only reaches items of this schema in the default
+    // collection. Other items under the key (made by another client, or kept
+    // in another collection) would still be found by a lookup: remove those
+    // holding anything else. Locked ones are passed over, as lookups do.
+    const auto items = itemsUnder(key, &outcome.detail);
+    if (!items)
+        return outcome;
+    for (GList* node = items->get(); node; node = node->next) {
+        auto* item = static_cast<SecretItem*>(node->data);
+        if (secret_item_get_locked(item))
+            continue;
+        const ValuePtr held(secret_item_get_secret(item));
+        gsize length = 0;
+        const gchar* bytes = held ? secret_value_get(held.get(), &length) : nullptr;
+        if (bytes && QByteArray::fromRawData(bytes, qsizetype(length)) == secret)
+            continue;
+        if (!secret_item_delete_sync(item, nullptr, &error)) {
+            outcome.detail = failed("keyring delete of an older item failed", error);
+            return outcome;
+        }
+    }
     outcome.status = Status::Ok;
+    outcome.detail.clear();
     return outcome;
 }
 

@@ -54,6 +54,17 @@ TEST_F(KeychainSystemTest, roundTripReplaceAndClear)
     EXPECT_EQ(secrets.lookupWithSecretTool(kService, QStringLiteral("other")), QByteArray("keep"));
 }
 
+TEST_F(KeychainSystemTest, saveReplacesAnItemMadeByAnotherClient)
+{
+    ASSERT_TRUE(secrets.storeWithSecretTool(kService, kAccount, "sk-by-hand"));
+    EXPECT_EQ(KeychainStore::loadKey(keyring).key, QStringLiteral("sk-by-hand"));
+
+    ASSERT_TRUE(KeychainStore::saveKey(QStringLiteral("sk-saved"), keyring));
+    EXPECT_EQ(secrets.countItemsWithSecretTool(kService, kAccount), 1);
+    EXPECT_EQ(KeychainStore::loadKey(keyring).key, QStringLiteral("sk-saved"));
+    EXPECT_EQ(secrets.lookupWithSecretTool(kService, kAccount), QByteArray("sk-saved"));
+}
+
 TEST_F(KeychainSystemTest, noItemIsToldApartFromNoSecretService)
 {
     ASSERT_TRUE(KeychainStore::saveKey(QStringLiteral("sk-kept"), keyring));

@@ -251,3 +251,16 @@ int SecretServiceSession::countItemsWithSecretTool(const QString& service, const
         items += line.startsWith("[/") ? 1 : 0;
     return items;
 }
+
+bool SecretServiceSession::storeWithSecretTool(const QString& service, const QString& account,
+                                              const QByteArray& secret) const
+{
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"), {QStringLiteral("store"), QStringLiteral("--label=by hand"),
+                                               QStringLiteral("service"), service, QStringLiteral("account"), account});
+    if (!tool.waitForStarted(kStartTimeoutMs))
+        return false;
+    tool.write(secret);
+    tool.closeWriteChannel();
+    return tool.waitForFinished(kStartTimeoutMs) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}

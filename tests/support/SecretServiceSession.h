@@ -39,6 +39,9 @@ public:
     // can check items independently of the code under test.
     std::optional<QByteArray> lookupWithSecretTool(const QString& service, const QString& account) const;
     int countItemsWithSecretTool(const QString& service, const QString& account) const;
+    // An item made by the stock client (its own schema), as another program
+    // or the user by hand would leave it.
+    bool storeWithSecretTool(const QString& service, const QString& account, const QByteArray& secret) const;
 
     QString error() const { return m_error; }
 

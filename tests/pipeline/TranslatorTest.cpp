@@ -362,16 +362,20 @@ TEST_F(TranslatorTest, ADroppedConnectionIsANetworkFailure)
     EXPECT_TRUE(events == lost || events == ended) << qPrintable(events.join(" | "));
 }
 
-TEST_F(TranslatorTest, AnUnreachableServiceIsANetworkError)
+TEST_F(TranslatorTest, AnUnreachableServerIsANetworkErrorInBothModes)
 {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    translator.proxyURL = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+    translator.proxyURL = translator.chatCompletionsURL = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
     probe.close();
-    run(QStringLiteral("hello"));
-    ASSERT_EQ(events.size(), 3);
-    EXPECT_TRUE(events[0].startsWith("failure: network 网络错误：")) << qPrintable(events[0]);
-    EXPECT_EQ(events[1], "status: " + events[0].mid(QStringLiteral("failure: network ").size()));
+    for (const bool direct : {false, true}) {
+        events.clear();
+        translator.useProxy = !direct;
+        run(QStringLiteral("hello"));
+        ASSERT_EQ(events.size(), 3) << direct;
+        EXPECT_TRUE(events[0].startsWith("failure: network 网络错误：")) << qPrintable(events[0]);
+        EXPECT_EQ(events[1], "status: " + events[0].mid(QStringLiteral("failure: network ").size()));
+    }
 }
 
 TEST_F(TranslatorTest, ASilentAnswerTimesOutOnTheInjectedClock)
@@ -382,6 +386,36 @@ TEST_F(TranslatorTest, ASilentAnswerTimesOutOnTheInjectedClock)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !call->deltas.isEmpty(); }, kWaitMs));
 
     clock.advance(14.9);
+    EXPECT_EQ(call->completions, 0);
+    clock.advance(0.2);
+    EXPECT_EQ(call->completions, 1);
+    EXPECT_EQ(events, (QStringList{"failure: network 翻译请求超时", "status: 翻译请求超时", "done: nothing"}));
+}
+
+TEST_F(TranslatorTest, AStreamThatKeepsTalkingStillEndsAfter30Seconds)
+{
+    auto first = std::make_shared<Gate>();
+    auto second = std::make_shared<Gate>();
+    auto never = std::make_shared<Gate>();
+    stub.stream("POST", "/translate",
+                Script()
+                    .event(StubServer::chatChunk("a"))
+                    .waitFor(first)
+                    .event(StubServer::chatChunk("b"))
+                    .waitFor(second)
+                    .event(StubServer::chatChunk("c"))
+                    .waitFor(never));
+    auto call = start(QStringLiteral("hello"));
+    const auto deltas = [&](qsizetype n) { return QTest::qWaitFor([&] { return call->deltas.size() == n; }, kWaitMs); };
+    ASSERT_TRUE(deltas(1));
+    clock.advance(10.0);
+    first->open();
+    ASSERT_TRUE(deltas(2));
+    clock.advance(10.0);
+    second->open();
+    ASSERT_TRUE(deltas(3));
+
+    clock.advance(9.9); // never silent for 15 s, but 29.9 s in all
     EXPECT_EQ(call->completions, 0);
     clock.advance(0.2);
     EXPECT_EQ(call->completions, 1);

@@ -378,6 +378,9 @@ void TranscribeEngine::feed(const AudioBufferList& buffers, const AudioFormat& s
 
 QCoro::Task<> TranscribeEngine::finish()
 {
+    // A start still downloading its model is abandoned by this finish (it
+    // raises the generation); its progress entry goes now, not never.
+    clearDownloadProgress();
     const qint64 g = m_gen;
     const std::shared_ptr<Run> run = m_run;
     clearInput();
@@ -429,13 +432,18 @@ QCoro::Task<> TranscribeEngine::finish()
     reapRuns();
 }
 
+void TranscribeEngine::clearDownloadProgress()
+{
+    if (m_downloadingModelLocale.isEmpty())
+        return;
+    if (m_sink.removeProgress)
+        m_sink.removeProgress(m_downloadingModelLocale);
+    m_downloadingModelLocale.clear();
+}
+
 void TranscribeEngine::stop()
 {
-    if (!m_downloadingModelLocale.isEmpty()) {
-        if (m_sink.removeProgress)
-            m_sink.removeProgress(m_downloadingModelLocale);
-        m_downloadingModelLocale.clear();
-    }
+    clearDownloadProgress();
     ++m_gen;
     clearInput();
     if (m_run) {

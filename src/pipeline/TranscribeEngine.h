@@ -104,6 +104,8 @@ private:
     void deliver(const std::shared_ptr<Run>& run, const TranscriptEvent& event);
     void reapRuns();
     void clearInput();
+    // Drops the progress entry of a download that the current start waits for.
+    void clearDownloadProgress();
 
     Options m_options;
     Clock& m_clock;

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
+#include <map>
 #include <mutex>
 
 #include <httplib.h>
@@ -234,84 +236,94 @@ TEST_F(ModelStoreTest, engineDownloadsAMissingModelWithProgress)
     engine.stop();
 }
 
-// A stop during the download takes the progress entry away at once; the
-// download itself goes on and installs the model, but its later progress
-// changes nothing and the superseded start ends as cancelled.
-TEST_F(ModelStoreTest, stopDuringADownloadRemovesItsProgressAtOnce)
+// A stop or a finish during the download takes the progress entry away at
+// once; the download itself goes on and installs the model, but its later
+// progress changes nothing and the superseded start ends as cancelled.
+TEST_F(ModelStoreTest, stopOrFinishDuringADownloadRemovesItsProgressAtOnce)
 {
     const QByteArray archive = tarGz(validModel(noise(1 << 20)));
-    offer(archive);
-    // Serve the first half, then hold the rest until the test lets it go.
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable opened;
-        bool open = false;
+    const std::pair<const char*, std::function<void(TranscribeEngine&)>> abandons[] = {
+        {"stop", [](TranscribeEngine& engine) { engine.stop(); }},
+        {"finish", [](TranscribeEngine& engine) { runTask(engine.finish()); }},
     };
-    auto gate = std::make_shared<Gate>();
-    server.route(QStringLiteral("GET"), QStringLiteral("/models/de-DE.tar.gz"),
-                 [archive, gate](const httplib::Request&, httplib::Response& res) {
-                     res.set_content_provider(
-                         std::size_t(archive.size()), "application/gzip",
-                         [archive, gate](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                             const std::size_t half = std::size_t(archive.size() / 2);
-                             if (offset < half)
-                                 return sink.write(archive.constData() + offset, half - offset);
-                             std::unique_lock lock(gate->mutex);
-                             gate->opened.wait_for(lock, std::chrono::seconds(30), [&] { return gate->open; });
-                             return sink.write(archive.constData() + offset, std::size_t(archive.size()) - offset);
-                         });
-                 });
+    for (const auto& [name, abandon] : abandons) {
+        SCOPED_TRACE(name);
+        offer(archive);
+        // Serve the first half, then hold the rest until the test lets it go.
+        struct Gate {
+            std::mutex mutex;
+            std::condition_variable opened;
+            bool open = false;
+        };
+        auto gate = std::make_shared<Gate>();
+        server.route(QStringLiteral("GET"), QStringLiteral("/models/de-DE.tar.gz"),
+                     [archive, gate](const httplib::Request&, httplib::Response& res) {
+                         res.set_content_provider(
+                             std::size_t(archive.size()), "application/gzip",
+                             [archive, gate](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 const std::size_t half = std::size_t(archive.size() / 2);
+                                 if (offset < half)
+                                     return sink.write(archive.constData() + offset, half - offset);
+                                 std::unique_lock lock(gate->mutex);
+                                 gate->opened.wait_for(lock, std::chrono::seconds(30), [&] { return gate->open; });
+                                 return sink.write(archive.constData() + offset, std::size_t(archive.size()) - offset);
+                             });
+                     });
 
-    TranscribeEngine::Options options;
-    options.recognizerFactory = [](const SpeechModel&) -> std::unique_ptr<SpeechRecognizer> {
-        ADD_FAILURE() << "a superseded start loaded a recogniser";
-        return nullptr;
-    };
-    TranscribeEngine engine(std::move(options));
-    std::map<QString, double> progress;
-    int changesAfterStop = 0;
-    bool stopped = false;
-    engine.setModelStateSink(ModelStateSink{
-        [&](const QString& locale, double value) {
-            progress[locale] = value;
-            changesAfterStop += stopped;
-        },
-        [&](const QString& locale) { return progress.count(locale) > 0; },
-        [&](const QString& locale) { progress.erase(locale); },
-        {},
-    });
-    int rawAfterStop = 0;
-    engine.onDownloadProgress = [&](double) { rawAfterStop += stopped; };
+        TranscribeEngine::Options options;
+        options.recognizerFactory = [](const SpeechModel&) -> std::unique_ptr<SpeechRecognizer> {
+            ADD_FAILURE() << "a superseded start loaded a recogniser";
+            return nullptr;
+        };
+        TranscribeEngine engine(std::move(options));
+        std::map<QString, double> progress;
+        int changesAfterStop = 0;
+        bool stopped = false;
+        engine.setModelStateSink(ModelStateSink{
+            [&](const QString& locale, double value) {
+                progress[locale] = value;
+                changesAfterStop += stopped;
+            },
+            [&](const QString& locale) { return progress.count(locale) > 0; },
+            [&](const QString& locale) { progress.erase(locale); },
+            {},
+        });
+        int rawAfterStop = 0;
+        engine.onDownloadProgress = [&](double) { rawAfterStop += stopped; };
 
-    bool cancelled = false;
-    bool ended = false;
-    const auto startDownload = [&]() -> QCoro::Task<> { // outlives its coroutine
-        try {
-            co_await engine.start(QStringLiteral("de-DE"), [](const TranscriptEvent&) {});
-        } catch (const TranscribeCancelled&) {
-            cancelled = true;
+        bool cancelled = false;
+        bool ended = false;
+        const auto startDownload = [&]() -> QCoro::Task<> { // outlives its coroutine
+            try {
+                co_await engine.start(QStringLiteral("de-DE"), [](const TranscriptEvent&) {});
+            } catch (const TranscribeCancelled&) {
+                cancelled = true;
+            }
+            ended = true;
+        };
+        QCoro::Task<> starting = startDownload();
+        ASSERT_TRUE(waitUntil([&] {
+            return progress.count(QStringLiteral("de-DE")) && progress[QStringLiteral("de-DE")] > 0.3;
+        }));
+
+        abandon(engine);
+        stopped = true;
+        EXPECT_TRUE(progress.empty());
+        EXPECT_TRUE(engine.downloadingModelLocale().isEmpty());
+
+        {
+            std::lock_guard lock(gate->mutex);
+            gate->open = true;
         }
-        ended = true;
-    };
-    QCoro::Task<> starting = startDownload();
-    ASSERT_TRUE(waitUntil([&] { return progress.count(QStringLiteral("de-DE")) && progress[QStringLiteral("de-DE")] > 0.3; }));
-
-    engine.stop();
-    stopped = true;
-    EXPECT_TRUE(progress.empty());
-    EXPECT_TRUE(engine.downloadingModelLocale().isEmpty());
-
-    {
-        std::lock_guard lock(gate->mutex);
-        gate->open = true;
+        gate->opened.notify_all();
+        ASSERT_TRUE(waitUntil([&] { return ended; }));
+        EXPECT_TRUE(cancelled);
+        EXPECT_TRUE(progress.empty());
+        EXPECT_EQ(changesAfterStop, 0);
+        EXPECT_EQ(rawAfterStop, 0);
+        EXPECT_TRUE(ModelStore().installedLocales().contains(QStringLiteral("de_de")));
+        EXPECT_TRUE(TranscribeEngine::releaseModelLocale(QStringLiteral("de-DE"))); // for the next round
     }
-    gate->opened.notify_all();
-    ASSERT_TRUE(waitUntil([&] { return ended; }));
-    EXPECT_TRUE(cancelled);
-    EXPECT_TRUE(progress.empty());
-    EXPECT_EQ(changesAfterStop, 0);
-    EXPECT_EQ(rawAfterStop, 0);
-    EXPECT_TRUE(ModelStore().installedLocales().contains(QStringLiteral("de_de")));
 }
 
 TEST_F(ModelStoreTest, rejectsAnArchiveThatIsNotTheAnnouncedOne)

@@ -5,7 +5,9 @@
 TranslationSourceLedger::Reconciliation TranslationSourceLedger::reconcile(const GraphemeText& newSource)
 {
     const GraphemeText old = source;
-    const qsizetype trusted = std::min({finalizedThrough, old.size(), newSource.size()});
+    // The committed text's last character is compared again: text appended after
+    // it can still join it (a prepended sign such as U+0600 takes the next space).
+    const qsizetype trusted = std::max<qsizetype>(std::min({finalizedThrough, old.size(), newSource.size()}) - 1, 0);
     const qsizetype p = old.commonPrefix(newSource, trusted);
     source = newSource;
     if (spans.empty())

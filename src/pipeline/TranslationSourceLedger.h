@@ -40,7 +40,7 @@ struct TranslationSourceLedger {
     //
     // Text before `finalizedThrough` is committed and never revised (a revision of
     // the committed text goes through trim() or a fresh ledger), so comparison
-    // starts there: the work is proportional to the uncommitted tail.
+    // starts at its last character: the work is proportional to the uncommitted tail.
     Reconciliation reconcile(const GraphemeText& newSource);
 
     // Records `offset` as final and returns the spans lying wholly before it,

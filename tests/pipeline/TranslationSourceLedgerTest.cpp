@@ -97,4 +97,9 @@ TEST(TranslationSourceLedger, RevisionsAfterTheFinalizedOffsetStillBreakSpans)
     EXPECT_EQ(l.reconcile(GraphemeText(u"Alpha beta. Gamma delta. More"_s)), Ledger::Reconciliation{});
     EXPECT_EQ(l.reconcile(GraphemeText(u"Alpha beta. Gamma deltas"_s)), (Ledger::Reconciliation{11, {B}}));
     EXPECT_EQ(ids(l.spans), QList<QUuid>{A});
+
+    // The last final character still joins what follows it: U+0600 takes the next space.
+    Ledger joined = ledger(u"ab\u0600"_s, {{A, 0, 3}});
+    joined.finalizedIDs(3);
+    EXPECT_EQ(joined.reconcile(GraphemeText(u"ab\u0600 next"_s)), (Ledger::Reconciliation{0, {A}}));
 }

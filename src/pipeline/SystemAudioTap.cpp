@@ -2,12 +2,10 @@
 
 #include "foundation/L10n.h"
 #include "foundation/Log.h"
+#include "foundation/WorkerJob.h"
 #include "pipeline/AudioTapError.h"
 #include "pipeline/PulseConnection.h"
 
-#include <QFuture>
-#include <QPromise>
-#include <QThreadPool>
 
 #include <cmath>
 #include <condition_variable>
@@ -20,7 +18,6 @@
 #include <pulse/stream.h>
 #include <pulse/timeval.h>
 #include <pulse/subscribe.h>
-#include <qcoro/qcorofuture.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -260,6 +257,11 @@ void SystemAudioTap::startStream(IOBlock ioBlock)
     }
     m_interrupted = false;
     m_live = true;
+    // A change between reading the default sink above and subscribing sent no
+    // event: ask once more (answered after the subscription, once we let go of
+    // the loop), so that such a change is reported too.
+    if (m_watchesDevice)
+        checkDefaultSink(connection.context());
 }
 
 // libpulse thread: a server change may be a new default sink; ask which.
@@ -414,12 +416,5 @@ SystemAudioTap::PermissionEvidence SystemAudioTap::probePermissionBlocking()
 
 QCoro::Task<SystemAudioTap::PermissionEvidence> SystemAudioTap::probePermission()
 {
-    auto promise = std::make_shared<QPromise<PermissionEvidence>>();
-    QFuture<PermissionEvidence> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise] {
-        promise->addResult(probePermissionBlocking());
-        promise->finish();
-    });
-    co_return co_await future;
+    return runOnWorker(&SystemAudioTap::probePermissionBlocking);
 }

@@ -6,6 +6,7 @@
 #include "pipeline/AudioTapError.h"
 #include "pipeline/SystemAudioTap.h"
 #include "support/PulseServer.h"
+#include "support/RunTask.h"
 #include "support/WaitUntil.h"
 
 #include <QCoreApplication>
@@ -64,12 +65,6 @@ struct Capture {
 int entriesIn(const QString& dir)
 {
     return int(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
-}
-
-template <class T>
-T runTask(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
 }
 
 class AudioCaptureSystemTest : public ::testing::Test {

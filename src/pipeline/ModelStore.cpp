@@ -1,7 +1,5 @@
 #include "pipeline/ModelStore.h"
 
-#include "foundation/WorkerJob.h"
-
 #include "foundation/L10n.h"
 #include "foundation/Log.h"
 #include "foundation/WorkerJob.h"

@@ -5,10 +5,10 @@
 // depend on that front.
 //
 // Argument 1 selects the script: 0 Latin, 1 Chinese.
-#include "pipeline/ChunkTuning.h"
-#include "pipeline/GraphemeText.h"
-#include "pipeline/PendingTextClock.h"
-#include "pipeline/TranslationSourceLedger.h"
+#include "pipeline/text/ChunkTuning.h"
+#include "pipeline/text/GraphemeText.h"
+#include "pipeline/text/PendingTextClock.h"
+#include "pipeline/text/TranslationSourceLedger.h"
 
 #include <benchmark/benchmark.h>
 

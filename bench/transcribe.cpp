@@ -8,9 +8,9 @@
 // Model loading is not timed. After the runs the engine's overhead over the
 // bare decoder on the same audio is printed.
 #include "../tests/support/FliteSpeech.h"
-#include "pipeline/PocketSphinxRecognizer.h"
-#include "pipeline/SincResampler.h"
-#include "pipeline/TranscribeEngine.h"
+#include "pipeline/speech/PocketSphinxRecognizer.h"
+#include "pipeline/audio/SincResampler.h"
+#include "pipeline/speech/TranscribeEngine.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

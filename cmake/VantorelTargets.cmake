@@ -1,10 +1,11 @@
 # Helpers shared by the source, test, tool and benchmark folders.
 # Every folder globs its own files, so adding a file needs no edit here.
 
-# vt_subsystem_library(NAME DEPS ...): one static library per folder of src/.
+# vt_subsystem_library(NAME DEPS ...): one static library per folder of src/ (its
+# own files only: a sub-folder is a library of its own, with its own dependencies).
 function(vt_subsystem_library name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
+  file(GLOB _srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   list(FILTER _srcs INCLUDE REGEX "\\.(cpp|qrc)$")
   if(NOT _srcs)
@@ -13,7 +14,7 @@ function(vt_subsystem_library name)
     target_link_libraries(vt_${name} INTERFACE ${A_DEPS})
     return()
   endif()
-  file(GLOB_RECURSE _hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB _hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(vt_${name} STATIC ${_srcs} ${_hdrs})
   target_include_directories(vt_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(vt_${name} PUBLIC ${A_DEPS})
@@ -21,10 +22,16 @@ function(vt_subsystem_library name)
   set_property(GLOBAL APPEND PROPERTY VT_LIBRARIES vt_${name})
 endfunction()
 
-# vt_test_folder(SUBSYSTEM): the tests of one folder of tests/.
-#   *SystemTest.cpp  -> <sub>_system_tests, labelled "<sub>;system" (they start real services)
-#   other *Test.cpp  -> <sub>_tests, labelled "<sub>"
+# vt_test_folder(NAME [LABEL label]): the tests of one folder of tests/.
+#   *SystemTest.cpp  -> <name>_system_tests, labelled "<label>;system" (they start real services)
+#   other *Test.cpp  -> <name>_tests, labelled "<label>"
+# The label defaults to the name; sub-folders carry their top folder's label.
 function(vt_test_folder sub)
+  cmake_parse_arguments(A "" "LABEL" "" ${ARGN})
+  set(label ${sub})
+  if(A_LABEL)
+    set(label ${A_LABEL})
+  endif()
   file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   file(GLOB _sys CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*SystemTest.cpp)
   file(GLOB _extra CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
@@ -35,16 +42,16 @@ function(vt_test_folder sub)
   if(_unit)
     add_executable(${sub}_tests ${_unit} ${_extra})
     target_link_libraries(${sub}_tests PRIVATE vt_test_support)
-    gtest_discover_tests(${sub}_tests PROPERTIES LABELS "${sub}" DISCOVERY_TIMEOUT 120)
+    gtest_discover_tests(${sub}_tests PROPERTIES LABELS "${label}" DISCOVERY_TIMEOUT 120)
   endif()
   if(_sys)
     add_executable(${sub}_system_tests ${_sys} ${_extra})
     target_link_libraries(${sub}_system_tests PRIVATE vt_test_support)
-    gtest_discover_tests(${sub}_system_tests PROPERTIES LABELS "${sub}" DISCOVERY_TIMEOUT 120)
+    gtest_discover_tests(${sub}_system_tests PROPERTIES LABELS "${label}" DISCOVERY_TIMEOUT 120)
     # gtest_discover_tests splits a list value of PROPERTIES, so the second label
     # is set by a script that runs after the discovered tests are defined.
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${sub}_system_labels.cmake
-      "set_tests_properties(\${${sub}_system_tests_TESTS} PROPERTIES LABELS \"${sub};system\")\n")
+      "set_tests_properties(\${${sub}_system_tests_TESTS} PROPERTIES LABELS \"${label};system\")\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${sub}_system_labels.cmake)
   endif()
 endfunction()

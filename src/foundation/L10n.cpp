@@ -1,6 +1,6 @@
 #include "foundation/L10n.h"
 
-#include "platform/SettingsStore.h"
+#include "foundation/UILang.h"
 
 #include <QDebug>
 #include <QFile>
@@ -87,15 +87,20 @@ QString lookup(const QString& language, const QString& key)
     return it == table.constEnd() ? key : *it;
 }
 
-QString storedUiLanguage()
+struct UiLanguage {
+    QMutex lock;
+    std::optional<QString> code; // effective code; none until first set or used
+};
+
+UiLanguage& uiLanguage()
 {
-    return SettingsStore::standard().string(QStringLiteral("uiLanguage")).value_or(QString());
+    static UiLanguage instance;
+    return instance;
 }
 
-std::function<QString()>& uiLanguageSource()
+QString effectiveLanguage(const QString& code)
 {
-    static std::function<QString()> source;
-    return source;
+    return code.isEmpty() ? UILang::systemDefault().code : code;
 }
 
 QString plainText(const QVariant& value)
@@ -134,22 +139,44 @@ QString tr(const QString& key)
     return lookup(currentUiLanguage(), key);
 }
 
-void setUiLanguageSource(std::function<QString()> source)
+QString tr(const QString& key, const QVariantList& arguments)
 {
-    uiLanguageSource() = std::move(source);
+    return fillPlaceholders(tr(key), arguments);
+}
+
+void setUiLanguage(const QString& code)
+{
+    const QString effective = effectiveLanguage(code); // reads the environment outside the lock
+    UiLanguage& language = uiLanguage();
+    QMutexLocker locker(&language.lock);
+    language.code = effective;
 }
 
 QString currentUiLanguage()
 {
-    const auto& source = uiLanguageSource();
-    return source ? source() : storedUiLanguage();
+    UiLanguage& language = uiLanguage();
+    {
+        QMutexLocker locker(&language.lock);
+        if (language.code)
+            return *language.code;
+    }
+    const QString effective = effectiveLanguage(QString());
+    QMutexLocker locker(&language.lock);
+    if (!language.code)
+        language.code = effective;
+    return *language.code;
 }
 
 } // namespace L10n
 
 QString trAny(const QString& key)
 {
-    return lookup(storedUiLanguage(), key);
+    return lookup(L10n::currentUiLanguage(), key);
+}
+
+QString trAny(const QString& key, const QVariantList& arguments)
+{
+    return fillPlaceholders(trAny(key), arguments);
 }
 
 namespace L10nTables {

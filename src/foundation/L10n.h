@@ -3,9 +3,13 @@
 // it is used; that text is also the key into the per-language tables compiled in
 // from resources/l10n/<code>.json.
 //
-//   L10n::tr(key)   main thread; language from the session object's uiLanguage
-//   trAny(key)      any thread; language from the stored "uiLanguage" setting
+//   L10n::tr(key)              main thread
+//   trAny(key)                 any thread
+//   trAny(key, {args...})      the lookup, then "%@" filled with the arguments
 //   fillPlaceholders(format, {args...})   "%@" filled after the lookup
+//
+// Both lookups read one cached UI language, which whoever owns the preference
+// sets with L10n::setUiLanguage(); a lookup never reads a file or waits on one.
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -18,15 +22,21 @@ namespace L10n {
 // Main thread only.
 QString tr(const QString& key);
 
-// Where tr() and localeName() read the current UI language. Until the session
-// object takes it over, this reads the stored "uiLanguage" setting. Passing an
-// empty function restores that default. Main thread only.
-void setUiLanguageSource(std::function<QString()> source);
+QString tr(const QString& key, const QVariantList& arguments);
+
+// The UI language the lookups use (a UI language code such as "ja"). An empty
+// code means no choice was made: texts then follow UILang::systemDefault(),
+// read once at this call (and at the first lookup when nothing was set yet).
+// Any thread.
+void setUiLanguage(const QString& code);
+// The language the lookups use now: the set code, else the system default's.
+// Any thread.
 QString currentUiLanguage();
 } // namespace L10n
 
 // Any thread.
 QString trAny(const QString& key);
+QString trAny(const QString& key, const QVariantList& arguments);
 
 namespace L10nTables {
 using Table = QHash<QString, QString>;

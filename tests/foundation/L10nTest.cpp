@@ -1,5 +1,5 @@
 #include "foundation/L10n.h"
-#include "platform/SettingsStore.h"
+#include "foundation/UILang.h"
 #include "support/TempHome.h"
 
 #include <QRegularExpression>
@@ -30,11 +30,7 @@ protected:
     void TearDown() override
     {
         L10nTables::setReaderForTesting({});
-        L10n::setUiLanguageSource({});
-    }
-    void setStoredLanguage(const QString& code)
-    {
-        SettingsStore::standard().setValue(QStringLiteral("uiLanguage"), code);
+        L10n::setUiLanguage(QStringLiteral("zh-Hans"));
     }
 
     std::map<QString, QByteArray> files;
@@ -55,7 +51,6 @@ struct LookupCase {
 TEST_F(L10nTest, BothLookupsFollowTheLanguageAndTheTable)
 {
     const std::vector<LookupCase> cases = {
-        {"empty language returns the key, reads nothing", "", kJapanese, "已停止", "已停止", 0},
         {"zh-Hans returns the key, reads nothing", "zh-Hans", kJapanese, "已停止", "已停止", 0},
         {"known key is translated", "ja", kJapanese, "已停止", "停止しました", 1},
         {"unknown key comes back unchanged", "ja", kJapanese, "开始", "开始", 1},
@@ -73,13 +68,7 @@ TEST_F(L10nTest, BothLookupsFollowTheLanguageAndTheTable)
                 files["ja"] = *c.jaFile;
             serveFiles();
             reads.clear();
-            if (anyThread) {
-                setStoredLanguage(c.language);
-                L10n::setUiLanguageSource([] { return QStringLiteral("en"); }); // must not matter
-            } else {
-                setStoredLanguage(QStringLiteral("en")); // must not matter
-                L10n::setUiLanguageSource([&] { return c.language; });
-            }
+            L10n::setUiLanguage(c.language);
             const auto look = [&] { return anyThread ? trAny(c.key) : L10n::tr(c.key); };
             EXPECT_EQ(look(), c.expected);
             EXPECT_EQ(look(), c.expected);
@@ -90,34 +79,32 @@ TEST_F(L10nTest, BothLookupsFollowTheLanguageAndTheTable)
 
 TEST_F(L10nTest, LookupsReadNothingForTheSourceLanguage)
 {
-    for (const QString& language : {QString(), QStringLiteral("zh-Hans")}) {
+    {
         reads.clear();
-        L10n::setUiLanguageSource([&] { return language; });
-        setStoredLanguage(language);
+        L10n::setUiLanguage(QStringLiteral("zh-Hans"));
         EXPECT_EQ(L10n::tr(QStringLiteral("已停止")), QStringLiteral("已停止"));
         EXPECT_EQ(trAny(QStringLiteral("已停止")), QStringLiteral("已停止"));
         EXPECT_TRUE(reads.empty());
     }
 }
 
-TEST_F(L10nTest, TrAnyTreatsAMissingOrNonStringSettingAsNoLanguage)
+TEST_F(L10nTest, WithoutAChoiceTextsFollowTheSystemLanguage)
 {
     files["ja"] = kJapanese;
-    EXPECT_EQ(trAny(QStringLiteral("已停止")), QStringLiteral("已停止"));
-    SettingsStore::standard().setValue(QStringLiteral("uiLanguage"), 3);
-    EXPECT_EQ(trAny(QStringLiteral("已停止")), QStringLiteral("已停止"));
-    setStoredLanguage(QStringLiteral("ja"));
-    EXPECT_EQ(trAny(QStringLiteral("已停止")), QStringLiteral("停止しました"));
-}
-
-TEST_F(L10nTest, TrDefaultsToTheStoredLanguageUntilASourceIsSet)
-{
-    files["ja"] = kJapanese;
-    setStoredLanguage(QStringLiteral("ja"));
+    const QByteArray saved = qgetenv("LANGUAGE");
+    qputenv("LANGUAGE", "ja_JP:en");
+    L10n::setUiLanguage(QString());
     EXPECT_EQ(L10n::currentUiLanguage(), QStringLiteral("ja"));
-    EXPECT_EQ(L10n::tr(QStringLiteral("已停止")), QStringLiteral("停止しました"));
-    L10n::setUiLanguageSource([] { return QStringLiteral("zh-Hans"); });
-    EXPECT_EQ(L10n::tr(QStringLiteral("已停止")), QStringLiteral("已停止"));
+    EXPECT_EQ(trAny(QStringLiteral("已停止")), QStringLiteral("停止しました"));
+    EXPECT_EQ(L10n::tr(QStringLiteral("默认会议语言：%@"), {QStringLiteral("en")}), QStringLiteral("既定の会議言語：en"));
+    qputenv("LANGUAGE", "ko");
+    EXPECT_EQ(L10n::currentUiLanguage(), QStringLiteral("ja")); // read once, not at every lookup
+    L10n::setUiLanguage(QStringLiteral("zh-Hans"));
+    EXPECT_EQ(trAny(QStringLiteral("默认会议语言：%@"), {1}), QStringLiteral("默认会议语言：1"));
+    if (saved.isNull())
+        qunsetenv("LANGUAGE");
+    else
+        qputenv("LANGUAGE", saved);
 }
 
 TEST_F(L10nTest, TableAppliesNoSourceLanguageShortcutAndCachesEveryResult)
@@ -182,7 +169,7 @@ TEST(FillPlaceholders, FillsTheFirstRemainingPlaceholderWithEachArgument)
 
 class LocaleNameTest : public TempHomeTest {
 protected:
-    void TearDown() override { L10n::setUiLanguageSource({}); }
+    void TearDown() override { L10n::setUiLanguage(QStringLiteral("zh-Hans")); }
 };
 
 TEST_F(LocaleNameTest, NamesLocalesInTheUiLanguage)
@@ -193,7 +180,6 @@ TEST_F(LocaleNameTest, NamesLocalesInTheUiLanguage)
         QString expected;
     };
     const std::vector<Case> cases = {
-        {"", "ja_JP", "Japanese (Japan)"},
         {"en", "ja_JP", "Japanese (Japan)"},
         {"en", "en-US", "English (United States)"},
         {"ja", "ja_JP", "日本語 (日本)"},
@@ -204,7 +190,7 @@ TEST_F(LocaleNameTest, NamesLocalesInTheUiLanguage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.uiLanguage + QLatin1Char('/') + c.identifier).toStdString());
-        L10n::setUiLanguageSource([&] { return c.uiLanguage; });
+        L10n::setUiLanguage(c.uiLanguage);
         EXPECT_EQ(localeName(c.identifier), c.expected);
     }
 }

@@ -3,7 +3,7 @@
 // flite's "rms" voice (which the en-US model recognises well) and the sentences
 // are joined with a pause between them, so each one ends an utterance.
 // Header-only so the benchmarks can use it too.
-#include "pipeline/WavFile.h"
+#include "pipeline/audio/WavFile.h"
 
 #include <QDir>
 #include <QProcess>

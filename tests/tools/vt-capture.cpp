@@ -5,11 +5,12 @@
 //   vt-capture --seconds N   captures N seconds, printing "level: <dBFS>" every 0.25 s
 //
 // Exits non-zero with the error text on stderr when capture fails.
+#include "session/StoredUiLanguage.h"
 #include "ToolOutput.h"
 
-#include "pipeline/AudioDevices.h"
-#include "pipeline/AudioMeter.h"
-#include "pipeline/SystemAudioTap.h"
+#include "pipeline/audio/AudioDevices.h"
+#include "pipeline/audio/AudioMeter.h"
+#include "pipeline/audio/SystemAudioTap.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -76,6 +77,7 @@ int capture(double seconds)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    applyStoredUiLanguage();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Captures the mix of everything the system plays."));
     parser.addHelpOption();

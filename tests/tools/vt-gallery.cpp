@@ -5,15 +5,16 @@
 //
 // With --png the window is rendered to FILE (offscreen works) and the program
 // exits; one switch has the keyboard focus so the focus ring shows.
-#include "foundation/MainPageTitle.h"
-#include "foundation/VTButton.h"
-#include "foundation/VTCaptionLineHeight.h"
-#include "foundation/VTColor.h"
-#include "foundation/VTFocusRing.h"
-#include "foundation/VTLabel.h"
-#include "foundation/VTNativeSwitch.h"
-#include "foundation/VTSegmentedPicker.h"
-#include "foundation/VTSidebarToggle.h"
+#include "session/StoredUiLanguage.h"
+#include "foundation/ui/MainPageTitle.h"
+#include "foundation/ui/VTButton.h"
+#include "foundation/ui/VTCaptionLineHeight.h"
+#include "foundation/ui/VTColor.h"
+#include "foundation/ui/VTFocusRing.h"
+#include "foundation/ui/VTLabel.h"
+#include "foundation/ui/VTNativeSwitch.h"
+#include "foundation/ui/VTSegmentedPicker.h"
+#include "foundation/ui/VTSidebarToggle.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -228,6 +229,7 @@ bool waitUntilActive(QWidget* window)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    applyStoredUiLanguage();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The design system's controls in light and dark."));
     parser.addHelpOption();

@@ -9,12 +9,13 @@
 // Prints each event on its own line ("volatile: …", "final: …", "error: …") and
 // exits after the engine has finished. Exits non-zero when the engine, the file
 // or the capture cannot start.
+#include "session/StoredUiLanguage.h"
 #include "ToolOutput.h"
 
-#include "pipeline/SystemAudioTap.h"
-#include "pipeline/TranscribeEngine.h"
-#include "pipeline/TranscribeError.h"
-#include "pipeline/WavFile.h"
+#include "pipeline/audio/SystemAudioTap.h"
+#include "pipeline/speech/TranscribeEngine.h"
+#include "pipeline/speech/TranscribeError.h"
+#include "pipeline/audio/WavFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -106,6 +107,7 @@ QCoro::Task<int> run(QString locale, QString file, bool realtime, int liveSecond
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    applyStoredUiLanguage();
     QCoreApplication::setApplicationName(QStringLiteral("vt-transcribe"));
 
     QCommandLineParser parser;

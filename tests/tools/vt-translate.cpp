@@ -9,7 +9,8 @@
 //
 // Prints "delta: <text so far>" for each delta, then "done: <translation>" or
 // "failed: <failure kind> <detail>". Exits 0 only after "done".
-#include "pipeline/Translator.h"
+#include "session/StoredUiLanguage.h"
+#include "pipeline/translation/Translator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -48,6 +49,7 @@ QString failureLine(const std::optional<TranslateFailure>& failure, const QStrin
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    applyStoredUiLanguage();
     QCoreApplication::setApplicationName(QStringLiteral("vt-translate"));
 
     QCommandLineParser parser;

@@ -1,0 +1,100 @@
+#include "pipeline/speech/PocketSphinxRecognizer.h"
+
+#include <pocketsphinx.h>
+
+#include <stdexcept>
+
+PocketSphinxRecognizer::PocketSphinxRecognizer(const SpeechModel& model)
+{
+    const QByteArray hmm = model.acousticModel.toLocal8Bit();
+    const QByteArray lm = model.languageModel.toLocal8Bit();
+    const QByteArray dict = model.dictionary.toLocal8Bit();
+    m_config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
+                           dict.constData(), "-logfn", "/dev/null", nullptr);
+    if (!m_config)
+        throw std::runtime_error("invalid decoder configuration for model " + model.folder.toStdString());
+    m_decoder = ps_init(m_config);
+    if (!m_decoder) {
+        cmd_ln_free_r(m_config);
+        m_config = nullptr;
+        throw std::runtime_error("cannot load speech model " + model.folder.toStdString());
+    }
+}
+
+PocketSphinxRecognizer::~PocketSphinxRecognizer()
+{
+    if (m_decoder)
+        ps_free(m_decoder);
+    if (m_config)
+        cmd_ln_free_r(m_config);
+}
+
+SpeechRecognizerFactory PocketSphinxRecognizer::factory()
+{
+    return [](const SpeechModel& model) -> std::unique_ptr<SpeechRecognizer> {
+        return std::make_unique<PocketSphinxRecognizer>(model);
+    };
+}
+
+void PocketSphinxRecognizer::startUtterance()
+{
+    if (ps_start_utt(m_decoder) < 0)
+        throw std::runtime_error("the decoder cannot start an utterance");
+    m_uttStarted = true;
+    m_inSpeech = false;
+    m_sinceLastPartial = 0;
+    m_lastPartial.clear();
+}
+
+QString PocketSphinxRecognizer::hypothesis()
+{
+    int32 score = 0;
+    const char* hyp = ps_get_hyp(m_decoder, &score);
+    return hyp ? QString::fromUtf8(hyp).simplified() : QString();
+}
+
+void PocketSphinxRecognizer::endUtterance(const ResultSink& sink)
+{
+    m_uttStarted = false;
+    if (ps_end_utt(m_decoder) < 0)
+        throw std::runtime_error("the decoder cannot end an utterance");
+    const QString text = hypothesis();
+    if (!text.isEmpty())
+        sink({text, true});
+    else if (!m_lastPartial.isEmpty())
+        sink({QString(), false}); // the provisional words turned out to be nothing
+    m_lastPartial.clear();
+    m_inSpeech = false;
+}
+
+void PocketSphinxRecognizer::process(std::span<const int16_t> samples, const ResultSink& sink)
+{
+    if (samples.empty())
+        return;
+    if (!m_uttStarted)
+        startUtterance();
+    if (ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, FALSE) < 0)
+        throw std::runtime_error("the decoder rejected audio");
+    const bool inSpeech = ps_get_in_speech(m_decoder) != 0;
+    if (inSpeech) {
+        m_inSpeech = true;
+        m_sinceLastPartial += samples.size();
+        if (m_sinceLastPartial >= kPartialInterval) {
+            m_sinceLastPartial = 0;
+            const QString partial = hypothesis();
+            if (partial != m_lastPartial) {
+                m_lastPartial = partial;
+                sink({partial, false});
+            }
+        }
+    } else if (m_inSpeech) {
+        endUtterance(sink);
+        startUtterance();
+    }
+}
+
+void PocketSphinxRecognizer::finish(const ResultSink& sink)
+{
+    if (m_uttStarted)
+        endUtterance(sink);
+}

@@ -1,0 +1,34 @@
+#include "platform/NetworkFailure.h"
+
+#include <QNetworkRequest>
+
+NetworkFailure NetworkFailure::fromError(QNetworkReply::NetworkError error, const QString& errorString)
+{
+    switch (error) {
+    case QNetworkReply::OperationCanceledError:
+        return {Kind::cancelled, errorString};
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return {Kind::noNetwork, errorString};
+    case QNetworkReply::TimeoutError:
+        return {Kind::timedOut, errorString};
+    default:
+        return {Kind::network, errorString};
+    }
+}
+
+NetworkFailure NetworkFailure::fromReply(const QNetworkReply& reply)
+{
+    return fromError(reply.error(), reply.errorString());
+}
+
+std::optional<QString> replyFailureReason(const QNetworkReply& reply, int expectedStatus)
+{
+    if (reply.error() != QNetworkReply::NoError)
+        return reply.errorString();
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != expectedStatus)
+        return QStringLiteral("HTTP %1").arg(status);
+    return std::nullopt;
+}

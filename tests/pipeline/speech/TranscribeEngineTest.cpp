@@ -1,0 +1,320 @@
+#include "pipeline/speech/TranscribeEngine.h"
+
+#include "foundation/L10n.h"
+#include "pipeline/speech/TranscribeError.h"
+#include "support/FakeClock.h"
+#include "support/RunTask.h"
+#include "support/WaitUntil.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Shared by the test and the fake recognisers it makes (on worker threads).
+// Every fed buffer carries its number in all of its samples; the fake reports
+// "w<number>" as a volatile text per buffer and "last words" as the final text
+// when the input ends. A buffer numbered kBreak makes it fail.
+struct FakeBackend {
+    static constexpr int kBreak = 999;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<int> processed; // buffer numbers in the order decoded
+    int created = 0;
+    int finishing = 0;
+    int holdCreate = 0;       // the recogniser made as number N waits in its construction
+    bool holdProcess = false; // process() waits while set
+    bool holdFinish = false;  // finish() waits while set
+    int waitingInProcess = 0;
+
+    template <class T>
+    void set(T FakeBackend::*field, T value)
+    {
+        std::lock_guard lock(mutex);
+        this->*field = value;
+        changed.notify_all();
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        holdCreate = 0;
+        holdProcess = holdFinish = false;
+        changed.notify_all();
+    }
+    // Blocks the test thread (without running its event loop) until `done`.
+    template <class Pred>
+    bool waitFor(Pred done)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 30s, done);
+    }
+};
+
+class FakeRecognizer final : public SpeechRecognizer {
+public:
+    explicit FakeRecognizer(FakeBackend& backend)
+        : m_backend(backend)
+    {
+    }
+    void process(std::span<const int16_t> samples, const ResultSink& sink) override
+    {
+        const int number = samples[0];
+        {
+            std::unique_lock lock(m_backend.mutex);
+            ++m_backend.waitingInProcess;
+            m_backend.changed.notify_all();
+            m_backend.changed.wait(lock, [&] { return !m_backend.holdProcess; });
+            --m_backend.waitingInProcess;
+            m_backend.processed.push_back(number);
+            m_backend.changed.notify_all();
+        }
+        if (number == FakeBackend::kBreak)
+            throw std::runtime_error("decoder broke");
+        sink({QStringLiteral("w%1").arg(number), false});
+    }
+    void finish(const ResultSink& sink) override
+    {
+        {
+            std::unique_lock lock(m_backend.mutex);
+            ++m_backend.finishing;
+            m_backend.changed.notify_all();
+            m_backend.changed.wait(lock, [&] { return !m_backend.holdFinish; });
+        }
+        sink({QStringLiteral("last words"), true});
+    }
+
+private:
+    FakeBackend& m_backend;
+};
+
+struct Recorder {
+    std::vector<TranscriptEvent> events;
+    TranscribeEngine::EventHandler handler()
+    {
+        return [this](const TranscriptEvent& e) { events.push_back(e); };
+    }
+};
+
+TranscriptEvent V(const char* text) { return TranscriptEvent::makeVolatile(QString::fromUtf8(text)); }
+TranscriptEvent F(const char* text) { return TranscriptEvent::makeFinalized(QString::fromUtf8(text)); }
+
+void PrintTo(const TranscriptEvent& e, std::ostream* os)
+{
+    *os << int(e.kind) << ":" << e.text.toStdString();
+}
+
+class TranscribeEngineTest : public ::testing::Test {
+protected:
+    TranscribeEngineTest()
+    {
+        // A system model for en-US whose files only need to exist.
+        QDir(models.path()).mkpath(QStringLiteral("system/en-us/en-us"));
+        for (const char* name : {"system/en-us/en-us.lm.bin", "system/en-us/cmudict-en-us.dict"}) {
+            QFile file(QDir(models.path()).filePath(QLatin1String(name)));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+    }
+    ~TranscribeEngineTest() override { backend.release(); }
+
+    std::unique_ptr<TranscribeEngine> makeEngine(Clock* clockToUse = nullptr)
+    {
+        TranscribeEngine::Options options;
+        options.modelStore = ModelStore({QDir(models.path()).filePath(QStringLiteral("system")),
+                                         QDir(models.path()).filePath(QStringLiteral("user")), QString()});
+        options.clock = clockToUse ? clockToUse : &clock;
+        options.recognizerFactory = [this](const SpeechModel& model) -> std::unique_ptr<SpeechRecognizer> {
+            EXPECT_EQ(model.locale, QStringLiteral("en_us"));
+            std::unique_lock lock(backend.mutex);
+            const int number = ++backend.created;
+            backend.changed.notify_all();
+            backend.changed.wait(lock, [this, number] { return backend.holdCreate != number; });
+            return std::make_unique<FakeRecognizer>(backend);
+        };
+        return std::make_unique<TranscribeEngine>(std::move(options));
+    }
+
+    // 10 ms of 16 kHz mono audio whose samples all hold `number`.
+    static void feedNumbered(TranscribeEngine& engine, int number)
+    {
+        std::vector<int16_t> samples(160, int16_t(number));
+        AudioBufferList list;
+        list.count = 1;
+        list.buffers[0] = {1, samples.size() * sizeof(int16_t), samples.data()};
+        engine.feed(list, AudioFormat{16000, 1, SampleType::Int16, true});
+    }
+
+    static void startNow(TranscribeEngine& engine, Recorder& recorder)
+    {
+        runTask(engine.start(QStringLiteral("en-US"), recorder.handler()));
+    }
+
+    QTemporaryDir models;
+    FakeClock clock;
+    FakeBackend backend;
+};
+
+TEST_F(TranscribeEngineTest, finishDeliversTheLastWordsBeforeReturning)
+{
+    auto engine = makeEngine();
+    Recorder recorder;
+    startNow(*engine, recorder);
+    feedNumbered(*engine, 1);
+    feedNumbered(*engine, 2);
+    const qint64 generation = engine->generation();
+
+    runTask(engine->finish());
+
+    EXPECT_EQ(recorder.events, (std::vector<TranscriptEvent>{V("w1"), V("w2"), F("last words")}));
+    EXPECT_EQ(engine->generation(), generation + 1);
+    // The input is closed: later audio goes nowhere.
+    feedNumbered(*engine, 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.events.size(), 3u);
+    EXPECT_EQ(backend.processed, (std::vector<int>{1, 2}));
+}
+
+TEST_F(TranscribeEngineTest, feedBeforeStartIsDropped)
+{
+    auto engine = makeEngine();
+    feedNumbered(*engine, 7);
+    Recorder recorder;
+    startNow(*engine, recorder);
+    feedNumbered(*engine, 8);
+    runTask(engine->finish());
+    EXPECT_EQ(backend.processed, (std::vector<int>{8}));
+}
+
+TEST_F(TranscribeEngineTest, stopSilencesEventsAlreadyOnTheirWay)
+{
+    auto engine = makeEngine();
+    Recorder recorder;
+    startNow(*engine, recorder);
+    for (int n = 1; n <= 3; ++n)
+        feedNumbered(*engine, n);
+    // Decoded, and their events queued for the main thread, but not delivered yet.
+    ASSERT_TRUE(backend.waitFor([&] { return backend.processed.size() == 3; }));
+
+    engine->stop();
+    QCoreApplication::processEvents();
+    feedNumbered(*engine, 4);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(backend.processed, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(backend.finishing, 0); // abandoned, not drained
+}
+
+TEST_F(TranscribeEngineTest, aNewerStartSupersedesOneStillLoading)
+{
+    auto engine = makeEngine();
+    Recorder first, second;
+    backend.set(&FakeBackend::holdCreate, 1);
+    QCoro::Task<> older = engine->start(QStringLiteral("en-US"), first.handler());
+    ASSERT_TRUE(backend.waitFor([&] { return backend.created == 1; }));
+
+    // The newer start does not wait for the older recogniser to load.
+    QCoro::Task<> newer = engine->start(QStringLiteral("en-US"), second.handler());
+    runTask(newer);
+    EXPECT_FALSE(older.isReady());
+    backend.release();
+    EXPECT_THROW(runTask(older), TranscribeCancelled);
+
+    feedNumbered(*engine, 5);
+    runTask(engine->finish());
+    EXPECT_TRUE(first.events.empty());
+    EXPECT_EQ(second.events, (std::vector<TranscriptEvent>{V("w5"), F("last words")}));
+}
+
+TEST_F(TranscribeEngineTest, keepsTheNewestBuffersWhenTheDecoderFallsBehind)
+{
+    auto engine = makeEngine();
+    Recorder recorder;
+    startNow(*engine, recorder);
+    backend.set(&FakeBackend::holdProcess, true);
+    feedNumbered(*engine, 0);
+    ASSERT_TRUE(backend.waitFor([&] { return backend.waitingInProcess == 1; }));
+    // Buffer 0 is being decoded; 300 more arrive meanwhile.
+    for (int n = 1; n <= 300; ++n)
+        feedNumbered(*engine, n);
+    backend.release();
+    runTask(engine->finish());
+
+    std::vector<int> expected{0};
+    for (int n = 300 - int(TranscribeEngine::kMaxQueuedBuffers) + 1; n <= 300; ++n)
+        expected.push_back(n);
+    EXPECT_EQ(backend.processed, expected);
+    EXPECT_EQ(engine->droppedBuffers(), 300 - TranscribeEngine::kMaxQueuedBuffers);
+}
+
+TEST_F(TranscribeEngineTest, finishGivesUpOnAStuckDrainAfterItsTimeout)
+{
+    auto engine = makeEngine();
+    Recorder recorder;
+    startNow(*engine, recorder);
+    backend.set(&FakeBackend::holdFinish, true);
+    feedNumbered(*engine, 1);
+    QCoro::Task<> finishing = engine->finish();
+    ASSERT_TRUE(backend.waitFor([&] { return backend.finishing == 1; }));
+
+    clock.advance(TranscribeEngine::kFinishTimeout - 100ms);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(finishing.isReady());
+    clock.advance(200ms);
+    ASSERT_TRUE(waitUntil([&] { return finishing.isReady(); }));
+
+    // The stuck recogniser does not hold up the next session.
+    Recorder next;
+    startNow(*engine, next);
+    feedNumbered(*engine, 2);
+    ASSERT_TRUE(waitUntil([&] { return !next.events.empty(); }));
+    EXPECT_EQ(next.events.front(), V("w2"));
+    backend.release();
+    QCoreApplication::processEvents();
+    // The abandoned drain's final words never arrive.
+    for (const auto& e : recorder.events)
+        EXPECT_NE(e, F("last words"));
+}
+
+TEST_F(TranscribeEngineTest, aFailingDecoderReportsOneErrorAndNothingAfter)
+{
+    auto engine = makeEngine();
+    Recorder recorder;
+    startNow(*engine, recorder);
+    feedNumbered(*engine, 1);
+    feedNumbered(*engine, FakeBackend::kBreak);
+    feedNumbered(*engine, 2);
+    runTask(engine->finish());
+
+    const QString expected = fillPlaceholders(trAny(QStringLiteral("转写流中断：%@")), {QStringLiteral("decoder broke")});
+    EXPECT_EQ(recorder.events, (std::vector<TranscriptEvent>{V("w1"), TranscriptEvent::makeError(expected)}));
+}
+
+TEST_F(TranscribeEngineTest, aRecogniserThatCannotLoadFailsTheStart)
+{
+    TranscribeEngine::Options options;
+    options.modelStore = ModelStore({QDir(models.path()).filePath(QStringLiteral("system")), QString(), QString()});
+    options.recognizerFactory = [](const SpeechModel&) -> std::unique_ptr<SpeechRecognizer> {
+        throw std::runtime_error("bad model");
+    };
+    TranscribeEngine engine(std::move(options));
+    Recorder recorder;
+    try {
+        runTask(engine.start(QStringLiteral("en_US"), recorder.handler()));
+        ADD_FAILURE() << "start succeeded";
+    } catch (const TranscribeError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("bad model"))) << e.what();
+    }
+    feedNumbered(engine, 1); // no input is open
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+// The real recogniser (PocketSphinx with the system en-US model) on synthetic
+// speech, fed from a file and captured live from a private PulseAudio server.
+#include "pipeline/audio/SystemAudioTap.h"
+#include "pipeline/speech/TranscribeEngine.h"
+#include "support/ToolPath.h"
+#include "support/FliteSpeech.h"
+#include "support/PulseServer.h"
+#include "support/RunTask.h"
+#include "support/TempHome.h"
+#include "support/WaitUntil.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QStringList kSentences = FliteSpeech::meetingSentences();
+
+// Word error rate measured on these sentences: 0.022 (one word of 46, "thank"
+// heard as "sent"/"send") both from the file and live. The thresholds leave
+// room for a few more misheard words or an unlucky utterance split, while a
+// broken pipeline (wrong rate or scale, lost audio) lands far above them.
+constexpr double kMaxFileWordErrorRate = 0.2;
+constexpr double kMaxLiveWordErrorRate = 0.25;
+
+struct Transcript {
+    QStringList finals;
+    int volatiles = 0;
+    QStringList errors;
+
+    TranscribeEngine::EventHandler handler()
+    {
+        return [this](const TranscriptEvent& e) {
+            switch (e.kind) {
+            case TranscriptEvent::Kind::Volatile: ++volatiles; break;
+            case TranscriptEvent::Kind::Finalized: finals << e.text; break;
+            case TranscriptEvent::Kind::Error: errors << e.text; break;
+            }
+        };
+    }
+    QString text() const { return finals.join(QLatin1Char(' ')); }
+};
+
+class TranscribeSystemTest : public TempHomeTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work.isValid());
+        speech = FliteSpeech::speak(kSentences, work.path());
+        ASSERT_TRUE(speech) << "flite could not make the speech fixture";
+        reference = kSentences.join(QLatin1Char(' '));
+    }
+
+    QTemporaryDir work;
+    std::optional<WavFile> speech;
+    QString reference;
+};
+
+TEST_F(TranscribeSystemTest, transcribesSpeechFromAFile)
+{
+    TranscribeEngine engine;
+    Transcript transcript;
+    runTask(engine.start(QStringLiteral("en-US"), transcript.handler()));
+
+    // 10 ms buffers, never more than the decoder's queue holds.
+    const std::size_t step = 160;
+    for (std::size_t frame = 0; frame < speech->frameCount(); frame += step) {
+        ASSERT_TRUE(waitUntil([&] { return engine.pendingBuffers() < TranscribeEngine::kMaxQueuedBuffers / 2; }));
+        engine.feed(speech->slice(frame, step), speech->format);
+    }
+    runTask(engine.finish());
+
+    const double wer = FliteSpeech::wordErrorRate(reference, transcript.text());
+    EXPECT_TRUE(transcript.errors.isEmpty()) << transcript.errors.join('\n').toStdString();
+    EXPECT_EQ(engine.droppedBuffers(), 0u);
+    EXPECT_GT(transcript.volatiles, 0);
+    // The pauses end utterances: several finals, not one at the end.
+    EXPECT_GE(transcript.finals.size(), kSentences.size() - 1);
+    EXPECT_LE(wer, kMaxFileWordErrorRate) << "heard: " << transcript.text().toStdString();
+}
+
+TEST_F(TranscribeSystemTest, transcribesSpeechCapturedFromTheSystemOutput)
+{
+    PulseServer pulse;
+    ASSERT_TRUE(pulse.start()) << pulse.errorText().toStdString();
+    const QString wavPath = work.filePath(QStringLiteral("speech.wav"));
+    ASSERT_TRUE(speech->write(wavPath));
+
+    TranscribeEngine engine;
+    Transcript transcript;
+    runTask(engine.start(QStringLiteral("en-US"), transcript.handler()));
+
+    std::atomic<quint64> capturedFrames{0};
+    SystemAudioTap tap(false);
+    tap.start([&](const AudioBufferList& buffers, const AudioFormat& format) {
+        capturedFrames += buffers.frameCount(format);
+        engine.feed(buffers, format);
+    });
+    // An idle null sink's monitor may take a moment to deliver its first data.
+    ASSERT_TRUE(waitUntil([&] { return capturedFrames.load() > 0; }));
+    const double rate = tap.streamDescription()->sampleRate;
+    const quint64 playFrom = capturedFrames.load();
+
+    auto player = pulse.play(wavPath);
+    ASSERT_TRUE(waitUntil([&] { return player->state() == QProcess::NotRunning; }, 120s));
+    EXPECT_EQ(player->exitCode(), 0) << player->readAllStandardError().toStdString();
+    // Captured audio is timed by its sample count: the whole recording has arrived.
+    const auto needed = playFrom + quint64(speech->durationSeconds() * rate);
+    ASSERT_TRUE(waitUntil([&] { return capturedFrames.load() >= needed; }, 60s));
+    tap.stop();
+    runTask(engine.finish());
+
+    const double wer = FliteSpeech::wordErrorRate(reference, transcript.text());
+    EXPECT_TRUE(transcript.errors.isEmpty()) << transcript.errors.join('\n').toStdString();
+    EXPECT_FALSE(transcript.finals.isEmpty());
+    EXPECT_LE(wer, kMaxLiveWordErrorRate) << "heard: " << transcript.text().toStdString();
+}
+
+// Tools are built into <build>/tools, this binary into <build>/tests/pipeline.
+QString transcribeTool()
+{
+    return toolPath("vt-transcribe");
+}
+
+QStringList linesStartingWith(const QStringList& lines, const QString& prefix)
+{
+    QStringList found;
+    for (const QString& line : lines)
+        if (line.startsWith(prefix))
+            found << line.mid(prefix.size());
+    return found;
+}
+
+TEST_F(TranscribeSystemTest, toolPrintsTheEventsOfAFile)
+{
+    const QString wavPath = work.filePath(QStringLiteral("speech.wav"));
+    ASSERT_TRUE(speech->write(wavPath));
+    QProcess tool;
+    tool.setProcessEnvironment(toolEnvironment());
+    tool.start(transcribeTool(), {QStringLiteral("--locale"), QStringLiteral("en-US"), wavPath});
+    ASSERT_TRUE(tool.waitForFinished(120000)) << tool.errorString().toStdString();
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList finals = linesStartingWith(lines, QStringLiteral("final: "));
+    EXPECT_FALSE(linesStartingWith(lines, QStringLiteral("volatile: ")).isEmpty());
+    EXPECT_TRUE(linesStartingWith(lines, QStringLiteral("error: ")).isEmpty());
+    EXPECT_LE(FliteSpeech::wordErrorRate(reference, finals.join(' ')), kMaxFileWordErrorRate)
+        << lines.join('\n').toStdString();
+}
+
+TEST_F(TranscribeSystemTest, toolTranscribesLiveSystemAudio)
+{
+    PulseServer pulse;
+    ASSERT_TRUE(pulse.start()) << pulse.errorText().toStdString();
+    const std::optional<WavFile> sentence = FliteSpeech::speak({kSentences[1]}, work.path());
+    ASSERT_TRUE(sentence);
+    const QString wavPath = work.filePath(QStringLiteral("sentence.wav"));
+    ASSERT_TRUE(sentence->write(wavPath));
+
+    QProcess tool;
+    tool.setProcessEnvironment(toolEnvironment(pulse.environment()));
+    tool.start(transcribeTool(), {QStringLiteral("--live"), QStringLiteral("10")});
+    ASSERT_TRUE(tool.waitForStarted());
+    // Play once the tool's record stream is connected to the server.
+    ASSERT_TRUE(waitUntil([&] { return !pulse.listShort(QStringLiteral("source-outputs")).isEmpty(); }));
+    auto player = pulse.play(wavPath);
+    ASSERT_TRUE(waitUntil([&] { return player->state() == QProcess::NotRunning; }, 60s));
+    ASSERT_TRUE(tool.waitForFinished(120000)) << tool.errorString().toStdString();
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QString heard = linesStartingWith(lines, QStringLiteral("final: ")).join(' ');
+    // Heard in full when measured; the margin allows for the monitor of an idle
+    // sink losing the sentence's first moments.
+    EXPECT_LE(FliteSpeech::wordErrorRate(kSentences[1], heard), 0.4) << lines.join('\n').toStdString();
+}
+
+} // namespace

@@ -84,9 +84,8 @@ BENCHMARK(BM_ChunkTick)
     ->ArgsProduct({{0, 1}, {0, 10000, 100000}})
     ->Unit(benchmark::kMicrosecond);
 
-// For comparison: segmenting the whole running text into characters, which the
-// session does once per transcript event (not per tick) and which grows with the
-// committed front.
+// For comparison: segmenting the whole running text into characters, which
+// grows with the committed front.
 void BM_SegmentRunningText(benchmark::State& state)
 {
     const bool chinese = state.range(0) == 1;
@@ -97,6 +96,63 @@ void BM_SegmentRunningText(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SegmentRunningText)
+    ->ArgNames({"chinese", "committed"})
+    ->ArgsProduct({{0, 1}, {0, 10000, 100000}})
+    ->Unit(benchmark::kMicrosecond);
+
+// One volatile transcription event: the running text is the committed front,
+// a space and a volatile hypothesis of 200 characters that the transcriber
+// revises, in its last word or (argument 3) as a whole. The source ledger and
+// the pending clock hold the previous revision while the next one is made, as
+// in a session.
+struct VolatileFixture {
+    QString front;   // the committed text and its separating space
+    QString tails[2]; // two hypotheses
+    GraphemeText running;
+    qsizetype frontChars = 0;
+
+    VolatileFixture(bool chinese, qsizetype committedChars, bool whole)
+    {
+        front = committedChars > 0 ? speech(chinese, committedChars, true) + QChar(u' ') : QString();
+        tails[0] = speech(chinese, 198, false) + (chinese ? QStringLiteral("了吧") : QStringLiteral("ok"));
+        tails[1] = speech(chinese, 198, whole) + (chinese ? QStringLiteral("对吗") : QStringLiteral("so"));
+        running = GraphemeText(front + tails[0]);
+        frontChars = GraphemeText(front).size();
+    }
+};
+
+// Through withTail(): only the revised tail is segmented and written.
+void BM_VolatileUpdate(benchmark::State& state)
+{
+    VolatileFixture f(state.range(0) == 1, state.range(1), state.range(2) == 1);
+    GraphemeText pending = f.running.slice(f.frontChars); // the clock's copy
+    int flip = 1;
+    for (auto _ : state) {
+        f.running = f.running.withTail(f.front.size(), f.tails[flip]);
+        pending = f.running.slice(f.frontChars);
+        flip ^= 1;
+        benchmark::DoNotOptimize(pending);
+    }
+    state.counters["running_chars"] = double(f.running.size());
+}
+BENCHMARK(BM_VolatileUpdate)
+    ->ArgNames({"chinese", "committed", "whole"})
+    ->ArgsProduct({{0, 1}, {0, 10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same event with the running text joined and segmented from scratch.
+void BM_VolatileUpdateFromScratch(benchmark::State& state)
+{
+    VolatileFixture f(state.range(0) == 1, state.range(1), true);
+    int flip = 1;
+    for (auto _ : state) {
+        f.running = GraphemeText(f.front + f.tails[flip]);
+        flip ^= 1;
+        benchmark::DoNotOptimize(f.running);
+    }
+    state.counters["running_chars"] = double(f.running.size());
+}
+BENCHMARK(BM_VolatileUpdateFromScratch)
     ->ArgNames({"chinese", "committed"})
     ->ArgsProduct({{0, 1}, {0, 10000, 100000}})
     ->Unit(benchmark::kMicrosecond);

@@ -7,7 +7,9 @@
 #include <unicode/utext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -25,21 +27,20 @@ icu::BreakIterator* characterIterator()
 }
 
 // Fallback when ICU cannot segment: one character per code point.
-void codePointBounds(const QString& text, QList<qsizetype>& bounds)
+void appendCodePointBounds(QStringView text, qsizetype offset, std::vector<qsizetype>& bounds)
 {
     for (qsizetype i = 0; i < text.size();) {
         i += (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
-        bounds.append(i);
+        bounds.push_back(offset + i);
     }
 }
 
-QList<qsizetype> segment(const QString& text)
+// Segments `text` as a string of its own and appends every boundary after its
+// start, shifted by `offset`, to `bounds`.
+void appendBounds(QStringView text, qsizetype offset, std::vector<qsizetype>& bounds)
 {
-    QList<qsizetype> bounds;
     if (text.isEmpty())
-        return bounds;
-    bounds.reserve(text.size() + 1);
-    bounds.append(0);
+        return;
     icu::BreakIterator* it = characterIterator();
     UErrorCode status = U_ZERO_ERROR;
     UText ut = UTEXT_INITIALIZER;
@@ -48,15 +49,14 @@ QList<qsizetype> segment(const QString& text)
         it->setText(&ut, status);
     if (!it || U_FAILURE(status)) {
         utext_close(&ut);
-        codePointBounds(text, bounds);
-        return bounds;
+        appendCodePointBounds(text, offset, bounds);
+        return;
     }
     for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next())
-        bounds.append(b);
+        bounds.push_back(offset + b);
     utext_close(&ut);
-    if (bounds.last() != text.size()) // never expected; keep the invariant
-        bounds.append(text.size());
-    return bounds;
+    if (bounds.back() != offset + text.size()) // never expected; keep the invariant
+        bounds.push_back(offset + text.size());
 }
 
 icu::UnicodeString alias(QStringView v)
@@ -71,23 +71,43 @@ bool allAscii(QStringView v)
 
 } // namespace
 
+// Successive revisions of one text alternate between two storages: a revision
+// is written into the storage of the one before its source once no value holds
+// that any more. Only the units and boundaries past the point where the two
+// storages agree are copied.
+struct GraphemeText::Lineage {
+    std::mutex mutex; // held while a storage is claimed and written
+    std::shared_ptr<Storage> storages[2];
+    // Both storages hold the same units before `sameUnits` and the same first `sameBounds` boundaries.
+    qsizetype sameUnits = 0;
+    size_t sameBounds = 0;
+};
+
 GraphemeText::GraphemeText(const QString& text)
-    : m_text(text), m_bounds(segment(text)), m_count(m_bounds.isEmpty() ? 0 : m_bounds.size() - 1)
 {
+    if (text.isEmpty())
+        return;
+    auto storage = std::make_shared<Storage>();
+    storage->text = text;
+    storage->bounds.reserve(size_t(text.size()) + 1);
+    storage->bounds.push_back(0);
+    appendBounds(text, 0, storage->bounds);
+    m_count = qsizetype(storage->bounds.size()) - 1;
+    m_storage = std::move(storage);
 }
 
 QString GraphemeText::string() const
 {
     if (m_count == 0)
         return {};
-    if (m_first == 0 && bound(m_count) == m_text.size())
-        return m_text;
+    if (m_first == 0 && bound(m_count) == text().size())
+        return text();
     return units().toString();
 }
 
 QStringView GraphemeText::at(qsizetype i) const
 {
-    return QStringView(m_text).sliced(bound(i), bound(i + 1) - bound(i));
+    return QStringView(text()).sliced(bound(i), bound(i + 1) - bound(i));
 }
 
 QStringView GraphemeText::view(qsizetype from, qsizetype to) const
@@ -96,7 +116,93 @@ QStringView GraphemeText::view(qsizetype from, qsizetype to) const
     to = std::clamp<qsizetype>(to, from, m_count);
     if (from == to)
         return {};
-    return QStringView(m_text).sliced(bound(from), bound(to) - bound(from));
+    return QStringView(text()).sliced(bound(from), bound(to) - bound(from));
+}
+
+GraphemeText GraphemeText::withTail(qsizetype keepUnits, QStringView tail) const
+{
+    const QStringView old = units();
+    keepUnits = std::clamp<qsizetype>(keepUnits, 0, old.size());
+    const QStringView oldTail = old.sliced(keepUnits);
+    // Units before `same` (relative to this text) are unchanged.
+    const qsizetype same = keepUnits + (std::mismatch(oldTail.begin(), oldTail.end(), tail.begin(), tail.end()).first
+                                        - oldTail.begin());
+    const qsizetype length = keepUnits + tail.size();
+    if (same == old.size() && same == length)
+        return *this;
+    if (length == 0)
+        return {};
+    if (m_count == 0)
+        return GraphemeText(tail.toString());
+
+    // Boundaries from the start of the window up to a character before the first
+    // changed unit stay: each depends only on the code points up to the one
+    // after it. The character ending there is segmented again, since the new
+    // units may join it (a combining mark, a joiner, the second regional
+    // indicator of a flag, a following jamo).
+    const std::vector<qsizetype>& bounds = m_storage->bounds;
+    const qsizetype differ = bound(0) + same; // first changed unit in the storage's text
+    // A new low surrogate changes the code point of the high one before it.
+    const qsizetype changed = same > 0 && old.at(same - 1).isHighSurrogate() ? differ - 1 : differ;
+    const auto window = bounds.begin() + m_first;
+    const size_t atOrBefore = size_t(std::upper_bound(window, window + m_count + 1, changed) - bounds.begin()) - 1;
+    const size_t restart = atOrBefore > size_t(m_first) ? atOrBefore - 1 : atOrBefore;
+
+    // Where to write: the lineage's other storage when no value holds it any
+    // more, else a new storage in a new lineage with this value's storage.
+    std::shared_ptr<Lineage> lineage = m_lineage;
+    std::unique_lock<std::mutex> lock;
+    std::shared_ptr<Storage> target;
+    if (lineage) {
+        lock = std::unique_lock(lineage->mutex, std::try_to_lock);
+        const int mine = !lock.owns_lock()                   ? -1
+                         : lineage->storages[0] == m_storage ? 0
+                         : lineage->storages[1] == m_storage ? 1
+                                                             : -1;
+        if (mine >= 0) {
+            std::shared_ptr<Storage>& spare = lineage->storages[1 - mine];
+            if (!spare) {
+                spare = std::make_shared<Storage>();
+                lineage->sameUnits = 0;
+                lineage->sameBounds = 0;
+            }
+            if (spare.use_count() == 1) {
+                // Orders every read by the values that last held it before the writes below.
+                std::atomic_thread_fence(std::memory_order_acquire);
+                target = spare;
+            }
+        }
+    }
+    if (!target) {
+        if (lock.owns_lock())
+            lock.unlock();
+        lineage = std::make_shared<Lineage>();
+        lineage->storages[0] = std::const_pointer_cast<Storage>(m_storage);
+        lineage->storages[1] = target = std::make_shared<Storage>();
+    }
+
+    // The target agrees with this value's storage up to the lineage's marks;
+    // bring it up to the changed unit and the restart boundary, then add the new units.
+    const QStringView source(text());
+    const qsizetype keptUnits = std::min(lineage->sameUnits, differ);
+    target->text.resize(keptUnits);
+    target->text.append(source.sliced(keptUnits, differ - keptUnits));
+    target->text.append(tail.sliced(same - keepUnits));
+    const size_t keptBounds = std::min(lineage->sameBounds, restart + 1);
+    target->bounds.resize(keptBounds);
+    target->bounds.insert(target->bounds.end(), bounds.begin() + qsizetype(keptBounds),
+                          bounds.begin() + qsizetype(restart) + 1);
+    const qsizetype restartUnit = bounds[restart];
+    appendBounds(QStringView(target->text).sliced(restartUnit), restartUnit, target->bounds);
+    lineage->sameUnits = differ;
+    lineage->sameBounds = restart + 1;
+
+    GraphemeText out;
+    out.m_first = m_first;
+    out.m_count = qsizetype(target->bounds.size()) - 1 - m_first;
+    out.m_storage = std::move(target);
+    out.m_lineage = std::move(lineage);
+    return out;
 }
 
 GraphemeText GraphemeText::slice(qsizetype from, qsizetype to) const
@@ -114,9 +220,9 @@ GraphemeText GraphemeText::slice(qsizetype from, qsizetype to) const
 char32_t GraphemeText::firstScalar(qsizetype i) const
 {
     const qsizetype b = bound(i);
-    const QChar c = m_text.at(b);
-    if (c.isHighSurrogate() && b + 1 < bound(i + 1) && m_text.at(b + 1).isLowSurrogate())
-        return QChar::surrogateToUcs4(c, m_text.at(b + 1));
+    const QChar c = text().at(b);
+    if (c.isHighSurrogate() && b + 1 < bound(i + 1) && text().at(b + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text().at(b + 1));
     return c.unicode();
 }
 
@@ -148,7 +254,7 @@ bool GraphemeText::isAscii(qsizetype i) const
 
 bool GraphemeText::is(qsizetype i, char16_t c) const
 {
-    return unitLength(i) == 1 && m_text.at(bound(i)).unicode() == c;
+    return unitLength(i) == 1 && text().at(bound(i)).unicode() == c;
 }
 
 bool GraphemeText::sameCharacter(qsizetype i, const GraphemeText& other, qsizetype j) const
@@ -187,9 +293,9 @@ qsizetype GraphemeText::commonPrefix(const GraphemeText& other, qsizetype from) 
         if (u > start && a.at(u - 1).isHighSurrogate())
             --u;
         // First character of this text ending at or after u.
-        const auto firstAt = std::lower_bound(m_bounds.begin() + m_first + i + 1, m_bounds.begin() + m_first + n + 1,
-                                              m_bounds.at(m_first) + u);
-        i = std::max(i, qsizetype(firstAt - (m_bounds.begin() + m_first)) - 1);
+        const auto window = m_storage->bounds.begin() + m_first;
+        const auto firstAt = std::lower_bound(window + i + 1, window + n + 1, bound(0) + u);
+        i = std::max(i, qsizetype(firstAt - window) - 1);
     }
     while (i < n && sameCharacter(i, other, i))
         ++i;

@@ -1,0 +1,3 @@
+#pragma once
+// What the meeting card draws.
+enum class CalendarPresentationState { needsAccess, loading, denied, empty, candidates, selected };

@@ -3,8 +3,9 @@
 //
 //   vt-gallery [--appearance light|dark|both] [--png FILE]
 //
-// With --png the window is rendered to FILE (offscreen works) and the program
-// exits; one switch has the keyboard focus so the focus ring shows.
+// With --png the window is rendered to FILE as PNG and the program exits; one
+// switch has the keyboard focus so the focus ring shows. No display is needed
+// for that: the offscreen platform is used unless QT_QPA_PLATFORM says otherwise.
 #include "session/StoredUiLanguage.h"
 #include "foundation/ui/MainPageTitle.h"
 #include "foundation/ui/VTButton.h"
@@ -20,11 +21,15 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -224,10 +229,39 @@ bool waitUntilActive(QWidget* window)
     return window->isActiveWindow();
 }
 
+// Whether the command line asks for a picture only; read before the
+// application object exists, since that picks the platform.
+bool wantsPngOnly(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--")
+            break;
+        if (arg == "--png" || arg.startsWith("--png="))
+            return true;
+    }
+    return false;
+}
+
+// Why `path` cannot take the picture, or nothing.
+std::optional<QString> pngPathProblem(const QString& path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("--png needs a file name");
+    const QFileInfo file(path);
+    if (!file.absoluteDir().exists())
+        return QStringLiteral("the folder %1 does not exist").arg(file.absolutePath());
+    if (file.isDir())
+        return QStringLiteral("%1 is a folder").arg(path);
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (wantsPngOnly(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     applyStoredUiLanguage();
     QCommandLineParser parser;
@@ -241,6 +275,12 @@ int main(int argc, char** argv)
     const QString which = parser.value(QStringLiteral("appearance"));
     if (which != QLatin1String("light") && which != QLatin1String("dark") && which != QLatin1String("both")) {
         qCritical("--appearance must be light, dark or both");
+        return 2;
+    }
+    const bool toPng = parser.isSet(QStringLiteral("png"));
+    const QString png = parser.value(QStringLiteral("png"));
+    if (const auto problem = toPng ? pngPathProblem(png) : std::nullopt) {
+        qCritical("%s", qPrintable(*problem));
         return 2;
     }
 
@@ -259,16 +299,14 @@ int main(int argc, char** argv)
             focusTarget = pane.focusTarget;
     }
     window.show();
-
-    const QString png = parser.value(QStringLiteral("png"));
-    if (png.isEmpty())
+    if (!toPng)
         return app.exec();
 
     if (!waitUntilActive(&window))
         qWarning("the window did not become active; no focus ring will show");
     focusTarget->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
-    if (!window.grab().save(png)) {
+    if (!window.grab().save(png, "PNG")) {
         qCritical("cannot write %s", qPrintable(png));
         return 1;
     }

@@ -7,8 +7,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -33,7 +35,51 @@ QString entryName(archive_entry* entry)
 
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-QString writeFile(archive* a, const QString& path)
+bool isCancelled(const std::atomic<bool>* cancelled)
+{
+    return cancelled && cancelled->load(std::memory_order_relaxed);
+}
+
+QString cancelledText() { return QStringLiteral("unpacking cancelled"); }
+
+QString tooLargeText(const Limits& limits)
+{
+    return QStringLiteral("archive unpacks to more than %1 bytes").arg(limits.maxBytes);
+}
+
+bool writeAll(int fd, const char* p, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool writeZeros(int fd, qint64 count)
+{
+    static const char zeros[64 * 1024] = {};
+    while (count > 0) {
+        const size_t n = size_t(std::min<qint64>(count, qint64(sizeof zeros)));
+        if (!writeAll(fd, zeros, n))
+            return false;
+        count -= qint64(n);
+    }
+    return true;
+}
+
+// Writes the entry's data front to back. A gap before a data block (a hole of
+// a sparse entry) is written out as zeros and counts toward `budget` like
+// data, so no entry can claim more length than the budget allows; blocks that
+// go back over written data are refused.
+QString writeFile(archive* a, archive_entry* entry, const QString& path, qint64& budget, const Limits& limits,
+                  const std::atomic<bool>* cancelled)
 {
     const QByteArray native = QFile::encodeName(path);
     // O_NOFOLLOW: an existing link at this very name is replaced, never written through.
@@ -44,32 +90,48 @@ QString writeFile(archive* a, const QString& path)
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
+    qint64 position = 0;
     QString error;
+    // Moves the end of the file to `end`, zeros first; false with `error` set.
+    const auto reach = [&](qint64 end, const char* data, size_t bytes) {
+        const qint64 gap = end - qint64(bytes) - position;
+        if (gap < 0) {
+            error = QStringLiteral("overlapping data in %1").arg(path);
+            return false;
+        }
+        if (end - position > budget) {
+            error = tooLargeText(limits);
+            return false;
+        }
+        if (!writeZeros(fd, gap) || !writeAll(fd, data, bytes)) {
+            error = QStringLiteral("cannot write %1: %2").arg(path, errnoText());
+            return false;
+        }
+        budget -= end - position;
+        position = end;
+        return true;
+    };
     while (true) {
-        const int r = archive_read_data_block(a, &block, &size, &offset);
-        if (r == ARCHIVE_EOF)
+        if (isCancelled(cancelled)) {
+            error = cancelledText();
             break;
+        }
+        const int r = archive_read_data_block(a, &block, &size, &offset);
+        if (r == ARCHIVE_EOF) {
+            // A sparse entry may end in a hole: the entry's size is its length.
+            if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > position)
+                reach(archive_entry_size(entry), nullptr, 0);
+            break;
+        }
         if (r < ARCHIVE_WARN) {
             error = QStringLiteral("corrupt archive data: %1").arg(QString::fromLocal8Bit(archive_error_string(a)));
             break;
         }
-        if (::lseek(fd, off_t(offset), SEEK_SET) < 0) {
-            error = errnoText();
+        if (offset < 0 || qint64(size) > std::numeric_limits<qint64>::max() - offset) {
+            error = QStringLiteral("corrupt archive data in %1").arg(path);
             break;
         }
-        const char* p = static_cast<const char*>(block);
-        while (size > 0) {
-            const ssize_t n = ::write(fd, p, size);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                error = QStringLiteral("cannot write %1: %2").arg(path, errnoText());
-                break;
-            }
-            p += n;
-            size -= size_t(n);
-        }
-        if (!error.isEmpty())
+        if (!reach(offset + qint64(size), static_cast<const char*>(block), size))
             break;
     }
     if (::close(fd) < 0 && error.isEmpty())
@@ -95,7 +157,16 @@ QString safeRelativePath(const QString& entryPath)
     return parts.join(QLatin1Char('/'));
 }
 
-QString extract(const QString& archivePath, const QString& destination)
+Limits limitsFor(qint64 archiveSize)
+{
+    const qint64 scaled = archiveSize > std::numeric_limits<qint64>::max() / kMaxExpansion
+        ? std::numeric_limits<qint64>::max()
+        : archiveSize * kMaxExpansion;
+    return Limits{std::max(scaled, kMinUnpackedBytes), kMaxEntries};
+}
+
+QString extract(const QString& archivePath, const QString& destination, const Limits& limits,
+                const std::atomic<bool>* cancelled)
 {
     std::unique_ptr<archive, ArchiveDeleter> a(archive_read_new());
     // Tar or zip, compressed in-process only (no external decompressor programs,
@@ -113,13 +184,17 @@ QString extract(const QString& archivePath, const QString& destination)
     const QDir root(destination);
     archive_entry* entry = nullptr;
     int entries = 0;
+    qint64 budget = limits.maxBytes;
     while (true) {
+        if (isCancelled(cancelled))
+            return cancelledText();
         const int r = archive_read_next_header(a.get(), &entry);
         if (r == ARCHIVE_EOF)
             break;
         if (r < ARCHIVE_WARN)
             return QStringLiteral("corrupt archive: %1").arg(QString::fromLocal8Bit(archive_error_string(a.get())));
-        ++entries;
+        if (++entries > limits.maxEntries)
+            return QStringLiteral("archive holds more than %1 entries").arg(limits.maxEntries);
 
         const QString name = entryName(entry);
         const QString relative = safeRelativePath(name);
@@ -153,7 +228,7 @@ QString extract(const QString& archivePath, const QString& destination)
                 return QStringLiteral("cannot create folder %1").arg(path);
             break;
         case AE_IFREG: {
-            const QString error = writeFile(a.get(), path);
+            const QString error = writeFile(a.get(), entry, path, budget, limits, cancelled);
             if (!error.isEmpty())
                 return error;
             break;

@@ -2,9 +2,11 @@
 
 #include "foundation/L10n.h"
 #include "foundation/Log.h"
+#include "foundation/SettleOnce.h"
 #include "foundation/WorkerJob.h"
 #include "pipeline/speech/ModelArchive.h"
 #include "pipeline/speech/TranscribeError.h"
+#include "platform/NetworkFailure.h"
 #include "platform/ServiceEndpoints.h"
 
 #include <QCryptographicHash>
@@ -15,13 +17,13 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <QPromise>
+#include <QThreadPool>
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
 
 #include <memory>
 #include <utility>
@@ -42,12 +44,6 @@ struct SystemModelFiles {
 constexpr SystemModelFiles kSystemModels[] = {
     {"en_us", "en-us", "en-us", "en-us.lm.bin", "cmudict-en-us.dict"},
 };
-
-QString tx(const char* key, const QString& argument = {})
-{
-    const QString text = trAny(QString::fromUtf8(key));
-    return argument.isNull() ? text : fillPlaceholders(text, {argument});
-}
 
 bool isCompleteModel(const SpeechModel& model)
 {
@@ -106,25 +102,43 @@ std::optional<ModelStore::CatalogEntry> parseEntry(const QJsonObject& object, co
 QCoro::Task<QList<ModelStore::CatalogEntry>> fetchCatalogAt(QString catalogUrl)
 {
     const QUrl url(catalogUrl);
+    QByteArray body;
+    bool tooLarge = false;
+    const auto settled = SettleOnce<>::make();
     QNetworkAccessManager network;
     QNetworkRequest request(url);
     request.setTransferTimeout(kTransferTimeoutMs);
     std::unique_ptr<QNetworkReply> reply(network.get(request));
+    // The cap holds while reading: a body that grows past it is cut off there
+    // rather than buffered to its end.
+    const auto take = [&] {
+        if (tooLarge)
+            return;
+        body += reply->read(kMaxCatalogBytes + 1 - body.size());
+        if (body.size() > kMaxCatalogBytes) {
+            tooLarge = true;
+            reply->abort();
+            settled->settle();
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), take);
+    QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [settled] { settled->settle(); });
     if (!reply->isFinished())
-        co_await qCoro(reply.get(), &QNetworkReply::finished);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200) {
-        const QString reason = reply->error() != QNetworkReply::NoError ? reply->errorString()
-                                                                        : QStringLiteral("HTTP %1").arg(status);
-        qCWarning(lcTranscribe, "model catalogue unavailable: %s", qUtf8Printable(reason));
-        throw TranscribeError(tx("无法获取语音模型列表：%@", reason));
+        co_await settled->future();
+    take();
+    if (tooLarge) {
+        qCWarning(lcTranscribe, "model catalogue larger than %lld bytes", (long long)kMaxCatalogBytes);
+        throw TranscribeError(trAny(QStringLiteral("无法获取语音模型列表：%@"), {QStringLiteral("catalogue too large")}));
     }
-    const QByteArray body = reply->read(kMaxCatalogBytes + 1);
+    if (const std::optional<QString> reason = replyFailureReason(*reply)) {
+        qCWarning(lcTranscribe, "model catalogue unavailable: %s", qUtf8Printable(*reason));
+        throw TranscribeError(trAny(QStringLiteral("无法获取语音模型列表：%@"), {*reason}));
+    }
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (body.size() > kMaxCatalogBytes || parseError.error != QJsonParseError::NoError || !document.isObject()) {
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         qCWarning(lcTranscribe, "model catalogue unreadable");
-        throw TranscribeError(tx("无法获取语音模型列表：%@", QStringLiteral("invalid catalogue")));
+        throw TranscribeError(trAny(QStringLiteral("无法获取语音模型列表：%@"), {QStringLiteral("invalid catalogue")}));
     }
     QList<ModelStore::CatalogEntry> entries;
     for (const QJsonValue& value : document.object().value(QLatin1String("models")).toArray()) {
@@ -134,6 +148,19 @@ QCoro::Task<QList<ModelStore::CatalogEntry>> fetchCatalogAt(QString catalogUrl)
     co_return entries;
 }
 
+// The unpacking runs here rather than on the global pool, which the
+// application joins when it exits; a cancelled unpacking ends on its own.
+// Never destroyed for the same reason.
+QThreadPool* unpackPool()
+{
+    static QThreadPool* const pool = [] {
+        auto* created = new QThreadPool;
+        created->setMaxThreadCount(2);
+        return created;
+    }();
+    return pool;
+}
+
 [[noreturn]] void failInstall(const QString& locale, const QString& message, const QString& reason)
 {
     qCWarning(lcTranscribe, "model install failed, locale %s: %s", qUtf8Printable(locale), qUtf8Printable(reason));
@@ -141,43 +168,48 @@ QCoro::Task<QList<ModelStore::CatalogEntry>> fetchCatalogAt(QString catalogUrl)
 }
 
 QCoro::Task<> installAt(ModelStore::Locations locations, ModelStore::CatalogEntry entry,
-                        std::function<void(double)> onProgress)
+                        std::function<void(double)> onProgress, std::shared_ptr<ModelStore::Cancellation> cancel)
 {
+    if (!cancel)
+        cancel = std::make_shared<ModelStore::Cancellation>();
+    const auto throwIfCancelled = [&cancel, &entry] {
+        if (!cancel->isCancelled())
+            return;
+        qCInfo(lcTranscribe, "model install cancelled, locale %s", qUtf8Printable(entry.locale));
+        throw TranscribeCancelled();
+    };
+    throwIfCancelled();
     const QString locale = ModelStore::normalizedLocale(entry.locale);
     if (locale.isEmpty())
-        throw TranscribeError(tx("不支持的识别语言：%@", entry.locale));
+        throw TranscribeError(trAny(QStringLiteral("不支持的识别语言：%@"), {entry.locale}));
     const QString root = locations.userModelRoot;
     if (!QDir().mkpath(root))
-        failInstall(locale, tx("无法安装语音模型：%@", root), QStringLiteral("cannot create ") + root);
+        failInstall(locale, trAny(QStringLiteral("无法安装语音模型：%@"), {root}), QStringLiteral("cannot create ") + root);
 
     QTemporaryFile archiveFile(QDir(root).filePath(QStringLiteral(".download-XXXXXX")));
     if (!archiveFile.open())
-        failInstall(locale, tx("无法安装语音模型：%@", archiveFile.errorString()), archiveFile.errorString());
+        failInstall(locale, trAny(QStringLiteral("无法安装语音模型：%@"), {archiveFile.errorString()}), archiveFile.errorString());
 
-    QNetworkAccessManager network;
-    QNetworkRequest request(entry.url);
-    request.setTransferTimeout(kTransferTimeoutMs);
-    std::unique_ptr<QNetworkReply> reply(network.get(request));
-    // Settles when the reply finishes or when we abort it (an aborted reply does
-    // not always emit finished).
-    struct Settled {
-        QPromise<void> promise;
-        bool done = false;
-        void set()
-        {
-            if (!std::exchange(done, true))
-                promise.finish();
-        }
-    };
-    auto settled = std::make_shared<Settled>();
-    settled->promise.start();
-    QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [settled] { settled->set(); });
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 received = 0;
     bool tooLarge = false;
     bool writeFailed = false;
+    // Settles when the reply finishes or when we abort it (an aborted reply does
+    // not always emit finished).
+    const auto settled = SettleOnce<>::make();
+    QNetworkAccessManager network;
+    QNetworkRequest request(entry.url);
+    request.setTransferTimeout(kTransferTimeoutMs);
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [settled] { settled->settle(); });
+    cancel->setAbort([weakReply = QPointer<QNetworkReply>(reply.get()), weakSettled = std::weak_ptr(settled)] {
+        if (weakReply)
+            weakReply->abort();
+        if (const auto s = weakSettled.lock())
+            s->settle();
+    });
     const auto take = [&] {
-        if (tooLarge || writeFailed)
+        if (tooLarge || writeFailed || cancel->isCancelled())
             return;
         const QByteArray chunk = reply->readAll();
         if (chunk.isEmpty())
@@ -186,14 +218,14 @@ QCoro::Task<> installAt(ModelStore::Locations locations, ModelStore::CatalogEntr
         if (received > entry.size) {
             tooLarge = true;
             reply->abort();
-            settled->set();
+            settled->settle();
             return;
         }
         hash.addData(chunk);
         if (archiveFile.write(chunk) != chunk.size()) {
             writeFailed = true;
             reply->abort();
-            settled->set();
+            settled->settle();
             return;
         }
         if (onProgress)
@@ -201,48 +233,49 @@ QCoro::Task<> installAt(ModelStore::Locations locations, ModelStore::CatalogEntr
     };
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), take);
     if (!reply->isFinished())
-        co_await settled->promise.future();
+        co_await settled->future();
+    cancel->setAbort(nullptr);
+    throwIfCancelled();
     take();
 
     if (tooLarge)
-        failInstall(locale, tx("语音模型校验失败"), QStringLiteral("archive larger than announced"));
+        failInstall(locale, trAny(QStringLiteral("语音模型校验失败")), QStringLiteral("archive larger than announced"));
     if (writeFailed)
-        failInstall(locale, tx("无法安装语音模型：%@", archiveFile.errorString()), archiveFile.errorString());
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200) {
-        const QString reason = reply->error() != QNetworkReply::NoError ? reply->errorString()
-                                                                        : QStringLiteral("HTTP %1").arg(status);
-        failInstall(locale, tx("语音模型下载失败：%@", reason), reason);
-    }
+        failInstall(locale, trAny(QStringLiteral("无法安装语音模型：%@"), {archiveFile.errorString()}), archiveFile.errorString());
+    if (const std::optional<QString> reason = replyFailureReason(*reply))
+        failInstall(locale, trAny(QStringLiteral("语音模型下载失败：%@"), {*reason}), *reason);
     if (received != entry.size || hash.result().toHex() != entry.sha256)
-        failInstall(locale, tx("语音模型校验失败"), QStringLiteral("size or SHA-256 differs from the catalogue"));
+        failInstall(locale, trAny(QStringLiteral("语音模型校验失败")), QStringLiteral("size or SHA-256 differs from the catalogue"));
     if (!archiveFile.flush())
-        failInstall(locale, tx("无法安装语音模型：%@", archiveFile.errorString()), archiveFile.errorString());
+        failInstall(locale, trAny(QStringLiteral("无法安装语音模型：%@"), {archiveFile.errorString()}), archiveFile.errorString());
 
     // Only verified bytes are unpacked, into a private folder next to the models.
     QTemporaryDir unpacked(QDir(root).filePath(QStringLiteral(".unpack-XXXXXX")));
     if (!unpacked.isValid())
-        failInstall(locale, tx("无法安装语音模型：%@", unpacked.errorString()), unpacked.errorString());
+        failInstall(locale, trAny(QStringLiteral("无法安装语音模型：%@"), {unpacked.errorString()}), unpacked.errorString());
     const QString archivePath = archiveFile.fileName();
     const QString unpackPath = unpacked.path();
-    // Awaiting a QThread's end races with a thread that ends before the wait is
-    // set up; a future has no such gap.
-    auto unpack = [archivePath, unpackPath] { return ModelArchive::extract(archivePath, unpackPath); };
-    const QString unpackError = co_await runOnWorker(std::move(unpack));
+    const ModelArchive::Limits limits = ModelArchive::limitsFor(entry.size);
+    // The job shares the cancellation, so its flag outlives this coroutine.
+    auto unpack = [archivePath, unpackPath, limits, cancel] {
+        return ModelArchive::extract(archivePath, unpackPath, limits, &cancel->flag());
+    };
+    const QString unpackError = co_await runOnWorker(std::move(unpack), unpackPool());
+    throwIfCancelled();
     if (!unpackError.isEmpty())
-        failInstall(locale, tx("语音模型文件无效"), unpackError);
+        failInstall(locale, trAny(QStringLiteral("语音模型文件无效")), unpackError);
     if (!isCompleteModel(userModelAt(unpackPath, locale)))
-        failInstall(locale, tx("语音模型文件无效"), QStringLiteral("the archive lacks model files"));
+        failInstall(locale, trAny(QStringLiteral("语音模型文件无效")), QStringLiteral("the archive lacks model files"));
 
     const QString target = QDir(root).filePath(locale);
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
         if (isCompleteModel(userModelAt(target, locale)) && !QFileInfo(target).isSymLink())
             co_return; // installed meanwhile by another download
         if (QFileInfo(target).isSymLink() ? !QFile::remove(target) : !QDir(target).removeRecursively())
-            failInstall(locale, tx("无法安装语音模型：%@", target), QStringLiteral("cannot replace ") + target);
+            failInstall(locale, trAny(QStringLiteral("无法安装语音模型：%@"), {target}), QStringLiteral("cannot replace ") + target);
     }
     if (!QDir().rename(unpackPath, target))
-        failInstall(locale, tx("无法安装语音模型：%@", target), QStringLiteral("cannot move the model into place"));
+        failInstall(locale, trAny(QStringLiteral("无法安装语音模型：%@"), {target}), QStringLiteral("cannot move the model into place"));
     unpacked.setAutoRemove(false);
     qCInfo(lcTranscribe, "model installed, locale %s", qUtf8Printable(locale));
 }
@@ -370,7 +403,7 @@ QCoro::Task<std::optional<ModelStore::CatalogEntry>> ModelStore::installationReq
     return [](ModelStore store, QString locale) -> QCoro::Task<std::optional<CatalogEntry>> {
         const QString normalized = normalizedLocale(locale);
         if (normalized.isEmpty())
-            throw TranscribeError(tx("不支持的识别语言：%@", locale));
+            throw TranscribeError(trAny(QStringLiteral("不支持的识别语言：%@"), {locale}));
         if (store.installedModel(normalized))
             co_return std::nullopt;
         for (const CatalogEntry& entry : co_await store.fetchCatalog()) {
@@ -378,11 +411,12 @@ QCoro::Task<std::optional<ModelStore::CatalogEntry>> ModelStore::installationReq
                 co_return entry;
         }
         qCWarning(lcTranscribe, "no model for locale %s in the catalogue", qUtf8Printable(locale));
-        throw TranscribeError(tx("不支持的识别语言：%@", locale));
+        throw TranscribeError(trAny(QStringLiteral("不支持的识别语言：%@"), {locale}));
     }(ModelStore(locations()), locale);
 }
 
-QCoro::Task<> ModelStore::install(const CatalogEntry& entry, std::function<void(double)> onProgress) const
+QCoro::Task<> ModelStore::install(const CatalogEntry& entry, std::function<void(double)> onProgress,
+                                  std::shared_ptr<Cancellation> cancellation) const
 {
-    return installAt(locations(), entry, std::move(onProgress));
+    return installAt(locations(), entry, std::move(onProgress), std::move(cancellation));
 }

@@ -12,7 +12,7 @@
 // A locale identifier must match a strict pattern (language, optional script,
 // optional region: "en-US", "zh_Hans_CN") before it becomes part of any path.
 // The network operations run on the main thread and throw TranscribeError with
-// a translated message.
+// a translated message; a cancelled install throws TranscribeCancelled.
 #include "pipeline/speech/SpeechModel.h"
 
 #include <QByteArray>
@@ -23,8 +23,11 @@
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 class ModelStore {
 public:
@@ -36,6 +39,27 @@ public:
         QString systemModelDir; // the recogniser's own model folder
         QString userModelRoot;  // one folder per downloaded locale
         QString catalogUrl;
+    };
+
+    // Stops an install() at once: the transfer is aborted, the unpacking stops
+    // at its next entry or data block, and nothing is moved into place.
+    // cancel() belongs to the main thread; the flag is read on any thread.
+    class Cancellation {
+    public:
+        void cancel()
+        {
+            m_cancelled.store(true);
+            if (auto abort = std::exchange(m_abort, nullptr))
+                abort();
+        }
+        bool isCancelled() const { return m_cancelled.load(); }
+        const std::atomic<bool>& flag() const { return m_cancelled; }
+        // What aborts the step the install waits for now (none: nothing to abort).
+        void setAbort(std::function<void()> abort) { m_abort = std::move(abort); }
+
+    private:
+        std::atomic<bool> m_cancelled{false};
+        std::function<void()> m_abort;
     };
 
     struct CatalogEntry {
@@ -73,10 +97,13 @@ public:
     // Throws for an invalid locale, an unreachable catalogue or a locale the
     // catalogue does not offer.
     QCoro::Task<std::optional<CatalogEntry>> installationRequest(const QString& locale) const;
-    // Downloads the archive, checks its size and SHA-256, unpacks it into a
-    // temporary folder next to the models and moves that into place with one
-    // rename. `onProgress` gets the downloaded fraction (0...1).
-    QCoro::Task<> install(const CatalogEntry& entry, std::function<void(double)> onProgress) const;
+    // Downloads the archive, checks its size and SHA-256, unpacks it (on a
+    // thread pool of the store's own, within ModelArchive::limitsFor(size))
+    // into a temporary folder next to the models and moves that into place
+    // with one rename. `onProgress` gets the downloaded fraction (0...1).
+    // `cancellation`, when given, can stop it (see Cancellation).
+    QCoro::Task<> install(const CatalogEntry& entry, std::function<void(double)> onProgress,
+                          std::shared_ptr<Cancellation> cancellation = {}) const;
 
 private:
     std::optional<Locations> m_locations;

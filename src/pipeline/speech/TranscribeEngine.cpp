@@ -2,217 +2,16 @@
 
 #include "foundation/L10n.h"
 #include "foundation/Log.h"
-#include "pipeline/audio/AudioConverter.h"
+#include "foundation/SettleOnce.h"
 #include "pipeline/speech/PocketSphinxRecognizer.h"
 #include "pipeline/speech/TranscribeError.h"
+#include "pipeline/speech/TranscribeInput.h"
 
-#include <QFuture>
 #include <QPointer>
-#include <QPromise>
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <exception>
-#include <thread>
-
-namespace {
-
-QString describe(const std::exception& e)
-{
-    const QString text = QString::fromUtf8(e.what());
-    return text.isEmpty() ? QStringLiteral("unknown error") : text;
-}
-
-} // namespace
-
-// One start's recogniser and its worker thread. The worker decodes what feed()
-// queues and posts results to the engine's thread; `cancelled`, `drained` and
-// `onDrained` belong to the main thread.
-class TranscribeEngine::Run {
-public:
-    Run(qint64 generation, EventHandler handler, TranscribeEngine* engine,
-        std::shared_ptr<std::atomic<quint64>> dropped)
-        : gen(generation)
-        , onEvent(std::move(handler))
-        , m_engine(engine)
-        , m_dropped(std::move(dropped))
-    {
-    }
-
-    ~Run()
-    {
-        if (m_thread.joinable())
-            m_thread.detach(); // only reached if the engine could not join (never in practice)
-    }
-
-    // Starts the worker; the future holds an empty string once the recogniser is
-    // loaded, or why it could not be.
-    QFuture<QString> launch(const SpeechRecognizerFactory& factory, const SpeechModel& model,
-                            const std::shared_ptr<Run>& self)
-    {
-        QPromise<QString> ready;
-        QFuture<QString> future = ready.future();
-        ready.start();
-        m_thread = std::thread([this, self, factory, model, ready = std::move(ready)]() mutable {
-            work(self, factory, model, std::move(ready));
-        });
-        return future;
-    }
-
-    // Any thread. Never waits for the decoder.
-    void push(std::vector<int16_t>&& samples)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_closed || m_aborted)
-                return;
-            m_queue.push_back(std::move(samples));
-            if (m_queue.size() > kMaxQueuedBuffers) {
-                m_queue.pop_front();
-                m_dropped->fetch_add(1, std::memory_order_relaxed);
-                ++m_droppedHere;
-            }
-        }
-        m_wake.notify_one();
-    }
-
-    // End of input: the worker decodes what is queued, ends the utterance and stops.
-    void close()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_closed = true;
-        }
-        m_wake.notify_one();
-    }
-
-    // Abandon: the worker drops what is queued and stops as soon as it can.
-    void abort()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_aborted = true;
-            m_queue.clear();
-        }
-        m_wake.notify_one();
-    }
-
-    std::size_t pending()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_queue.size();
-    }
-
-    bool finished() const { return m_finished.load(); }
-    void join()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    const qint64 gen;
-    const EventHandler onEvent;
-    bool cancelled = false;
-    bool drained = false;
-    std::function<void()> onDrained;
-
-private:
-    // Runs `job` on the engine's thread. The engine joins this worker before it
-    // goes away, and Qt drops jobs still queued for a destroyed engine.
-    void post(std::function<void(TranscribeEngine*)> job)
-    {
-        TranscribeEngine* engine = m_engine;
-        QMetaObject::invokeMethod(
-            engine, [engine, job = std::move(job)] { job(engine); }, Qt::QueuedConnection);
-    }
-
-    void work(const std::shared_ptr<Run>& self, const SpeechRecognizerFactory& factory, const SpeechModel& model,
-              QPromise<QString> ready)
-    {
-        std::unique_ptr<SpeechRecognizer> recognizer;
-        try {
-            recognizer = factory(model);
-            if (!recognizer)
-                throw std::runtime_error("no recogniser for this model");
-        } catch (const std::exception& e) {
-            ready.addResult(describe(e));
-            ready.finish();
-            m_finished = true;
-            return;
-        }
-        ready.addResult(QString());
-        ready.finish();
-
-        const auto sink = [this, &self](const SpeechRecognizer::Result& result) {
-            const TranscriptEvent event = result.isFinal ? TranscriptEvent::makeFinalized(result.text)
-                                                         : TranscriptEvent::makeVolatile(result.text);
-            post([self, event](TranscribeEngine* engine) { engine->deliver(self, event); });
-        };
-        std::vector<std::vector<int16_t>> batch;
-        bool endOfInput = false;
-        try {
-            while (!endOfInput) {
-                {
-                    std::unique_lock lock(m_mutex);
-                    m_wake.wait(lock, [this] { return m_aborted || m_closed || !m_queue.empty(); });
-                    if (m_aborted)
-                        break;
-                    batch.assign(std::make_move_iterator(m_queue.begin()), std::make_move_iterator(m_queue.end()));
-                    m_queue.clear();
-                    endOfInput = m_closed;
-                }
-                for (const auto& samples : batch) {
-                    if (isAborted())
-                        break;
-                    recognizer->process(samples, sink);
-                }
-                batch.clear();
-            }
-            if (endOfInput && !isAborted())
-                recognizer->finish(sink);
-        } catch (const std::exception& e) {
-            const TranscriptEvent event
-                = TranscriptEvent::makeError(fillPlaceholders(trAny(QStringLiteral("转写流中断：%@")), {describe(e)}));
-            qCWarning(lcTranscribe, "recogniser failed: %s", e.what());
-            post([self, event](TranscribeEngine* engine) { engine->deliver(self, event); });
-            abort(); // nothing decodes what is fed from now on
-        }
-        recognizer.reset(); // the decoder is freed on the thread that used it
-        quint64 dropped = 0;
-        {
-            std::lock_guard lock(m_mutex);
-            dropped = m_droppedHere;
-        }
-        if (dropped > 0)
-            qCInfo(lcTranscribe, "decoder fell behind; %llu buffers dropped", (unsigned long long)dropped);
-        post([self](TranscribeEngine*) {
-            self->drained = true;
-            if (self->onDrained)
-                self->onDrained();
-        });
-        m_finished = true;
-    }
-
-    bool isAborted()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_aborted;
-    }
-
-    TranscribeEngine* const m_engine;
-    std::shared_ptr<std::atomic<quint64>> m_dropped;
-    std::thread m_thread;
-    std::atomic<bool> m_finished{false};
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::vector<int16_t>> m_queue;
-    bool m_closed = false;
-    bool m_aborted = false;
-    quint64 m_droppedHere = 0;
-};
 
 TranscribeEngine::TranscribeEngine(QObject* parent)
     : TranscribeEngine(Options{}, parent)
@@ -223,6 +22,8 @@ TranscribeEngine::TranscribeEngine(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_clock(m_options.clock ? *m_options.clock : Clock::system())
+    , m_outlet(std::make_shared<Run::Outlet>(this))
+    , m_input(std::make_shared<TranscribeInput>())
     , m_dropped(std::make_shared<std::atomic<quint64>>(0))
 {
     if (!m_options.recognizerFactory)
@@ -231,11 +32,24 @@ TranscribeEngine::TranscribeEngine(Options options, QObject* parent)
 
 TranscribeEngine::~TranscribeEngine()
 {
-    clearInput();
-    for (const auto& run : m_runs)
+    // Cancelled without a word to the sink: its owner may be going away too.
+    if (m_download)
+        m_download->cancel();
+    m_input->close();
+    // Nothing a worker posts from now on reaches this engine.
+    m_outlet->close();
+    const auto deadline = std::chrono::steady_clock::now() + m_options.finishTimeout;
+    for (const auto& run : m_runs) {
         run->abort();
-    for (const auto& run : m_runs)
-        run->join();
+        run->onEvent = nullptr;
+        run->onDrained = nullptr;
+    }
+    for (const auto& run : m_runs) {
+        if (run->abandoned)
+            run->detach();
+        else if (!run->joinBefore(deadline))
+            qCWarning(lcTranscribe, "a recogniser did not stop; left to end on its own");
+    }
 }
 
 quint64 TranscribeEngine::droppedBuffers() const
@@ -243,27 +57,33 @@ quint64 TranscribeEngine::droppedBuffers() const
     return m_dropped->load();
 }
 
-std::size_t TranscribeEngine::pendingBuffers() const
+quint64 TranscribeEngine::refusedBuffers() const
 {
-    std::shared_ptr<Run> run;
-    {
-        std::lock_guard lock(m_lock);
-        run = m_input;
-    }
-    return run ? run->pending() : 0;
+    return m_input->refused();
 }
 
-void TranscribeEngine::clearInput()
+std::size_t TranscribeEngine::pendingBuffers() const
 {
-    std::lock_guard lock(m_lock);
-    m_input.reset();
-    m_converter.reset();
+    return m_input->pending();
+}
+
+void TranscribeEngine::feed(const AudioBufferList& buffers, const AudioFormat& sourceFormat)
+{
+    m_input->feed(buffers, sourceFormat);
+}
+
+TranscribeEngine::Feeder TranscribeEngine::inputFeeder() const
+{
+    return [input = std::weak_ptr<TranscribeInput>(m_input)](const AudioBufferList& buffers,
+                                                               const AudioFormat& format) {
+        if (const std::shared_ptr<TranscribeInput> open = input.lock())
+            open->feed(buffers, format);
+    };
 }
 
 void TranscribeEngine::resetConverter()
 {
-    std::lock_guard lock(m_lock);
-    m_converter.reset();
+    m_input->resetConverter();
 }
 
 void TranscribeEngine::reapRuns()
@@ -271,7 +91,7 @@ void TranscribeEngine::reapRuns()
     std::erase_if(m_runs, [](const std::shared_ptr<Run>& run) {
         if (!run->finished())
             return false;
-        run->join();
+        run->joinIfFinished();
         return true;
     });
 }
@@ -286,7 +106,14 @@ QCoro::Task<> TranscribeEngine::start(QString localeID, EventHandler onEvent)
     if (!self || m_gen != g)
         throw TranscribeCancelled();
 
-    auto run = std::make_shared<Run>(g, std::move(onEvent), this, m_dropped);
+    auto run = std::make_shared<Run>(g, m_outlet, m_dropped);
+    run->onEvent = [this, r = run.get(), handler = std::move(onEvent)](const TranscriptEvent& event) {
+        // The outlet runs this only while the engine exists.
+        if (r->cancelled || (event.kind != TranscriptEvent::Kind::Error && r->gen != m_gen))
+            return;
+        if (handler)
+            handler(event);
+    };
     m_runs.push_back(run);
     const QString failure = co_await run->launch(m_options.recognizerFactory, model, run);
     if (!self)
@@ -298,14 +125,10 @@ QCoro::Task<> TranscribeEngine::start(QString localeID, EventHandler onEvent)
     if (!failure.isEmpty()) {
         qCWarning(lcTranscribe, "recogniser failed to start, locale %s: %s", qUtf8Printable(localeID),
                   qUtf8Printable(failure));
-        throw TranscribeError(fillPlaceholders(trAny(QStringLiteral("语音识别器无法启动：%@")), {failure}));
+        throw TranscribeError(trAny(QStringLiteral("语音识别器无法启动：%@"), {failure}));
     }
     m_run = run;
-    {
-        std::lock_guard lock(m_lock);
-        m_input = run;
-        m_converter.reset();
-    }
+    m_input->open(run);
     qCInfo(lcTranscribe, "transcriber started, locale %s", qUtf8Printable(localeID));
 }
 
@@ -320,6 +143,8 @@ QCoro::Task<SpeechModel> TranscribeEngine::prepareModel(QString localeID, qint64
         if (m_gen != g)
             throw TranscribeCancelled();
         m_downloadingModelLocale = localeID;
+        const auto cancellation = std::make_shared<ModelStore::Cancellation>();
+        m_download = cancellation;
         if (m_sink.setProgress)
             m_sink.setProgress(localeID, 0.0);
         const auto progress = [self, g, localeID](double fraction) {
@@ -333,7 +158,7 @@ QCoro::Task<SpeechModel> TranscribeEngine::prepareModel(QString localeID, qint64
         };
         std::exception_ptr failure;
         try {
-            co_await store.install(*request, progress);
+            co_await store.install(*request, progress, cancellation);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -343,6 +168,7 @@ QCoro::Task<SpeechModel> TranscribeEngine::prepareModel(QString localeID, qint64
             if (m_sink.removeProgress)
                 m_sink.removeProgress(localeID);
             m_downloadingModelLocale.clear();
+            m_download.reset();
         }
         if (failure)
             std::rethrow_exception(failure);
@@ -351,72 +177,38 @@ QCoro::Task<SpeechModel> TranscribeEngine::prepareModel(QString localeID, qint64
         m_sink.setInstalledLocales(store.installedLocales());
     std::optional<SpeechModel> model = store.installedModel(localeID);
     if (!model)
-        throw TranscribeError(fillPlaceholders(trAny(QStringLiteral("不支持的识别语言：%@")), {localeID}));
+        throw TranscribeError(trAny(QStringLiteral("不支持的识别语言：%@"), {localeID}));
     co_return *model;
-}
-
-void TranscribeEngine::feed(const AudioBufferList& buffers, const AudioFormat& sourceFormat)
-{
-    std::shared_ptr<Run> run;
-    std::shared_ptr<AudioConverter> converter;
-    {
-        std::lock_guard lock(m_lock);
-        if (!m_input)
-            return;
-        run = m_input;
-        if (!m_converter || m_converter->sourceFormat() != sourceFormat)
-            m_converter = AudioConverter::create(sourceFormat);
-        converter = m_converter;
-    }
-    if (!converter)
-        return;
-    std::vector<int16_t> samples;
-    if (!converter->convert(buffers, samples) || samples.empty())
-        return;
-    run->push(std::move(samples));
 }
 
 QCoro::Task<> TranscribeEngine::finish()
 {
     // A start still downloading its model is abandoned by this finish (it
-    // raises the generation); its progress entry goes now, not never.
-    clearDownloadProgress();
+    // raises the generation): its download stops and its progress entry goes now.
+    abandonDownload();
     const qint64 g = m_gen;
     const std::shared_ptr<Run> run = m_run;
-    clearInput();
+    m_input->close();
     if (run) {
         run->close();
         if (!run->drained) {
             QPointer<TranscribeEngine> self(this);
             // Whichever comes first settles: the run's last event or the timeout.
-            struct Settle {
-                QPromise<bool> promise;
-                bool done = false;
-                void set(bool drained)
-                {
-                    if (done)
-                        return;
-                    done = true;
-                    promise.addResult(drained);
-                    promise.finish();
-                }
-            };
-            auto settle = std::make_shared<Settle>();
-            settle->promise.start();
-            const QFuture<bool> settled = settle->promise.future();
-            run->onDrained = [settle] { settle->set(true); };
-            [](Clock& clock, std::chrono::milliseconds timeout, std::weak_ptr<Settle> weak) -> QCoro::Task<> {
+            const auto settle = SettleOnce<bool>::make();
+            run->onDrained = [settle] { settle->settle(true); };
+            [](Clock& clock, std::chrono::milliseconds timeout, std::weak_ptr<SettleOnce<bool>> weak) -> QCoro::Task<> {
                 co_await clock.sleepFor(timeout);
-                if (auto s = weak.lock())
-                    s->set(false);
+                if (const auto s = weak.lock())
+                    s->settle(false);
             }(m_clock, m_options.finishTimeout, settle);
-            const bool drained = co_await settled;
+            const bool drained = co_await settle->future();
             run->onDrained = nullptr;
             if (!self)
                 co_return;
             if (!drained) {
                 qCWarning(lcTranscribe, "recogniser did not drain within %lld ms; stopping",
                           (long long)m_options.finishTimeout.count());
+                run->abandoned = true;
                 if (m_gen == g)
                     stop();
                 else
@@ -432,8 +224,10 @@ QCoro::Task<> TranscribeEngine::finish()
     reapRuns();
 }
 
-void TranscribeEngine::clearDownloadProgress()
+void TranscribeEngine::abandonDownload()
 {
+    if (const auto download = std::exchange(m_download, nullptr))
+        download->cancel();
     if (m_downloadingModelLocale.isEmpty())
         return;
     if (m_sink.removeProgress)
@@ -443,25 +237,15 @@ void TranscribeEngine::clearDownloadProgress()
 
 void TranscribeEngine::stop()
 {
-    clearDownloadProgress();
+    abandonDownload();
     ++m_gen;
-    clearInput();
+    m_input->close();
     if (m_run) {
         m_run->cancelled = true;
         m_run->abort();
         m_run.reset();
     }
     reapRuns();
-}
-
-void TranscribeEngine::deliver(const std::shared_ptr<Run>& run, const TranscriptEvent& event)
-{
-    if (run->cancelled)
-        return;
-    if (event.kind != TranscriptEvent::Kind::Error && run->gen != m_gen)
-        return;
-    if (run->onEvent)
-        run->onEvent(event);
 }
 
 QSet<QString> TranscribeEngine::installedModelLocales()

@@ -3,26 +3,33 @@
 //
 // start() makes sure the locale's model is installed (downloading it from the
 // model catalogue with progress when needed), loads a recogniser on a worker
-// thread of its own, and opens the input. feed() is called from the capture
-// thread with every captured buffer: it converts the buffer to 16 kHz mono s16
-// and queues it for the worker without ever waiting for the decoder; the queue
-// keeps the newest kMaxQueuedBuffers buffers and drops older ones when the
-// decoder falls behind. Results come back as TranscriptEvent values on the main
-// thread.
+// thread of its own, and opens the input. feed() (or a feeder from
+// inputFeeder()) is called from the capture thread with every captured buffer:
+// it converts the buffer to 16 kHz mono s16 and queues it for the worker
+// without ever waiting for the decoder; the queue keeps the newest
+// kMaxQueuedBuffers buffers and drops older ones when the decoder falls behind.
+// A buffer that cannot be converted is dropped and counted (refusedBuffers()).
+// Results come back as TranscriptEvent values on the main thread.
 //
 // Every start, stop and undisturbed finish raises the generation; work of an
 // older generation never reaches the newer one: a superseded start throws
 // TranscribeCancelled, and volatile and finalized texts of an older run are not
 // delivered. finish() closes the input and waits for the last words, for at most
 // the finish timeout; a recogniser that does not drain by then is abandoned and
-// the engine stopped, so a stuck drain never blocks later starts.
+// the engine stopped, so a stuck drain never blocks later starts, nor the
+// engine's destruction.
 //
-// Everything except feed() belongs to the main thread.
+// A stop, a newer start, a finish and the destructor cancel a model download
+// in progress, its transfer and its unpacking alike.
+//
+// Everything except feed(), the feeders, pendingBuffers() and the buffer counts
+// belongs to the main thread.
 #include "foundation/Clock.h"
 #include "pipeline/audio/AudioFormat.h"
 #include "pipeline/speech/ModelStateSink.h"
 #include "pipeline/speech/ModelStore.h"
 #include "pipeline/speech/SpeechRecognizer.h"
+#include "pipeline/speech/TranscribeRun.h"
 #include "pipeline/speech/TranscriptEvent.h"
 
 #include <QObject>
@@ -34,16 +41,17 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
-class AudioConverter;
+class TranscribeInput;
 
 class TranscribeEngine : public QObject {
 public:
     using EventHandler = std::function<void(const TranscriptEvent&)>;
+    // What a capture tap calls with each buffer (SystemAudioTap::IOBlock).
+    using Feeder = std::function<void(const AudioBufferList& buffers, const AudioFormat& format)>;
 
-    static constexpr std::size_t kMaxQueuedBuffers = 256;
+    static constexpr std::size_t kMaxQueuedBuffers = TranscribeRun::kMaxQueuedBuffers;
     static constexpr std::chrono::milliseconds kFinishTimeout{5000};
 
     struct Options {
@@ -55,7 +63,10 @@ public:
 
     explicit TranscribeEngine(QObject* parent = nullptr);
     explicit TranscribeEngine(Options options, QObject* parent = nullptr);
-    // Abandons every run and waits for their worker threads.
+    // Cancels a model download (calling no sink) and abandons every run. Waits
+    // for their worker threads for at most the finish timeout (real time), and
+    // not at all for a run whose drain finish() gave up on; a worker still
+    // busy then is left to end on its own.
     ~TranscribeEngine() override;
 
     // Starts transcribing `localeID` ("en_US", "en-US"). Returns once the input is
@@ -66,6 +77,10 @@ public:
     // Any thread, one thread at a time (the capture thread). Drops the buffer
     // when no input is open or the audio cannot be converted.
     void feed(const AudioBufferList& buffers, const AudioFormat& sourceFormat);
+    // feed() as a callable that may outlive the engine (hand it to a capture
+    // tap): it holds the engine's input weakly and does nothing once the
+    // engine is gone.
+    Feeder inputFeeder() const;
 
     // Closes the input and waits until the recogniser has delivered its last
     // events (at most the finish timeout, then stops).
@@ -87,6 +102,9 @@ public:
     const ModelStore& modelStore() const { return m_options.modelStore; }
     // Buffers dropped by the queue bound since this engine was made.
     quint64 droppedBuffers() const;
+    // Buffers refused since this engine was made: of a format the converter
+    // does not take, or not matching their format. Any thread.
+    quint64 refusedBuffers() const;
     // Buffers fed to the open input that the decoder has not taken yet (any
     // thread); lets a file be fed as fast as the decoder goes without drops.
     std::size_t pendingBuffers() const;
@@ -98,14 +116,12 @@ public:
     static bool releaseModelLocale(const QString& localeID);
 
 private:
-    class Run;
+    using Run = TranscribeRun;
 
     QCoro::Task<SpeechModel> prepareModel(QString localeID, qint64 generation);
-    void deliver(const std::shared_ptr<Run>& run, const TranscriptEvent& event);
     void reapRuns();
-    void clearInput();
-    // Drops the progress entry of a download that the current start waits for.
-    void clearDownloadProgress();
+    // Cancels the download the current start waits for and drops its progress entry.
+    void abandonDownload();
 
     Options m_options;
     Clock& m_clock;
@@ -113,10 +129,10 @@ private:
     std::shared_ptr<Run> m_run;               // the running (or draining) run
     std::vector<std::shared_ptr<Run>> m_runs; // every run whose thread is not joined yet
     QString m_downloadingModelLocale;
+    std::shared_ptr<ModelStore::Cancellation> m_download;
     ModelStateSink m_sink;
 
-    mutable std::mutex m_lock; // guards m_input and m_converter
-    std::shared_ptr<Run> m_input;
-    std::shared_ptr<AudioConverter> m_converter;
-    std::shared_ptr<std::atomic<quint64>> m_dropped;
+    const std::shared_ptr<Run::Outlet> m_outlet;
+    const std::shared_ptr<TranscribeInput> m_input;
+    const std::shared_ptr<std::atomic<quint64>> m_dropped;
 };

@@ -4,6 +4,7 @@
 #include "pipeline/speech/ModelArchive.h"
 #include "pipeline/speech/TranscribeEngine.h"
 #include "pipeline/speech/TranscribeError.h"
+#include "TestArchive.h"
 #include "support/RunTask.h"
 #include "support/StubServer.h"
 #include "support/TempHome.h"
@@ -20,78 +21,15 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
-#include <condition_variable>
+#include <atomic>
 #include <functional>
 #include <map>
-#include <mutex>
 
 #include <httplib.h>
 
-#include <archive.h>
-#include <archive_entry.h>
-
 namespace {
 
-// An archive entry as a test writes it, hostile paths included.
-struct Entry {
-    enum class Type { File, Dir, Symlink, Hardlink };
-    std::string path;
-    Type type = Type::File;
-    QByteArray data;
-    std::string target;
-};
-
-Entry file(std::string path, QByteArray data = "x") { return {std::move(path), Entry::Type::File, std::move(data), {}}; }
-Entry dir(std::string path) { return {std::move(path), Entry::Type::Dir, {}, {}}; }
-Entry symlink(std::string path, std::string target) { return {std::move(path), Entry::Type::Symlink, {}, std::move(target)}; }
-Entry hardlink(std::string path, std::string target) { return {std::move(path), Entry::Type::Hardlink, {}, std::move(target)}; }
-
-QByteArray tarGz(const std::vector<Entry>& entries)
-{
-    QByteArray out;
-    archive* a = archive_write_new();
-    archive_write_add_filter_gzip(a);
-    archive_write_set_format_pax_restricted(a);
-    archive_write_open(
-        a, &out, nullptr,
-        [](archive*, void* client, const void* buffer, size_t length) -> la_ssize_t {
-            static_cast<QByteArray*>(client)->append(static_cast<const char*>(buffer), qsizetype(length));
-            return la_ssize_t(length);
-        },
-        nullptr);
-    for (const Entry& e : entries) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, e.path.c_str());
-        switch (e.type) {
-        case Entry::Type::File:
-            archive_entry_set_filetype(entry, AE_IFREG);
-            archive_entry_set_perm(entry, 0644);
-            archive_entry_set_size(entry, e.data.size());
-            break;
-        case Entry::Type::Dir:
-            archive_entry_set_filetype(entry, AE_IFDIR);
-            archive_entry_set_perm(entry, 0755);
-            break;
-        case Entry::Type::Symlink:
-            archive_entry_set_filetype(entry, AE_IFLNK);
-            archive_entry_set_perm(entry, 0777);
-            archive_entry_set_symlink(entry, e.target.c_str());
-            break;
-        case Entry::Type::Hardlink:
-            archive_entry_set_filetype(entry, AE_IFREG);
-            archive_entry_set_perm(entry, 0644);
-            archive_entry_set_hardlink(entry, e.target.c_str());
-            break;
-        }
-        archive_write_header(a, entry);
-        if (e.type == Entry::Type::File && !e.data.isEmpty())
-            archive_write_data(a, e.data.constData(), size_t(e.data.size()));
-        archive_entry_free(entry);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-    return out;
-}
+using namespace TestArchive;
 
 std::vector<Entry> validModel(QByteArray payload = "model")
 {
@@ -236,50 +174,72 @@ TEST_F(ModelStoreTest, engineDownloadsAMissingModelWithProgress)
     engine.stop();
 }
 
-// A stop or a finish during the download takes the progress entry away at
-// once; the download itself goes on and installs the model, but its later
-// progress changes nothing and the superseded start ends as cancelled.
-TEST_F(ModelStoreTest, stopOrFinishDuringADownloadRemovesItsProgressAtOnce)
+// A stop, a finish, a newer start or the engine's end during the download
+// aborts it: the server sees the connection go, the progress entry goes at
+// once (the engine's end calls no sink), nothing is installed, no temporary
+// file is left and the superseded start ends as cancelled.
+TEST_F(ModelStoreTest, abandoningAStartAbortsItsDownload)
 {
     const QByteArray archive = tarGz(validModel(noise(1 << 20)));
-    const std::pair<const char*, std::function<void(TranscribeEngine&)>> abandons[] = {
-        {"stop", [](TranscribeEngine& engine) { engine.stop(); }},
-        {"finish", [](TranscribeEngine& engine) { runTask(engine.finish()); }},
+    using Engine = std::unique_ptr<TranscribeEngine>;
+    const std::pair<const char*, std::function<void(Engine&)>> abandons[] = {
+        {"stop", [](Engine& engine) { engine->stop(); }},
+        {"finish", [](Engine& engine) { runTask(engine->finish()); }},
+        {"newer start", [](Engine& engine) {
+             runTask(engine->start(QStringLiteral("en-US"), [](const TranscriptEvent&) {}));
+             engine->stop();
+         }},
+        {"destruction", [](Engine& engine) { engine.reset(); }},
     };
     for (const auto& [name, abandon] : abandons) {
         SCOPED_TRACE(name);
         offer(archive);
-        // Serve the first half, then hold the rest until the test lets it go.
-        struct Gate {
-            std::mutex mutex;
-            std::condition_variable opened;
-            bool open = false;
+        // Serves the first half, then (once the test opens the gate) the rest
+        // in small pieces, noting whether the client was still there to take them.
+        struct Serving {
+            StubServer::Gate gate;
+            std::atomic<bool> never{false};
+            std::atomic<bool> clientGone{false};
+            std::atomic<bool> completed{false};
         };
-        auto gate = std::make_shared<Gate>();
+        auto serving = std::make_shared<Serving>();
         server.route(QStringLiteral("GET"), QStringLiteral("/models/de-DE.tar.gz"),
-                     [archive, gate](const httplib::Request&, httplib::Response& res) {
+                     [archive, serving](const httplib::Request&, httplib::Response& res) {
                          res.set_content_provider(
                              std::size_t(archive.size()), "application/gzip",
-                             [archive, gate](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                 const std::size_t half = std::size_t(archive.size() / 2);
-                                 if (offset < half)
-                                     return sink.write(archive.constData() + offset, half - offset);
-                                 std::unique_lock lock(gate->mutex);
-                                 gate->opened.wait_for(lock, std::chrono::seconds(30), [&] { return gate->open; });
-                                 return sink.write(archive.constData() + offset, std::size_t(archive.size()) - offset);
+                             [archive, serving](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 const std::size_t size = std::size_t(archive.size());
+                                 if (offset < size / 2)
+                                     return sink.write(archive.constData() + offset, size / 2 - offset);
+                                 serving->gate.wait(serving->never);
+                                 const std::size_t piece = std::min<std::size_t>(4096, size - offset);
+                                 if (!sink.write(archive.constData() + offset, piece)) {
+                                     serving->clientGone = true;
+                                     return false;
+                                 }
+                                 serving->completed = offset + piece == size;
+                                 return true;
                              });
                      });
+        struct OpenAtEnd {
+            Serving& serving;
+            ~OpenAtEnd() { serving.gate.open(); } // the serving thread never stays held
+        } openAtEnd{*serving};
 
         TranscribeEngine::Options options;
-        options.recognizerFactory = [](const SpeechModel&) -> std::unique_ptr<SpeechRecognizer> {
-            ADD_FAILURE() << "a superseded start loaded a recogniser";
-            return nullptr;
+        options.recognizerFactory = [](const SpeechModel& model) -> std::unique_ptr<SpeechRecognizer> {
+            EXPECT_EQ(model.locale, QStringLiteral("en_us")) << "a superseded start loaded a recogniser";
+            struct Silent final : SpeechRecognizer {
+                void process(std::span<const int16_t>, const ResultSink&) override {}
+                void finish(const ResultSink&) override {}
+            };
+            return std::make_unique<Silent>();
         };
-        TranscribeEngine engine(std::move(options));
+        auto engine = std::make_unique<TranscribeEngine>(std::move(options));
         std::map<QString, double> progress;
         int changesAfterStop = 0;
         bool stopped = false;
-        engine.setModelStateSink(ModelStateSink{
+        engine->setModelStateSink(ModelStateSink{
             [&](const QString& locale, double value) {
                 progress[locale] = value;
                 changesAfterStop += stopped;
@@ -289,13 +249,13 @@ TEST_F(ModelStoreTest, stopOrFinishDuringADownloadRemovesItsProgressAtOnce)
             {},
         });
         int rawAfterStop = 0;
-        engine.onDownloadProgress = [&](double) { rawAfterStop += stopped; };
+        engine->onDownloadProgress = [&](double) { rawAfterStop += stopped; };
 
         bool cancelled = false;
         bool ended = false;
         const auto startDownload = [&]() -> QCoro::Task<> { // outlives its coroutine
             try {
-                co_await engine.start(QStringLiteral("de-DE"), [](const TranscriptEvent&) {});
+                co_await engine->start(QStringLiteral("de-DE"), [](const TranscriptEvent&) {});
             } catch (const TranscribeCancelled&) {
                 cancelled = true;
             }
@@ -308,22 +268,82 @@ TEST_F(ModelStoreTest, stopOrFinishDuringADownloadRemovesItsProgressAtOnce)
 
         abandon(engine);
         stopped = true;
-        EXPECT_TRUE(progress.empty());
-        EXPECT_TRUE(engine.downloadingModelLocale().isEmpty());
-
-        {
-            std::lock_guard lock(gate->mutex);
-            gate->open = true;
+        if (engine) { // a destroyed engine leaves its sink alone
+            EXPECT_TRUE(progress.empty());
+            EXPECT_TRUE(engine->downloadingModelLocale().isEmpty());
         }
-        gate->opened.notify_all();
+
+        serving->gate.open();
         ASSERT_TRUE(waitUntil([&] { return ended; }));
         EXPECT_TRUE(cancelled);
-        EXPECT_TRUE(progress.empty());
+        ASSERT_TRUE(waitUntil([&] { return serving->clientGone || serving->completed; }));
+        EXPECT_TRUE(serving->clientGone);
+        EXPECT_FALSE(serving->completed);
         EXPECT_EQ(changesAfterStop, 0);
         EXPECT_EQ(rawAfterStop, 0);
-        EXPECT_TRUE(ModelStore().installedLocales().contains(QStringLiteral("de_de")));
-        EXPECT_TRUE(TranscribeEngine::releaseModelLocale(QStringLiteral("de-DE"))); // for the next round
+        EXPECT_FALSE(ModelStore().installedLocales().contains(QStringLiteral("de_de")));
+        EXPECT_TRUE(tree(modelsRoot(tempHome)).isEmpty()) << tree(modelsRoot(tempHome)).join(' ').toStdString();
     }
+}
+
+// Archives that would fill the disk from a small download are refused, and
+// nothing of them is kept.
+TEST_F(ModelStoreTest, refusesArchivesThatUnpackToFarMoreThanTheyWeigh)
+{
+    const QString invalid = trAny(QStringLiteral("语音模型文件无效"));
+    const auto manyEntries = [] {
+        std::vector<Entry> entries = validModel();
+        for (int i = 0; i < ModelArchive::kMaxEntries; ++i)
+            entries.push_back(dir("acoustic-model/"));
+        return entries;
+    };
+    const auto withExtra = [](Entry extra) {
+        std::vector<Entry> entries = validModel();
+        entries.push_back(std::move(extra));
+        return entries;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Entry> entries;
+    };
+    const Case cases[] = {
+        {"a file of zeros past the expansion cap",
+         withExtra(file("padding", QByteArray(qsizetype(ModelArchive::kMinUnpackedBytes + (1 << 20)), '\0')))},
+        {"a sparse file with a huge hole", withExtra(sparse("padding", qint64(1) << 30, (qint64(1) << 30) - 512,
+                                                            QByteArray(512, 'x')))},
+        {"more entries than the cap", manyEntries()},
+    };
+    for (const Case& c : cases) {
+        const QByteArray archive = tarGz(c.entries);
+        ASSERT_LT(archive.size() * ModelArchive::kMaxExpansion, ModelArchive::kMinUnpackedBytes) << c.name;
+        offer(archive);
+        EXPECT_EQ(install(), invalid) << c.name;
+        EXPECT_TRUE(tree(modelsRoot(tempHome)).isEmpty()) << c.name;
+    }
+}
+
+// The catalogue's size cap holds while it is read: a body that never ends is
+// cut off, not waited for. (Served as octet-stream so that the stub does not
+// compress it into a stream it never flushes.)
+TEST_F(ModelStoreTest, anOversizedCatalogueIsCutOffWhileReading)
+{
+    server.stream(QStringLiteral("GET"), QStringLiteral("/models/catalog.json"),
+                  StubServer::Script().raw("{\"models\": [").repeat(" ", 2 << 20).endless(), 200,
+                  QStringLiteral("application/octet-stream"));
+    const ModelStore store;
+    QString message;
+    bool ended = false;
+    const auto fetch = [&]() -> QCoro::Task<> { // outlives its coroutine
+        try {
+            co_await store.fetchCatalog();
+        } catch (const TranscribeError& e) {
+            message = e.message();
+        }
+        ended = true;
+    };
+    QCoro::Task<> fetching = fetch();
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    EXPECT_EQ(message, trAny(QStringLiteral("无法获取语音模型列表：%@"), {QStringLiteral("catalogue too large")}));
 }
 
 TEST_F(ModelStoreTest, rejectsAnArchiveThatIsNotTheAnnouncedOne)
@@ -358,9 +378,9 @@ TEST_F(ModelStoreTest, refusesEntriesThatLeaveTheModelFolder)
         {"parent path", file("../escaped")},
         {"nested parent path", file("acoustic-model/../../escaped")},
         {"absolute path", file((QDir::tempPath() + QStringLiteral("/vantorel-escaped")).toStdString())},
-        {"link to a parent", symlink("escaped", "../..")},
-        {"link climbing inside first", symlink("acoustic-model/up", "../acoustic-model/../..")},
-        {"absolute link", symlink("escaped", "/etc")},
+        {"link to a parent", symbolicLink("escaped", "../..")},
+        {"link climbing inside first", symbolicLink("acoustic-model/up", "../acoustic-model/../..")},
+        {"absolute link", symbolicLink("escaped", "/etc")},
         {"hard link to a parent", hardlink("escaped", "../../outside")},
     };
     for (const Case& c : cases) {
@@ -379,7 +399,7 @@ TEST_F(ModelStoreTest, acceptsLinksThatStayInside)
 {
     std::vector<Entry> entries = {dir("./"), dir("acoustic-model/"), file("acoustic-model/mdef"),
                                   file("acoustic-model/dict", "words"), file("language-model.lm.bin"),
-                                  symlink("dictionary.dict", "acoustic-model/dict"),
+                                  symbolicLink("dictionary.dict", "acoustic-model/dict"),
                                   hardlink("acoustic-model/mdef-copy", "acoustic-model/mdef")};
     offer(tarGz(entries));
     EXPECT_EQ(install(), QString());

@@ -12,9 +12,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -31,6 +34,7 @@ struct FakeBackend {
     std::condition_variable changed;
     std::vector<int> processed; // buffer numbers in the order decoded
     int created = 0;
+    int destroyed = 0;
     int finishing = 0;
     int holdCreate = 0;       // the recogniser made as number N waits in its construction
     bool holdProcess = false; // process() waits while set
@@ -65,6 +69,12 @@ public:
     explicit FakeRecognizer(FakeBackend& backend)
         : m_backend(backend)
     {
+    }
+    ~FakeRecognizer() override
+    {
+        std::lock_guard lock(m_backend.mutex);
+        ++m_backend.destroyed;
+        m_backend.changed.notify_all();
     }
     void process(std::span<const int16_t> samples, const ResultSink& sink) override
     {
@@ -124,11 +134,18 @@ protected:
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         }
     }
-    ~TranscribeEngineTest() override { backend.release(); }
+    ~TranscribeEngineTest() override
+    {
+        // A recogniser left to a detached worker must be gone before the backend.
+        backend.release();
+        EXPECT_TRUE(backend.waitFor([this] { return backend.destroyed == backend.created; }));
+    }
 
-    std::unique_ptr<TranscribeEngine> makeEngine(Clock* clockToUse = nullptr)
+    std::unique_ptr<TranscribeEngine> makeEngine(Clock* clockToUse = nullptr,
+                                                 std::chrono::milliseconds finishTimeout = TranscribeEngine::kFinishTimeout)
     {
         TranscribeEngine::Options options;
+        options.finishTimeout = finishTimeout;
         options.modelStore = ModelStore({QDir(models.path()).filePath(QStringLiteral("system")),
                                          QDir(models.path()).filePath(QStringLiteral("user")), QString()});
         options.clock = clockToUse ? clockToUse : &clock;
@@ -143,14 +160,19 @@ protected:
         return std::make_unique<TranscribeEngine>(std::move(options));
     }
 
-    // 10 ms of 16 kHz mono audio whose samples all hold `number`.
-    static void feedNumbered(TranscribeEngine& engine, int number)
+    // 10 ms of 16 kHz mono audio whose samples all hold `number`, through `feed`.
+    static void feedNumbered(const TranscribeEngine::Feeder& feed, int number)
     {
         std::vector<int16_t> samples(160, int16_t(number));
         AudioBufferList list;
         list.count = 1;
         list.buffers[0] = {1, samples.size() * sizeof(int16_t), samples.data()};
-        engine.feed(list, AudioFormat{16000, 1, SampleType::Int16, true});
+        feed(list, AudioFormat{16000, 1, SampleType::Int16, true});
+    }
+    static void feedNumbered(TranscribeEngine& engine, int number)
+    {
+        feedNumbered([&engine](const AudioBufferList& list, const AudioFormat& format) { engine.feed(list, format); },
+                     number);
     }
 
     static void startNow(TranscribeEngine& engine, Recorder& recorder)
@@ -283,6 +305,100 @@ TEST_F(TranscribeEngineTest, finishGivesUpOnAStuckDrainAfterItsTimeout)
     // The abandoned drain's final words never arrive.
     for (const auto& e : recorder.events)
         EXPECT_NE(e, F("last words"));
+}
+
+// Destroying the engine does not wait for a recogniser it has given up on:
+// one whose drain finish() abandoned is left at once; one stopped while stuck
+// in decoding is waited for at most the finish timeout. Either worker ends on
+// its own once its recogniser returns.
+TEST_F(TranscribeEngineTest, destroyingTheEngineDoesNotWaitForAStuckRecogniser)
+{
+    {
+        SCOPED_TRACE("drain given up on by finish");
+        auto engine = makeEngine();
+        Recorder recorder;
+        startNow(*engine, recorder);
+        backend.set(&FakeBackend::holdFinish, true);
+        QCoro::Task<> finishing = engine->finish();
+        ASSERT_TRUE(backend.waitFor([&] { return backend.finishing == 1; }));
+        clock.advance(TranscribeEngine::kFinishTimeout);
+        ASSERT_TRUE(waitUntil([&] { return finishing.isReady(); }));
+
+        engine.reset(); // returns although finish() still blocks
+        EXPECT_EQ(backend.destroyed, 0);
+        backend.release();
+        ASSERT_TRUE(backend.waitFor([&] { return backend.destroyed == 1; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(recorder.events.empty()); // its last words went nowhere
+    }
+    {
+        SCOPED_TRACE("stopped while decoding");
+        auto engine = makeEngine(nullptr, 50ms);
+        Recorder recorder;
+        startNow(*engine, recorder);
+        backend.set(&FakeBackend::holdProcess, true);
+        feedNumbered(*engine, 1);
+        ASSERT_TRUE(backend.waitFor([&] { return backend.waitingInProcess == 1; }));
+        engine->stop();
+        engine.reset();
+        EXPECT_EQ(backend.destroyed, 1);
+        backend.release();
+        ASSERT_TRUE(backend.waitFor([&] { return backend.destroyed == 2; }));
+    }
+}
+
+// The feeder a capture tap is given holds the engine's input weakly: it feeds
+// while the engine lives and does nothing after, even while a capture thread
+// keeps calling it as the engine goes away.
+TEST_F(TranscribeEngineTest, anInputFeederOutlivesItsEngineHarmlessly)
+{
+    auto engine = makeEngine();
+    Recorder recorder;
+    startNow(*engine, recorder);
+    const TranscribeEngine::Feeder feeder = engine->inputFeeder();
+    feedNumbered(feeder, 1);
+    ASSERT_TRUE(backend.waitFor([&] { return backend.processed.size() == 1; }));
+
+    std::atomic<bool> capturing{true};
+    std::atomic<int> fed{0};
+    std::thread capture([&] {
+        while (capturing.load()) {
+            feedNumbered(feeder, 2);
+            ++fed;
+        }
+    });
+    ASSERT_TRUE(waitUntil([&] { return fed.load() > 10; }));
+    engine.reset();
+    const int fedAtDestruction = fed.load();
+    ASSERT_TRUE(waitUntil([&] { return fed.load() > fedAtDestruction + 10; }));
+    capturing = false;
+    capture.join();
+
+    feedNumbered(feeder, 3);
+    std::lock_guard lock(backend.mutex);
+    EXPECT_EQ(backend.processed.front(), 1);
+    EXPECT_EQ(std::count(backend.processed.begin(), backend.processed.end(), 3), 0);
+}
+
+// Audio the converter cannot take is dropped and counted, and the input stays
+// open for audio it can.
+TEST_F(TranscribeEngineTest, refusedAudioIsCountedAndSkipped)
+{
+    auto engine = makeEngine();
+    Recorder recorder;
+    startNow(*engine, recorder);
+    std::vector<int16_t> samples(160, 4);
+    AudioBufferList list;
+    list.count = 1;
+    list.buffers[0] = {1, samples.size() * sizeof(int16_t), samples.data()};
+    engine->feed(list, AudioFormat{500, 1, SampleType::Int16, true});   // a rate it does not take
+    engine->feed(list, AudioFormat{16000, 2, SampleType::Int16, true}); // one channel fed as two
+    engine->feed(list, AudioFormat{16000, 2, SampleType::Int16, true});
+    EXPECT_EQ(engine->refusedBuffers(), 3u);
+    feedNumbered(*engine, 5);
+    runTask(engine->finish());
+    EXPECT_EQ(backend.processed, (std::vector<int>{5}));
+    EXPECT_EQ(engine->refusedBuffers(), 3u);
 }
 
 TEST_F(TranscribeEngineTest, aFailingDecoderReportsOneErrorAndNothingAfter)

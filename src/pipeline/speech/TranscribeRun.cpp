@@ -1,0 +1,217 @@
+#include "pipeline/speech/TranscribeRun.h"
+
+#include "foundation/L10n.h"
+#include "foundation/Log.h"
+
+#include <QObject>
+
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+QString describe(const std::exception& e)
+{
+    const QString text = QString::fromUtf8(e.what());
+    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+}
+
+} // namespace
+
+void TranscribeRun::Outlet::post(std::function<void()> job)
+{
+    // Held while posting, so close() cannot return between the check and the post.
+    std::lock_guard lock(m_mutex);
+    if (m_receiver)
+        QMetaObject::invokeMethod(m_receiver, std::move(job), Qt::QueuedConnection);
+}
+
+void TranscribeRun::Outlet::close()
+{
+    std::lock_guard lock(m_mutex);
+    m_receiver = nullptr;
+}
+
+TranscribeRun::TranscribeRun(qint64 generation, std::shared_ptr<Outlet> outlet,
+                             std::shared_ptr<std::atomic<quint64>> dropped)
+    : gen(generation)
+    , m_outlet(std::move(outlet))
+    , m_dropped(std::move(dropped))
+{
+}
+
+TranscribeRun::~TranscribeRun()
+{
+    // Reached with a joinable thread only when the owner neither joined nor
+    // detached it; the last reference may then be the worker's own.
+    if (m_thread.joinable())
+        m_thread.detach();
+}
+
+QFuture<QString> TranscribeRun::launch(SpeechRecognizerFactory factory, SpeechModel model,
+                                       const std::shared_ptr<TranscribeRun>& self)
+{
+    QPromise<QString> ready;
+    QFuture<QString> future = ready.future();
+    ready.start();
+    m_thread = std::thread(
+        [self, factory = std::move(factory), model = std::move(model), ready = std::move(ready)]() mutable {
+            self->work(self, factory, model, ready);
+        });
+    return future;
+}
+
+void TranscribeRun::push(std::vector<int16_t>&& samples)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed || m_aborted)
+            return;
+        if (m_queue.push(std::move(samples)))
+            m_dropped->fetch_add(1, std::memory_order_relaxed);
+    }
+    m_wake.notify_one();
+}
+
+void TranscribeRun::close()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    m_wake.notify_one();
+}
+
+void TranscribeRun::abort()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_aborted = true;
+        m_queue.clear();
+    }
+    m_wake.notify_one();
+}
+
+std::size_t TranscribeRun::pending()
+{
+    std::lock_guard lock(m_mutex);
+    return m_queue.size();
+}
+
+bool TranscribeRun::joinBefore(std::chrono::steady_clock::time_point deadline)
+{
+    if (!m_thread.joinable())
+        return true;
+    bool ended = false;
+    {
+        std::unique_lock lock(m_mutex);
+        ended = m_ended.wait_until(lock, deadline, [this] { return m_finished.load(); });
+    }
+    if (!ended) {
+        m_thread.detach();
+        return false;
+    }
+    m_thread.join();
+    return true;
+}
+
+void TranscribeRun::joinIfFinished()
+{
+    if (m_finished.load() && m_thread.joinable())
+        m_thread.join();
+}
+
+void TranscribeRun::detach()
+{
+    if (m_thread.joinable())
+        m_thread.detach();
+}
+
+bool TranscribeRun::isAborted()
+{
+    std::lock_guard lock(m_mutex);
+    return m_aborted;
+}
+
+void TranscribeRun::markFinished()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_finished = true;
+    }
+    m_ended.notify_all();
+}
+
+void TranscribeRun::work(const std::shared_ptr<TranscribeRun>& self, const SpeechRecognizerFactory& factory,
+                         const SpeechModel& model, QPromise<QString>& ready)
+{
+    std::unique_ptr<SpeechRecognizer> recognizer;
+    try {
+        recognizer = factory(model);
+        if (!recognizer)
+            throw std::runtime_error("no recogniser for this model");
+    } catch (const std::exception& e) {
+        ready.addResult(describe(e));
+        ready.finish();
+        markFinished();
+        return;
+    }
+    ready.addResult(QString());
+    ready.finish();
+
+    decode(self, *recognizer);
+    recognizer.reset(); // the decoder is freed on the thread that used it
+    quint64 dropped = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        dropped = m_queue.dropped();
+    }
+    if (dropped > 0)
+        qCInfo(lcTranscribe, "decoder fell behind; %llu buffers dropped", (unsigned long long)dropped);
+    m_outlet->post([self] {
+        self->drained = true;
+        if (self->onDrained)
+            self->onDrained();
+    });
+    markFinished();
+}
+
+void TranscribeRun::decode(const std::shared_ptr<TranscribeRun>& self, SpeechRecognizer& recognizer)
+{
+    const auto deliver = [this, &self](const TranscriptEvent& event) {
+        m_outlet->post([self, event] {
+            if (self->onEvent)
+                self->onEvent(event);
+        });
+    };
+    const auto sink = [&deliver](const SpeechRecognizer::Result& result) {
+        deliver(result.isFinal ? TranscriptEvent::makeFinalized(result.text) : TranscriptEvent::makeVolatile(result.text));
+    };
+    std::vector<std::vector<int16_t>> batch;
+    bool endOfInput = false;
+    try {
+        while (!endOfInput) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_aborted || m_closed || !m_queue.empty(); });
+                if (m_aborted)
+                    break;
+                while (std::optional<std::vector<int16_t>> samples = m_queue.pop())
+                    batch.push_back(std::move(*samples));
+                endOfInput = m_closed;
+            }
+            for (const auto& samples : batch) {
+                if (isAborted())
+                    break;
+                recognizer.process(samples, sink);
+            }
+            batch.clear();
+        }
+        if (endOfInput && !isAborted())
+            recognizer.finish(sink);
+    } catch (const std::exception& e) {
+        qCWarning(lcTranscribe, "recogniser failed: %s", e.what());
+        deliver(TranscriptEvent::makeError(trAny(QStringLiteral("转写流中断：%@"), {describe(e)})));
+        abort(); // nothing decodes what is fed from now on
+    }
+}

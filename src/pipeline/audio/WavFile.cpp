@@ -1,5 +1,8 @@
 #include "pipeline/audio/WavFile.h"
 
+#include "pipeline/audio/WavReader.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QtEndian>
 
@@ -16,7 +19,46 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
+// Reads the samples that follow a header, at most kMaxWholeBytes of them.
+std::optional<WavFile> readWhole(QIODevice& device, QString* error)
+{
+    WavReader reader(device);
+    if (!reader.readHeader()) {
+        fail(error, reader.error());
+        return std::nullopt;
+    }
+    WavFile wav;
+    wav.format = reader.format();
+    const std::size_t frameBytes = std::size_t(wav.format.channels * wav.format.bytesPerSample());
+    const std::size_t piece = std::max<std::size_t>(1, (1 << 20) / frameBytes);
+    while (true) {
+        const QByteArray bytes = reader.read(piece);
+        if (bytes.isEmpty())
+            break;
+        if (wav.samples.size() + bytes.size() > WavFile::kMaxWholeBytes) {
+            fail(error, QStringLiteral("more than %1 bytes of samples").arg(WavFile::kMaxWholeBytes));
+            return std::nullopt;
+        }
+        wav.samples += bytes;
+    }
+    if (!reader.error().isEmpty()) {
+        fail(error, reader.error());
+        return std::nullopt;
+    }
+    return wav;
+}
+
 } // namespace
+
+AudioBufferList WavFile::interleaved(const AudioFormat& format, const QByteArray& bytes)
+{
+    AudioBufferList list;
+    if (bytes.isEmpty() || format.channels <= 0)
+        return list;
+    list.count = 1;
+    list.buffers[0] = {format.channels, std::size_t(bytes.size()), bytes.constData()};
+    return list;
+}
 
 AudioBufferList WavFile::slice(std::size_t firstFrame, std::size_t frames) const
 {
@@ -76,56 +118,53 @@ std::optional<WavFile> WavFile::read(const QString& path, QString* error)
         fail(error, file.errorString());
         return std::nullopt;
     }
-    return parse(file.readAll(), error);
+    return readWhole(file, error);
 }
 
 std::optional<WavFile> WavFile::parse(const QByteArray& bytes, QString* error)
 {
-    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") {
-        fail(error, QStringLiteral("not a RIFF/WAVE file"));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readWhole(buffer, error);
+}
+
+std::optional<AudioFormat> WavFile::parseFormat(const QByteArray& chunk, QString* error)
+{
+    if (chunk.size() < 16) {
+        fail(error, QStringLiteral("format chunk too short"));
         return std::nullopt;
     }
-    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
-    WavFile wav;
-    bool haveFormat = false;
-    bool haveData = false;
-    qsizetype at = 12;
-    while (at + 8 <= bytes.size()) {
-        const QByteArray id = bytes.mid(at, 4);
-        const qsizetype size = qFromLittleEndian<quint32>(data + at + 4);
-        const qsizetype body = at + 8;
-        const qsizetype available = std::min<qsizetype>(size, bytes.size() - body);
-        if (id == "fmt " && available >= 16) {
-            quint16 encoding = qFromLittleEndian<quint16>(data + body);
-            const int channels = qFromLittleEndian<quint16>(data + body + 2);
-            const quint32 rate = qFromLittleEndian<quint32>(data + body + 4);
-            const int bits = qFromLittleEndian<quint16>(data + body + 14);
-            if (encoding == kExtensible && available >= 26)
-                encoding = qFromLittleEndian<quint16>(data + body + 24); // sub-format GUID's first field
-            SampleType type;
-            if (encoding == kPcm && bits == 16)
-                type = SampleType::Int16;
-            else if (encoding == kPcm && bits == 32)
-                type = SampleType::Int32;
-            else if (encoding == kFloat && bits == 32)
-                type = SampleType::Float32;
-            else if (encoding == kFloat && bits == 64)
-                type = SampleType::Float64;
-            else {
-                fail(error, QStringLiteral("unsupported encoding %1 with %2 bits").arg(encoding).arg(bits));
-                return std::nullopt;
-            }
-            wav.format = AudioFormat{double(rate), channels, type, true};
-            haveFormat = wav.format.isValid();
-        } else if (id == "data") {
-            wav.samples = bytes.mid(body, available);
-            haveData = true;
-        }
-        at = body + size + (size & 1);
-    }
-    if (!haveFormat || !haveData) {
-        fail(error, QStringLiteral("no format or no data chunk"));
+    const auto* data = reinterpret_cast<const uchar*>(chunk.constData());
+    quint16 encoding = qFromLittleEndian<quint16>(data);
+    const int channels = qFromLittleEndian<quint16>(data + 2);
+    const quint32 rate = qFromLittleEndian<quint32>(data + 4);
+    const int bits = qFromLittleEndian<quint16>(data + 14);
+    if (encoding == kExtensible && chunk.size() >= 26)
+        encoding = qFromLittleEndian<quint16>(data + 24); // sub-format GUID's first field
+    SampleType type;
+    if (encoding == kPcm && bits == 16)
+        type = SampleType::Int16;
+    else if (encoding == kPcm && bits == 32)
+        type = SampleType::Int32;
+    else if (encoding == kFloat && bits == 32)
+        type = SampleType::Float32;
+    else if (encoding == kFloat && bits == 64)
+        type = SampleType::Float64;
+    else {
+        fail(error, QStringLiteral("unsupported encoding %1 with %2 bits").arg(encoding).arg(bits));
         return std::nullopt;
     }
-    return wav;
+    if (rate < kMinSampleRate || rate > kMaxSampleRate) {
+        fail(error, QStringLiteral("unsupported sample rate %1 Hz (%2 to %3 Hz are read)")
+                        .arg(rate)
+                        .arg(kMinSampleRate)
+                        .arg(kMaxSampleRate));
+        return std::nullopt;
+    }
+    if (channels < 1 || channels > kMaxChannels) {
+        fail(error, QStringLiteral("unsupported channel count %1 (1 to %2 are read)").arg(channels).arg(kMaxChannels));
+        return std::nullopt;
+    }
+    return AudioFormat{double(rate), channels, type, true};
 }

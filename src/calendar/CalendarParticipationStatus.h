@@ -9,28 +9,23 @@
 
 enum class CalendarParticipationStatus { accepted, tentative, needsAction, declined, unknown };
 
+// Every status, in declaration order.
+inline constexpr std::array allParticipationStatuses{
+    CalendarParticipationStatus::accepted, CalendarParticipationStatus::tentative,
+    CalendarParticipationStatus::needsAction, CalendarParticipationStatus::declined,
+    CalendarParticipationStatus::unknown};
+
 // The text a status is stored as.
 inline QString rawValue(CalendarParticipationStatus status)
 {
-    switch (status) {
-    case CalendarParticipationStatus::accepted:
-        return QStringLiteral("accepted");
-    case CalendarParticipationStatus::tentative:
-        return QStringLiteral("tentative");
-    case CalendarParticipationStatus::needsAction:
-        return QStringLiteral("needsAction");
-    case CalendarParticipationStatus::declined:
-        return QStringLiteral("declined");
-    case CalendarParticipationStatus::unknown:
-        return QStringLiteral("unknown");
-    }
-    return {};
+    static constexpr std::array<const char16_t*, 5> texts{u"accepted", u"tentative", u"needsAction", u"declined",
+                                                          u"unknown"}; // in declaration order
+    return QString::fromUtf16(texts.at(size_t(status)));
 }
 
 inline std::optional<CalendarParticipationStatus> participationStatusFromRawValue(QStringView text)
 {
-    using S = CalendarParticipationStatus;
-    for (S status : std::array{S::accepted, S::tentative, S::needsAction, S::declined, S::unknown}) {
+    for (CalendarParticipationStatus status : allParticipationStatuses) {
         if (rawValue(status) == text)
             return status;
     }

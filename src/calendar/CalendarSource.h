@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <optional>
 
 enum class CalendarSource { macOS, google };
@@ -30,13 +31,8 @@ inline const QList<CalendarSource>& allCalendarSources()
 // The text a source is stored as.
 inline QString rawValue(CalendarSource source)
 {
-    switch (source) {
-    case CalendarSource::macOS:
-        return QStringLiteral("macOS");
-    case CalendarSource::google:
-        return QStringLiteral("google");
-    }
-    return {};
+    static constexpr std::array<const char16_t*, 2> texts{u"macOS", u"google"}; // in declaration order
+    return QString::fromUtf16(texts.at(size_t(source)));
 }
 
 inline std::optional<CalendarSource> calendarSourceFromRawValue(QStringView text)

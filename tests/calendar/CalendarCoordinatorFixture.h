@@ -68,19 +68,8 @@ inline QString macAccess(const CalendarAuthorizations& authorizations)
 {
     if (!authorizations.contains(CalendarSource::macOS))
         return QStringLiteral("none");
-    switch (authorizations.value(CalendarSource::macOS)) {
-    case CalendarProviderAuthorization::notDetermined:
-        return QStringLiteral("notDetermined");
-    case CalendarProviderAuthorization::authorized:
-        return QStringLiteral("authorized");
-    case CalendarProviderAuthorization::denied:
-        return QStringLiteral("denied");
-    case CalendarProviderAuthorization::restricted:
-        return QStringLiteral("restricted");
-    case CalendarProviderAuthorization::needsReconnect:
-        return QStringLiteral("needsReconnect");
-    }
-    return {};
+    static const char* const names[] = {"notDetermined", "authorized", "denied", "restricted", "needsReconnect"};
+    return QString::fromLatin1(names[int(authorizations.value(CalendarSource::macOS))]);
 }
 
 // Appends a line to `log` whenever one of the coordinator's observed fields

@@ -168,8 +168,15 @@ TEST(AudioConverterTest, averagesChannelsAndClipsToSixteenBits)
 
 TEST(AudioConverterTest, rejectsWhatDoesNotMatchTheFormat)
 {
-    EXPECT_FALSE(AudioConverter::create({0, 2, SampleType::Float32, true}));
-    EXPECT_FALSE(AudioConverter::create({48000, 0, SampleType::Float32, true}));
+    const AudioFormat refused[] = {
+        {0, 2, SampleType::Float32, true},       {48000, 0, SampleType::Float32, true},
+        {500, 1, SampleType::Int16, true},       {999, 1, SampleType::Int16, true},
+        {768001, 1, SampleType::Int16, true},    {NAN, 1, SampleType::Int16, true},
+        {INFINITY, 1, SampleType::Int16, true},  {16000, 65535, SampleType::Int16, true},
+        {16000, -2, SampleType::Int16, false},
+    };
+    for (const AudioFormat& format : refused)
+        EXPECT_FALSE(AudioConverter::create(format)) << format.description().toStdString();
 
     auto converter = AudioConverter::create({48000, 2, SampleType::Int16, true});
     ASSERT_TRUE(converter);

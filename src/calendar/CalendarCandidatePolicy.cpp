@@ -86,16 +86,16 @@ bool isOffered(const CalendarEventCandidate& event)
 QString normalizedTitle(QStringView text)
 {
     const GraphemeText characters(nfkcLowercase(text));
-    QStringList pieces;
-    qsizetype pieceStart = 0;
+    QStringList words;
+    qsizetype wordStart = 0;
     for (qsizetype i = 0; i <= characters.size(); ++i) {
         if (i < characters.size() && !characters.isWhitespace(i))
             continue;
-        if (i > pieceStart)
-            pieces << characters.mid(pieceStart, i);
-        pieceStart = i + 1;
+        if (i > wordStart)
+            words << characters.mid(wordStart, i);
+        wordStart = i + 1;
     }
-    return pieces.join(QLatin1Char(' '));
+    return words.join(QLatin1Char(' '));
 }
 
 QString fingerprint(const CalendarEventCandidate& candidate)

@@ -22,7 +22,7 @@ QList<CalendarEventCandidate> process(const QList<CalendarEventCandidate>& event
 
 // The comparison form of a title or name: NFKC, lower-cased the same way on
 // every machine, split at every character whose first code point is white
-// space, the pieces joined with single spaces.
+// space, the runs between joined with single spaces.
 QString normalizedTitle(QStringView text);
 
 // "<normalised title>|<start minute>|<end minute>", minutes since 1970

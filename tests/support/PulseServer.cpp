@@ -1,8 +1,15 @@
 #include "support/PulseServer.h"
 
+#include "pipeline/audio/WavFile.h"
+
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
+
+#include <cmath>
+#include <numbers>
+#include <signal.h>
 
 namespace {
 
@@ -115,6 +122,7 @@ bool PulseServer::start()
 void PulseServer::stop()
 {
     if (m_daemon) {
+        resume();
         if (isRunning()) {
             pactl({QStringLiteral("exit")});
             if (!m_daemon->waitForFinished(kExitTimeoutMs)) {
@@ -183,13 +191,46 @@ QStringList PulseServer::listShort(const QString& what) const
     return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-std::unique_ptr<QProcess> PulseServer::play(const QString& wavFile, const QString& sink) const
+bool PulseServer::pause()
+{
+    if (!isRunning() || m_paused)
+        return m_paused;
+    m_paused = ::kill(pid_t(m_daemon->processId()), SIGSTOP) == 0;
+    return m_paused;
+}
+
+bool PulseServer::resume()
+{
+    if (!m_paused)
+        return true;
+    if (isRunning() && ::kill(pid_t(m_daemon->processId()), SIGCONT) != 0)
+        return false;
+    m_paused = false;
+    return true;
+}
+
+QStringList PulseServer::clientNames() const
+{
+    QString output;
+    if (!pactl({QStringLiteral("list"), QStringLiteral("clients")}, &output))
+        return {};
+    static const QRegularExpression name(QStringLiteral("^\\s*application\\.name = \"(.*)\"$"),
+                                         QRegularExpression::MultilineOption);
+    QStringList names;
+    for (auto it = name.globalMatch(output); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
+
+std::unique_ptr<QProcess> PulseServer::play(const QString& wavFile, const QString& sink, int latencyMsec) const
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment());
     QStringList arguments;
     if (!sink.isEmpty())
         arguments << QStringLiteral("--device=") + sink;
+    if (latencyMsec > 0)
+        arguments << QStringLiteral("--latency-msec=%1").arg(latencyMsec);
     arguments << wavFile;
     process->start(QStringLiteral("paplay"), arguments);
     process->waitForStarted(kCommandTimeoutMs);
@@ -203,4 +244,16 @@ bool PulseServer::writeSpeech(const QString& wavFile, const QString& text)
     if (!process.waitForFinished(kCommandTimeoutMs))
         return false;
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && QFileInfo(wavFile).size() > 44;
+}
+
+bool PulseServer::writeTone(const QString& wavFile, double seconds)
+{
+    WavFile tone;
+    tone.format = {16000, 1, SampleType::Float32, true};
+    const auto frames = qsizetype(seconds * tone.format.sampleRate);
+    tone.samples.resize(frames * qsizetype(sizeof(float)));
+    auto* samples = reinterpret_cast<float*>(tone.samples.data());
+    for (qsizetype i = 0; i < frames; ++i)
+        samples[i] = 0.5f * float(std::sin(2 * std::numbers::pi * 440.0 * double(i) / tone.format.sampleRate));
+    return tone.write(wavFile);
 }

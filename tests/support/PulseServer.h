@@ -15,10 +15,20 @@
 // whatever runs next finds no server. The destructor stops the daemon and
 // restores the variables.
 //
-// Audio for tests: writeSpeech() makes a WAV file with espeak-ng; play() starts
-// paplay on it. The null sink's monitor can be silent for up to 2 s after a
-// record stream connects to an idle sink: wait for captured data before
-// playing, and time captured audio by its sample count.
+// Audio for tests: writeSpeech() makes a WAV file with espeak-ng, writeTone() a
+// steady tone; play() starts paplay on it.
+//
+// The null sink renders ahead of time in blocks as long as the lowest latency
+// any of its streams asked for (2 s when nothing plays, about 2 s while paplay
+// plays with its default latency), and its monitor sends each block when it is
+// rendered. A record stream that connects meanwhile gets its first data only
+// when the current block runs out: after up to that block's length, whatever
+// latency it asks for itself. Wait for captured data before playing, time
+// captured audio by its sample count, or play with a short latency (play()'s
+// `latencyMsec`) to keep the sink on short blocks, as a sound card is.
+//
+// pause() stops the daemon with SIGSTOP: it keeps its socket, so clients still
+// connect, but it answers nothing until resume().
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -61,11 +71,24 @@ public:
     // Lines of `pactl list short <what>` ("sinks", "clients", "source-outputs", ...).
     QStringList listShort(const QString& what) const;
 
-    // Starts `paplay` on `wavFile` into `sink` (the default sink when empty).
-    std::unique_ptr<QProcess> play(const QString& wavFile, const QString& sink = QString()) const;
+    // Names of the connected clients ("Vantorel", "pactl", ...).
+    QStringList clientNames() const;
+
+    // Starts `paplay` on `wavFile` into `sink` (the default sink when empty),
+    // asking for `latencyMsec` of latency when it is above 0.
+    std::unique_ptr<QProcess> play(const QString& wavFile, const QString& sink = QString(), int latencyMsec = 0) const;
+
+    // Wedges the running daemon (SIGSTOP) and lets it go on (SIGCONT); stop()
+    // lets it go on first.
+    bool pause();
+    bool resume();
+    bool isPaused() const { return m_paused; }
 
     // Writes `text` spoken by espeak-ng to `wavFile`; false on failure.
     static bool writeSpeech(const QString& wavFile, const QString& text);
+    // Writes `seconds` of a 440 Hz tone at half of full scale (16 kHz mono
+    // float) to `wavFile`; false on failure.
+    static bool writeTone(const QString& wavFile, double seconds);
 
 private:
     void restoreEnvironment();
@@ -76,4 +99,5 @@ private:
     std::optional<QByteArray> m_savedServer;
     std::optional<QByteArray> m_savedRuntimePath;
     bool m_envSet = false;
+    bool m_paused = false;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The sound server's output devices (sinks). Each call opens a short
-// connection of its own and blocks until the server answered (or a few
-// seconds passed); any failure gives an empty answer.
+// connection of its own on a worker thread and ends once the server answered
+// (or PulseConnection::defaultTimeout passed); the caller's thread, which runs
+// a Qt event loop, never waits on the server.
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace AudioDevices {
 
@@ -24,19 +26,28 @@ inline size_t qHash(const Device& device, size_t seed = 0)
     return qHashMulti(seed, device.id, device.name);
 }
 
+// The listed devices and the default among them, read over one connection.
+struct Listing {
+    QList<Device> devices;
+    std::optional<Device> defaultDevice; // when the default sink is listed
+};
+
 // Whether a sink with this name and description is one of ours (begins with
 // "Vantorel", case-sensitive); such sinks are never listed.
 bool isOwnDevice(const QString& sinkName, const QString& description);
 
 // Every sink in the server's order, without ours and without sinks that have
-// no description.
-QList<Device> outputDevices();
+// no description, and the default. Throws AudioTapError when the server cannot
+// be reached or does not answer.
+QCoro::Task<Listing> listing();
 
-// The description of the sink with this index.
-std::optional<QString> name(uint32_t id);
-
-// The server's current default sink, when it is listed by outputDevices().
-std::optional<Device> defaultOutputDevice();
+// The same answers, empty on any failure:
+// every listed sink;
+QCoro::Task<QList<Device>> outputDevices();
+// the description of the sink with this index;
+QCoro::Task<std::optional<QString>> name(uint32_t id);
+// the server's current default sink, when it is listed.
+QCoro::Task<std::optional<Device>> defaultOutputDevice();
 
 } // namespace AudioDevices
 

@@ -2,29 +2,45 @@
 
 #include "foundation/L10n.h"
 
-AudioTapError::AudioTapError(Kind kind, QString step, int status)
-    : m_kind(kind), m_step(std::move(step)), m_status(status), m_what(localizedDescription().toUtf8())
+#include <pulse/error.h>
+
+AudioTapError::AudioTapError(Kind kind, QString step, int status, QString detail)
+    : m_kind(kind)
+    , m_step(std::move(step))
+    , m_status(status)
+    , m_detail(std::move(detail))
+    , m_what(localizedDescription().toUtf8())
 {
 }
 
-AudioTapError AudioTapError::permissionOrTapCreation(int status)
+AudioTapError AudioTapError::serverUnreachable(int status)
 {
-    return AudioTapError(Kind::PermissionOrTapCreation, QString(), status);
+    return AudioTapError(Kind::ServerUnreachable, QString(), status, describeStatus(status));
 }
 
-AudioTapError AudioTapError::device(const QString& step, int status)
+AudioTapError AudioTapError::step(const QString& step, int status)
 {
-    return AudioTapError(Kind::Device, step, status);
+    return AudioTapError(Kind::Step, step, status, describeStatus(status));
+}
+
+AudioTapError AudioTapError::step(const QString& step, int status, const QString& detail)
+{
+    return AudioTapError(Kind::Step, step, status, detail);
+}
+
+QString AudioTapError::describeStatus(int status)
+{
+    const char* text = pa_strerror(status);
+    return text && *text ? QString::fromUtf8(text) : QString::number(status);
 }
 
 QString AudioTapError::localizedDescription() const
 {
     switch (m_kind) {
-    case Kind::PermissionOrTapCreation:
-        return fillPlaceholders(trAny(QStringLiteral("无法捕获系统音频（错误 %@）。可能还没允许「系统录音」权限。")),
-                                {QString::number(m_status)});
-    case Kind::Device:
-        return fillPlaceholders(trAny(QStringLiteral("%@失败：%@")), {trAny(m_step), QString::number(m_status)});
+    case Kind::ServerUnreachable:
+        return trAny(QStringLiteral("无法连接声音服务器（PulseAudio 或 PipeWire）：%@"), {m_detail});
+    case Kind::Step:
+        return trAny(QStringLiteral("%@失败：%@"), {trAny(m_step), m_detail});
     }
     return QString();
 }

@@ -7,6 +7,8 @@
 #include <pulse/subscribe.h>
 #include <pulse/timeval.h>
 
+#include <algorithm>
+
 namespace {
 
 bool isDead(pa_context_state_t state)
@@ -84,6 +86,10 @@ bool PulseConnection::waitFor(const std::function<bool()>& done, std::chrono::mi
 {
     if (done())
         return true;
+    if (!m_deadline.isForever()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline.remainingTimeAsDuration());
+        timeout = std::min(timeout, left);
+    }
     Deadline deadline{this};
     pa_time_event* timer = pa_context_rttime_new(
         m_context, pa_rtclock_now() + pa_usec_t(timeout.count()) * PA_USEC_PER_MSEC,
@@ -101,15 +107,19 @@ bool PulseConnection::waitFor(const std::function<bool()>& done, std::chrono::mi
     return done();
 }
 
-bool PulseConnection::await(pa_operation* op, std::chrono::milliseconds timeout)
+bool PulseConnection::await(pa_operation* op, int* error, std::chrono::milliseconds timeout)
 {
-    if (!op)
+    if (!op) {
+        *error = lastError();
         return false;
+    }
     const bool finished = waitFor([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; }, timeout);
     if (!finished)
         pa_operation_cancel(op);
     const bool ok = pa_operation_get_state(op) == PA_OPERATION_DONE;
     pa_operation_unref(op);
+    if (!ok)
+        *error = finished || !isReady() ? lastError() : PA_ERR_TIMEOUT;
     return ok;
 }
 
@@ -155,7 +165,9 @@ std::optional<QString> PulseConnection::defaultSinkName(int* error)
             q->connection->signal();
         },
         &query);
-    if (!await(op) || !query.name) {
+    if (!await(op, error))
+        return std::nullopt;
+    if (!query.name) {
         *error = lastError();
         return std::nullopt;
     }
@@ -165,7 +177,9 @@ std::optional<QString> PulseConnection::defaultSinkName(int* error)
 std::optional<std::vector<PulseConnection::SinkInfo>> PulseConnection::sinks(int* error)
 {
     SinkQuery query{this, {}};
-    if (!await(pa_context_get_sink_info_list(m_context, &collectSink, &query)) || query.failed) {
+    if (!await(pa_context_get_sink_info_list(m_context, &collectSink, &query), error))
+        return std::nullopt;
+    if (query.failed) {
         *error = lastError();
         return std::nullopt;
     }
@@ -176,9 +190,10 @@ std::optional<PulseConnection::SinkInfo> PulseConnection::sinkByName(const QStri
 {
     SinkQuery query{this, {}};
     const QByteArray utf8 = name.toUtf8();
-    if (!await(pa_context_get_sink_info_by_name(m_context, utf8.constData(), &collectSink, &query))
-        || query.failed || query.sinks.empty()) {
-        *error = query.failed ? PA_ERR_NOENTITY : lastError();
+    if (!await(pa_context_get_sink_info_by_name(m_context, utf8.constData(), &collectSink, &query), error))
+        return std::nullopt;
+    if (query.failed || query.sinks.empty()) {
+        *error = PA_ERR_NOENTITY;
         return std::nullopt;
     }
     return std::move(query.sinks.front());

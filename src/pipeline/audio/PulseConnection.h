@@ -7,6 +7,7 @@
 // stream, and waits for answers with waitFor(), which releases the lock while
 // it sleeps. Every callback that a wait depends on must call signal().
 // Never wait inside a libpulse callback.
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <chrono>
@@ -58,15 +59,20 @@ public:
         pa_threaded_mainloop* m_loop;
     };
 
-    // Lock held. Sleeps until `done()` is true, the context fails or `timeout`
-    // passes. Returns done().
+    // Every later wait (connect() included) ends by `deadline` at the latest,
+    // so that a series of steps shares one time limit. Call before connect().
+    void setDeadline(QDeadlineTimer deadline) { m_deadline = deadline; }
+
+    // Lock held. Sleeps until `done()` is true, the context fails, `timeout`
+    // passes or the deadline does. Returns done().
     bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = defaultTimeout);
     // Wakes waitFor(); for callbacks.
     void signal() const { pa_threaded_mainloop_signal(m_loop, 0); }
 
     // Lock held. Runs a libpulse operation to its end; false on failure or timeout
-    // (the operation is then cancelled). Takes ownership of `op`.
-    bool await(pa_operation* op, std::chrono::milliseconds timeout = defaultTimeout);
+    // (the operation is then cancelled) with *error set, PA_ERR_TIMEOUT for a
+    // timeout. Takes ownership of `op`.
+    bool await(pa_operation* op, int* error, std::chrono::milliseconds timeout = defaultTimeout);
 
     // Lock held. Queries; std::nullopt on failure with *error set.
     std::optional<QString> defaultSinkName(int* error);
@@ -82,4 +88,5 @@ private:
 
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
+    QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
 };

@@ -1,30 +1,34 @@
 #pragma once
 // Capture of everything the system plays: a record stream named "Vantorel-Tap"
 // on the monitor source of the server's default sink, opened by the client
-// "Vantorel" on libpulse's threaded main loop.
+// "Vantorel" on libpulse's threaded main loop (see MonitorCapture).
 //
 // Captured audio is copied out of the server's buffer on the libpulse thread
 // and handed, buffer by buffer and in order, to the IO block on a serial thread
 // of our own named "audio-tap". The block never runs on the libpulse thread or
-// the owner's thread, and must not call start() or stop().
+// the owner's thread, never after stop() returned, and must not call start()
+// or stop().
 //
-// start() and stop() are called from one thread at a time, the owner's; the
-// callbacks below are delivered on the thread the tap lives in (the main
-// thread for the session's tap) and only while the tap runs.
+// The tap lives on the main thread (or another thread that runs a Qt event
+// loop): start(), stop() and the destructor are called there, and the
+// callbacks below are delivered there, only while the tap runs. Nothing here
+// blocks that thread on the sound server: every step that waits for the server
+// runs on a worker thread.
+#include "foundation/Generation.h"
 #include "pipeline/audio/AudioFormat.h"
+#include "pipeline/audio/MonitorCapture.h"
 
 #include <QObject>
 #include <QString>
 
-#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class PulseConnection;
-struct pa_context;
-struct pa_stream;
+template<typename T>
+class SettleOnce;
 
 class SystemAudioTap : public QObject {
     Q_OBJECT
@@ -38,29 +42,39 @@ public:
     };
 
     // The format asked of the server; the server converts to it.
-    static constexpr int requestedSampleRate = 16000;
-    static constexpr int requestedChannels = 1;
+    static constexpr int requestedSampleRate = MonitorCapture::requestedSampleRate;
+    static constexpr int requestedChannels = MonitorCapture::requestedChannels;
     // How long the probe waits for a sound.
     static constexpr std::chrono::milliseconds probeWait{2000};
+    // The longest a start (all of its steps together) waits for the server.
+    static constexpr std::chrono::milliseconds startTimeout{5000};
 
     // `watchesDevice`: whether a running tap reports changes of the default sink.
     explicit SystemAudioTap(bool watchesDevice = true, QObject* parent = nullptr);
-    ~SystemAudioTap() override; // stop()
+    // stop(). Safe while a start is pending: that start ends without an error
+    // and what it opened is closed once the server has answered.
+    ~SystemAudioTap() override;
 
-    // Starts capturing into `ioBlock`. Does nothing while already running (the
-    // first block stays). Throws AudioTapError or PlainTextError; after a
-    // failure nothing is left open and the next start begins afresh.
-    void start(IOBlock ioBlock);
+    // Starts capturing into `ioBlock`, setting up on a worker thread; the task
+    // ends once the tap runs. Throws AudioTapError at the co_await when capture
+    // cannot start (after at most startTimeout of waiting for the server);
+    // nothing is then left open and the next start begins afresh. A stop() or
+    // the tap's destruction meanwhile ends it without an error, the tap not
+    // running. Does nothing while already running (the first block stays); a
+    // start while another is pending waits for that one and adds nothing.
+    QCoro::Task<> start(IOBlock ioBlock);
 
     // Ends the capture: the stream and connection are closed, then every buffer
-    // already queued is handed to the IO block before this returns. Safe in any
-    // state.
+    // already queued is handed to the IO block before this returns. A pending
+    // start is abandoned. Safe in any state; never waits for the server.
     void stop();
 
     bool isRunning() const { return m_running; }
-    // True once the server or the stream went away under a running tap; stays
-    // true until stop().
-    bool isInterrupted() const { return m_interrupted; }
+    // True while a start waits for the server.
+    bool isStarting() const { return m_pendingStart != nullptr; }
+    // True once the server or the record stream went away under a running tap;
+    // stays true until stop().
+    bool isInterrupted() const;
 
     // The format the server granted, read at every start; stop keeps it.
     std::optional<AudioFormat> streamDescription() const { return m_streamDescription; }
@@ -82,24 +96,14 @@ public:
     static bool containsSound(const AudioBufferList& buffers);
 
 private:
-    class Worker;
-
     static PermissionEvidence probePermissionBlocking();
-    void startStream(IOBlock ioBlock);
-    void reportInterruption(int status);
-    void checkDefaultSink(pa_context* context);
-
-    static void streamStateCallback(pa_stream* stream, void* self);
-    static void streamReadCallback(pa_stream* stream, size_t bytes, void* self);
+    void goLive(std::shared_ptr<MonitorCapture> capture, quint64 run);
 
     const bool m_watchesDevice;
     bool m_running = false;
-    unsigned m_run = 0; // counts starts; callbacks posted by an earlier run are dropped
+    // Advanced by stop(): results and callbacks of an earlier run are dropped.
+    Generation m_generation;
+    std::shared_ptr<SettleOnce<void>> m_pendingStart; // set while a start waits
     std::optional<AudioFormat> m_streamDescription;
-    std::unique_ptr<PulseConnection> m_connection;
-    pa_stream* m_stream = nullptr;
-    std::unique_ptr<Worker> m_worker;
-    QString m_defaultSinkName;         // libpulse thread once running
-    std::atomic<bool> m_live{false};   // the stream is up; failures now are interruptions
-    std::atomic<bool> m_interrupted{false};
+    std::shared_ptr<MonitorCapture> m_capture; // held by the tap alone
 };

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <pulse/def.h>
+#include <pulse/error.h>
 #include <limits>
 #include <vector>
 
@@ -17,23 +19,49 @@ protected:
     void TearDown() override { L10n::setUiLanguage(QStringLiteral("zh-Hans")); }
 };
 
-TEST_F(AudioTapErrorTest, DescriptionsAreLookedUpAndFilledWhenRead)
+TEST_F(AudioTapErrorTest, DescriptionsNameTheServerOrTheLinuxStepWithLibpulsesReason)
 {
-    const auto permission = AudioTapError::permissionOrTapCreation(6);
-    const auto device = AudioTapError::device(AudioTapError::stepStartStream, -3);
-
-    EXPECT_EQ(permission.localizedDescription(),
-              QStringLiteral("无法捕获系统音频（错误 6）。可能还没允许「系统录音」权限。"));
-    EXPECT_EQ(device.localizedDescription(), QStringLiteral("启动聚合设备失败：-3"));
-    EXPECT_STREQ(device.what(), "启动聚合设备失败：-3");
-
-    setLanguage(QStringLiteral("en"));
-    EXPECT_EQ(device.localizedDescription(), QStringLiteral("Starting the aggregate device failed: -3"));
-    EXPECT_EQ(device.step(), AudioTapError::stepStartStream) << "the step is kept untranslated";
-    EXPECT_EQ(AudioTapError::permissionOrTapCreation(6).localizedDescription(),
-              QStringLiteral("Cannot capture system audio (error 6). System audio recording may not be allowed yet."));
-    EXPECT_EQ(permission.kind(), AudioTapError::Kind::PermissionOrTapCreation);
-    EXPECT_EQ(device.kind(), AudioTapError::Kind::Device);
+    const QString refused = QString::fromUtf8(pa_strerror(PA_ERR_CONNECTIONREFUSED));
+    const QString timeout = QString::fromUtf8(pa_strerror(PA_ERR_TIMEOUT));
+    const QString missing = QString::fromUtf8(pa_strerror(PA_ERR_NOENTITY));
+    struct Case {
+        AudioTapError error;
+        AudioTapError::Kind kind;
+        QString chinese;
+        QString english;
+    };
+    const std::vector<Case> cases = {
+        {AudioTapError::serverUnreachable(PA_ERR_CONNECTIONREFUSED), AudioTapError::Kind::ServerUnreachable,
+         QStringLiteral("无法连接声音服务器（PulseAudio 或 PipeWire）：") + refused,
+         QStringLiteral("Cannot reach the sound server (PulseAudio or PipeWire): ") + refused},
+        {AudioTapError::step(AudioTapError::stepFindMonitor, PA_ERR_NOENTITY), AudioTapError::Kind::Step,
+         QStringLiteral("查找默认输出的监听源失败：") + missing,
+         QStringLiteral("Finding the default output's monitor failed: ") + missing},
+        {AudioTapError::step(AudioTapError::stepStartRecording, PA_ERR_TIMEOUT), AudioTapError::Kind::Step,
+         QStringLiteral("开始录音失败：") + timeout, QStringLiteral("Starting the recording failed: ") + timeout},
+        {AudioTapError::step(AudioTapError::stepStartDelivery, 11, QStringLiteral("Resource temporarily unavailable")),
+         AudioTapError::Kind::Step, QStringLiteral("启动音频处理线程失败：Resource temporarily unavailable"),
+         QStringLiteral("Starting the audio thread failed: Resource temporarily unavailable")},
+        {AudioTapError::step(AudioTapError::stepListDevices, PA_ERR_TIMEOUT), AudioTapError::Kind::Step,
+         QStringLiteral("列出输出设备失败：") + timeout, QStringLiteral("Listing the output devices failed: ") + timeout},
+        // A status libpulse has no text for still says which it was.
+        {AudioTapError::serverUnreachable(9999), AudioTapError::Kind::ServerUnreachable,
+         QStringLiteral("无法连接声音服务器（PulseAudio 或 PipeWire）：9999"),
+         QStringLiteral("Cannot reach the sound server (PulseAudio or PipeWire): 9999")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chinese.toStdString());
+        EXPECT_EQ(c.error.kind(), c.kind);
+        EXPECT_EQ(c.error.localizedDescription(), c.chinese);
+        EXPECT_EQ(QString::fromUtf8(c.error.what()), c.chinese);
+        setLanguage(QStringLiteral("en"));
+        EXPECT_EQ(c.error.localizedDescription(), c.english) << "looked up again when read";
+        EXPECT_EQ(QString::fromUtf8(c.error.what()), c.chinese) << "what() keeps the text it was made with";
+        setLanguage(QStringLiteral("zh-Hans"));
+    }
+    EXPECT_EQ(cases[0].error.step(), QString());
+    EXPECT_EQ(cases[2].error.step(), AudioTapError::stepStartRecording) << "the step is kept untranslated";
+    EXPECT_EQ(cases[2].error.status(), PA_ERR_TIMEOUT);
 }
 
 TEST(SystemAudioTapProbeScan, OnlyAFiniteSampleAboveOneMillionthCountsAsSound)

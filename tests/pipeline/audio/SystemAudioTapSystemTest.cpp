@@ -1,6 +1,7 @@
 // Capture against a private PulseAudio daemon: device listing, the tap's data
-// and levels, default-sink changes, the permission probe, stop/start cycles
-// and a server that goes away.
+// and levels, how soon the first audio comes, default-sink changes, the
+// permission probe, stop/start cycles, a server that goes away or is wedged,
+// and a start abandoned while it waits.
 #include "pipeline/audio/AudioDevices.h"
 #include "pipeline/audio/AudioMeter.h"
 #include "pipeline/audio/AudioTapError.h"
@@ -11,6 +12,7 @@
 #include "support/WaitUntil.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -22,7 +24,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <exception>
 #include <pthread.h>
+#include <pulse/def.h>
+#include <pulse/error.h>
 
 using namespace std::chrono_literals;
 
@@ -63,10 +71,109 @@ struct Capture {
     }
 };
 
-int entriesIn(const QString& dir)
+QStringList entriesIn(const QString& dir)
 {
-    return int(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
 }
+
+// Threads of a capture (libpulse's loop and the IO block's thread) in this
+// process.
+int captureThreads()
+{
+    int count = 0;
+    for (const QString& task : entriesIn(QStringLiteral("/proc/self/task"))) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray name = comm.readAll().trimmed();
+        count += name == "pulse-loop" || name == "audio-tap";
+    }
+    return count;
+}
+
+// Open file descriptors other than event counters: each thread of the worker
+// pool, which starts threads as it sees fit, keeps one for its own event
+// dispatcher.
+int openDescriptors()
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    int count = 0;
+    for (const QString& entry : entriesIn(fds.path()))
+        count += !QFile::symLinkTarget(fds.filePath(entry)).endsWith(QLatin1String("anon_inode:[eventfd]"));
+    return count;
+}
+
+// How a task that runs in the background ended.
+template<typename T>
+struct Outcome {
+    bool done = false;
+    std::optional<T> value;
+    std::exception_ptr error;
+    std::chrono::milliseconds took{0};
+};
+
+struct Nothing {};
+
+template<typename T>
+QCoro::Task<> collect(QCoro::Task<T> task, Outcome<std::conditional_t<std::is_void_v<T>, Nothing, T>>* outcome)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+            outcome->value.emplace();
+        } else {
+            outcome->value.emplace(co_await task);
+        }
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->took = std::chrono::milliseconds(elapsed.elapsed());
+    outcome->done = true;
+}
+
+template<typename T>
+std::optional<AudioTapError> tapErrorOf(const Outcome<T>& outcome)
+{
+    if (!outcome.error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(outcome.error);
+    } catch (const AudioTapError& e) {
+        return e;
+    } catch (...) {
+        ADD_FAILURE() << "not an AudioTapError";
+    }
+    return std::nullopt;
+}
+
+QString describe(int status)
+{
+    return QString::fromUtf8(pa_strerror(status));
+}
+
+// The longest stretch in which the main thread's event loop ran no timer.
+class MainThreadWatch {
+public:
+    MainThreadWatch()
+    {
+        m_sinceTick.start();
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_sinceTick.restart());
+        });
+        m_ticker.start(10);
+    }
+    std::chrono::milliseconds longestGap() const
+    {
+        return std::chrono::milliseconds(std::max(m_longest, m_sinceTick.elapsed()));
+    }
+
+private:
+    QTimer m_ticker;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+};
 
 class AudioCaptureSystemTest : public ::testing::Test {
 protected:
@@ -98,6 +205,14 @@ protected:
         return waitUntil([&] { return pulse.listShort(QStringLiteral("source-outputs")).isEmpty(); });
     }
 
+    QString toneFile()
+    {
+        const QString path = files.filePath(QStringLiteral("tone.wav"));
+        if (!QFile::exists(path))
+            EXPECT_TRUE(PulseServer::writeTone(path, 120));
+        return path;
+    }
+
     QTemporaryDir files;
     PulseServer pulse;
 };
@@ -118,25 +233,37 @@ TEST_F(AudioCaptureSystemTest, ListsTheSinksButNeverOurOwn)
 
     const QList<AudioDevices::Device> expected = {{indexOf[QStringLiteral("capsink")], QStringLiteral("CaptureSink")},
                                                   {indexOf[QStringLiteral("second")], QStringLiteral("SecondSink")}};
-    EXPECT_EQ(AudioDevices::outputDevices(), expected);
-    EXPECT_EQ(AudioDevices::defaultOutputDevice(), expected.first());
-    EXPECT_EQ(AudioDevices::name(indexOf[QStringLiteral("second")]), QStringLiteral("SecondSink"));
-    EXPECT_EQ(AudioDevices::name(4242), std::nullopt);
+    EXPECT_EQ(runTask(AudioDevices::outputDevices()), expected);
+    EXPECT_EQ(runTask(AudioDevices::defaultOutputDevice()), expected.first());
+    EXPECT_EQ(runTask(AudioDevices::name(indexOf[QStringLiteral("second")])), QStringLiteral("SecondSink"));
+    EXPECT_EQ(runTask(AudioDevices::name(4242)), std::nullopt);
+    const AudioDevices::Listing listing = runTask(AudioDevices::listing());
+    EXPECT_EQ(listing.devices, expected);
+    EXPECT_EQ(listing.defaultDevice, expected.first());
 
     // A hidden default is no default that can be shown.
     ASSERT_TRUE(pulse.setDefaultSink(QStringLiteral("VantorelLoop")));
-    EXPECT_EQ(AudioDevices::defaultOutputDevice(), std::nullopt);
+    EXPECT_EQ(runTask(AudioDevices::defaultOutputDevice()), std::nullopt);
+    EXPECT_EQ(runTask(AudioDevices::listing()).defaultDevice, std::nullopt);
 
+    // No server: empty answers, and the listing says why.
     pulse.stop();
-    EXPECT_TRUE(AudioDevices::outputDevices().isEmpty());
-    EXPECT_EQ(AudioDevices::defaultOutputDevice(), std::nullopt);
+    EXPECT_TRUE(runTask(AudioDevices::outputDevices()).isEmpty());
+    EXPECT_EQ(runTask(AudioDevices::defaultOutputDevice()), std::nullopt);
+    try {
+        runTask(AudioDevices::listing());
+        ADD_FAILURE() << "listed without a server";
+    } catch (const AudioTapError& e) {
+        EXPECT_EQ(e.kind(), AudioTapError::Kind::ServerUnreachable);
+        EXPECT_EQ(e.status(), PA_ERR_CONNECTIONREFUSED);
+    }
 }
 
 TEST_F(AudioCaptureSystemTest, CapturesTheMixOnTheAudioTapThreadWithLevelsThatFollowTheSound)
 {
     Capture capture;
     SystemAudioTap tap;
-    tap.start(capture.block());
+    runTask(tap.start(capture.block()));
     ASSERT_TRUE(tap.isRunning());
     const AudioFormat expectedFormat{16000, 1, SampleType::Float32, true};
     EXPECT_EQ(tap.streamDescription(), expectedFormat);
@@ -165,17 +292,25 @@ TEST_F(AudioCaptureSystemTest, CapturesTheMixOnTheAudioTapThreadWithLevelsThatFo
     EXPECT_TRUE(serverForgotUs());
 }
 
-TEST_F(AudioCaptureSystemTest, ASecondStartWhileRunningKeepsTheFirstBlock)
+TEST_F(AudioCaptureSystemTest, ASecondStartWhilePendingOrRunningKeepsTheFirstBlock)
 {
     Capture first;
     Capture second;
+    Capture third;
     SystemAudioTap tap;
-    tap.start(first.block());
-    EXPECT_NO_THROW(tap.start(second.block()));
+    Outcome<Nothing> firstStart;
+    auto pending = collect(tap.start(first.block()), &firstStart);
+    EXPECT_TRUE(tap.isStarting());
+    // Waits for the pending start and adds nothing.
+    EXPECT_NO_THROW(runTask(tap.start(second.block())));
+    EXPECT_TRUE(firstStart.done);
+    EXPECT_TRUE(tap.isRunning());
+    EXPECT_NO_THROW(runTask(tap.start(third.block())));
     ASSERT_TRUE(waitUntil([&] { return first.buffers > 0; }));
     EXPECT_EQ(pulse.listShort(QStringLiteral("source-outputs")).size(), 1);
     tap.stop();
     EXPECT_EQ(second.buffers, 0);
+    EXPECT_EQ(third.buffers, 0);
 }
 
 TEST_F(AudioCaptureSystemTest, ReportsEachDefaultSinkChangeOnceOnTheMainThread)
@@ -189,7 +324,7 @@ TEST_F(AudioCaptureSystemTest, ReportsEachDefaultSinkChangeOnceOnTheMainThread)
         seen << pulse.defaultSinkName();
     };
     Capture capture;
-    tap.start(capture.block());
+    runTask(tap.start(capture.block()));
 
     ASSERT_TRUE(pulse.setDefaultSink(QStringLiteral("othersink")));
     ASSERT_TRUE(waitUntil([&] { return seen.size() >= 1; }));
@@ -205,7 +340,7 @@ TEST_F(AudioCaptureSystemTest, ReportsEachDefaultSinkChangeOnceOnTheMainThread)
     int quietCalls = 0;
     quiet.onDefaultDeviceChanged = [&] { ++quietCalls; };
     Capture quietCapture;
-    quiet.start(quietCapture.block());
+    runTask(quiet.start(quietCapture.block()));
     ASSERT_TRUE(pulse.setDefaultSink(QStringLiteral("othersink")));
     ASSERT_TRUE(waitUntil([&] { return seen.size() >= 3; }));
     EXPECT_EQ(quietCalls, 0);
@@ -219,7 +354,7 @@ TEST_F(AudioCaptureSystemTest, ProbeHearsSpeechAtOnceAndSilenceAfterTheWait)
         // A running capture keeps the sink on short blocks for the probe.
         Capture warm;
         SystemAudioTap warmTap(false);
-        warmTap.start(warm.block());
+        runTask(warmTap.start(warm.block()));
         ASSERT_TRUE(waitUntil([&] { return warm.buffers > 0; }));
         auto player = playSpeech();
         ASSERT_TRUE(waitUntil([&] { return warm.meter.reading().level > 0.02; })) << "the speech is playing";
@@ -252,14 +387,16 @@ TEST_F(AudioCaptureSystemTest, ProbeFailsWithoutAServerAndStartSaysWhy)
     Capture capture;
     SystemAudioTap tap;
     try {
-        tap.start(capture.block());
+        runTask(tap.start(capture.block()));
         ADD_FAILURE() << "start succeeded without a server";
     } catch (const AudioTapError& e) {
-        EXPECT_EQ(e.kind(), AudioTapError::Kind::PermissionOrTapCreation);
-        EXPECT_NE(e.status(), 0);
-        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("无法捕获系统音频"))) << e.what();
+        EXPECT_EQ(e.kind(), AudioTapError::Kind::ServerUnreachable);
+        EXPECT_EQ(e.status(), PA_ERR_CONNECTIONREFUSED);
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("无法连接声音服务器（PulseAudio 或 PipeWire）：") + describe(PA_ERR_CONNECTIONREFUSED));
     }
     EXPECT_FALSE(tap.isRunning());
+    EXPECT_FALSE(tap.isStarting());
     EXPECT_EQ(tap.streamDescription(), std::nullopt);
 }
 
@@ -268,25 +405,26 @@ TEST_F(AudioCaptureSystemTest, StopStartCyclesLeaveNoThreadsFilesOrStreamsBehind
     Capture capture;
     SystemAudioTap tap;
     tap.stop(); // idle: harmless
-    tap.start(capture.block());
+    runTask(tap.start(capture.block()));
     ASSERT_TRUE(waitUntil([&] { return capture.buffers > 0; }));
+    EXPECT_EQ(captureThreads(), 2) << "libpulse's loop and the IO block's thread";
     tap.stop();
     tap.stop();
 
-    const int threads = entriesIn(QStringLiteral("/proc/self/task"));
-    const int descriptors = entriesIn(QStringLiteral("/proc/self/fd"));
+    EXPECT_EQ(captureThreads(), 0);
+    const int descriptors = openDescriptors();
     for (int i = 0; i < 20; ++i) {
-        tap.start(capture.block());
+        runTask(tap.start(capture.block()));
         ASSERT_TRUE(tap.isRunning());
         tap.stop();
     }
     const int before = capture.buffers;
-    tap.start(capture.block());
+    runTask(tap.start(capture.block()));
     EXPECT_TRUE(waitUntil([&] { return capture.buffers > before; })) << "the last start still captures";
     tap.stop();
 
-    EXPECT_EQ(entriesIn(QStringLiteral("/proc/self/task")), threads);
-    EXPECT_EQ(entriesIn(QStringLiteral("/proc/self/fd")), descriptors);
+    EXPECT_EQ(captureThreads(), 0);
+    EXPECT_EQ(openDescriptors(), descriptors);
     EXPECT_TRUE(serverForgotUs());
     EXPECT_EQ(capture.offThread, 0);
 }
@@ -301,12 +439,13 @@ TEST_F(AudioCaptureSystemTest, AServerThatGoesAwayIsReportedOnce)
         offMain |= !onMainThread();
         reports << text;
     };
-    tap.start(capture.block());
+    runTask(tap.start(capture.block()));
     ASSERT_TRUE(waitUntil([&] { return capture.buffers > 0; }));
 
     pulse.stop();
     ASSERT_TRUE(waitUntil([&] { return !reports.isEmpty(); }));
-    EXPECT_TRUE(reports.first().startsWith(QStringLiteral("系统音频捕获中断（错误 "))) << reports.first().toStdString();
+    EXPECT_TRUE(reports.first().startsWith(QStringLiteral("系统音频捕获中断："))) << reports.first().toStdString();
+    EXPECT_GT(reports.first().size(), QStringLiteral("系统音频捕获中断：").size()) << "with the reason";
     EXPECT_TRUE(tap.isInterrupted());
     EXPECT_TRUE(tap.isRunning()) << "the owner decides when to stop";
     EXPECT_FALSE(offMain);
@@ -314,14 +453,154 @@ TEST_F(AudioCaptureSystemTest, AServerThatGoesAwayIsReportedOnce)
     tap.stop();
     EXPECT_FALSE(tap.isInterrupted());
     EXPECT_EQ(reports.size(), 1);
-    EXPECT_THROW(tap.start(capture.block()), AudioTapError);
+    EXPECT_THROW(runTask(tap.start(capture.block())), AudioTapError);
 
     // A fresh server: the same tap starts again.
     ASSERT_TRUE(pulse.start()) << pulse.errorText().toStdString();
     const int before = capture.buffers;
-    tap.start(capture.block());
+    runTask(tap.start(capture.block()));
     EXPECT_TRUE(waitUntil([&] { return capture.buffers > before; }));
     tap.stop();
+}
+
+TEST_F(AudioCaptureSystemTest, AWedgedServerNeverBlocksTheMainThreadAndAStartGivesUpWithinItsTimeout)
+{
+    ASSERT_TRUE(pulse.pause()); // still accepts connections, answers nothing
+    const MainThreadWatch watch;
+    Capture capture;
+    SystemAudioTap tap;
+    Outcome<Nothing> started;
+    Outcome<QList<AudioDevices::Device>> listed;
+    auto starting = collect(tap.start(capture.block()), &started);
+    auto listing = collect(AudioDevices::outputDevices(), &listed);
+    EXPECT_TRUE(tap.isStarting());
+    ASSERT_TRUE(waitUntil([&] { return started.done && listed.done; }, 60s));
+
+    EXPECT_LT(watch.longestGap(), 1000ms) << "the main thread was blocked";
+    const auto error = tapErrorOf(started);
+    ASSERT_TRUE(error) << "start succeeded on a wedged server";
+    EXPECT_EQ(error->kind(), AudioTapError::Kind::ServerUnreachable);
+    EXPECT_EQ(error->status(), PA_ERR_TIMEOUT);
+    EXPECT_EQ(error->localizedDescription(),
+              QStringLiteral("无法连接声音服务器（PulseAudio 或 PipeWire）：") + describe(PA_ERR_TIMEOUT));
+    EXPECT_GE(started.took, SystemAudioTap::startTimeout - 100ms);
+    EXPECT_LT(started.took, SystemAudioTap::startTimeout + 3s) << "all steps share one time limit";
+    EXPECT_FALSE(tap.isRunning());
+    EXPECT_FALSE(tap.isStarting());
+    EXPECT_TRUE(listed.value && listed.value->isEmpty());
+    EXPECT_EQ(capture.buffers, 0);
+
+    // Once the server answers again, the same tap starts.
+    ASSERT_TRUE(pulse.resume());
+    runTask(tap.start(capture.block()));
+    EXPECT_TRUE(tap.isRunning());
+    EXPECT_TRUE(waitUntil([&] { return capture.buffers > 0; }));
+    tap.stop();
+}
+
+TEST_F(AudioCaptureSystemTest, AStopOrDestructionDuringAPendingStartEndsItQuietlyAndLeavesNothingOpen)
+{
+    // Sound plays on short blocks, so audio reaches new streams at once; a
+    // recorder of our own on the same monitor shows when it flows.
+    auto player = pulse.play(toneFile(), QString(), 20);
+    ASSERT_TRUE(waitUntil([&] { return pulse.listShort(QStringLiteral("sink-inputs")).size() == 1; }));
+    QProcess listener;
+    listener.setProcessEnvironment(pulse.environment());
+    listener.start(QStringLiteral("parec"), {QStringLiteral("--latency-msec=20"),
+                                             QStringLiteral("--device=") + PulseServer::defaultSink + QStringLiteral(".monitor")});
+    ASSERT_TRUE(waitUntil([&] { return listener.bytesAvailable() > 0; })) << "parec hears nothing";
+    const int descriptors = openDescriptors();
+
+    ASSERT_TRUE(pulse.pause());
+    Capture capture;
+    SystemAudioTap tap;
+    Outcome<Nothing> stopped;
+    Outcome<Nothing> destroyed;
+    auto first = collect(tap.start(capture.block()), &stopped);
+    EXPECT_TRUE(tap.isStarting());
+    tap.stop();
+    EXPECT_FALSE(tap.isStarting());
+    auto doomed = std::make_unique<SystemAudioTap>();
+    auto second = collect(doomed->start(capture.block()), &destroyed);
+    doomed.reset();
+
+    // The server answers: both set-ups get as far as a recording stream, and
+    // audio comes in, before their starts learn (on this thread, whose events
+    // wait meanwhile) that nobody wants them.
+    ASSERT_TRUE(pulse.resume());
+    QDeadlineTimer deadline(30s);
+    while (pulse.listShort(QStringLiteral("source-outputs")).size() < 3 && !deadline.hasExpired()) {
+    }
+    listener.readAll();
+    qint64 heardSince = 0; // bytes of s16 stereo 44.1 kHz, parec's default
+    while (heardSince < 32000 && listener.waitForReadyRead(5000))
+        heardSince += listener.readAll().size();
+    EXPECT_GE(heardSince, 32000) << "audio flows to the monitor's streams";
+    EXPECT_FALSE(stopped.done);
+    EXPECT_FALSE(destroyed.done);
+
+    ASSERT_TRUE(waitUntil([&] { return stopped.done && destroyed.done; }));
+    EXPECT_FALSE(stopped.error);
+    EXPECT_FALSE(destroyed.error);
+    EXPECT_FALSE(tap.isRunning());
+    EXPECT_EQ(capture.buffers, 0) << "an abandoned start never calls its block";
+    EXPECT_TRUE(waitUntil([&] { return !pulse.clientNames().contains(QStringLiteral("Vantorel")); }));
+    EXPECT_EQ(openDescriptors(), descriptors);
+    EXPECT_EQ(captureThreads(), 0);
+    listener.kill();
+    listener.waitForFinished();
+    EXPECT_TRUE(serverForgotUs());
+
+    // The stopped tap starts afresh.
+    runTask(tap.start(capture.block()));
+    EXPECT_TRUE(waitUntil([&] { return capture.buffers > 0; }));
+    tap.stop();
+    player->kill();
+    player->waitForFinished();
+}
+
+TEST_F(AudioCaptureSystemTest, TheFirstAudioComesPromptlyWhileSoundPlays)
+{
+    // A steady tone, played with a short latency: the null sink then renders
+    // in short blocks, as a sound card does (see PulseServer.h).
+    auto player = pulse.play(toneFile(), QString(), 20);
+    ASSERT_TRUE(waitUntil([&] { return pulse.listShort(QStringLiteral("sink-inputs")).size() == 1; }));
+    {
+        Capture warm;
+        SystemAudioTap warmTap(false);
+        runTask(warmTap.start(warm.block()));
+        ASSERT_TRUE(waitUntil([&] { return warm.meter.reading().level > 0.1; })) << "the tone reaches the monitor";
+    }
+
+    using Clock = std::chrono::steady_clock;
+    std::atomic<long> frames{0};
+    std::atomic<long> silentFrames{-1};          // captured before the first sound
+    std::atomic<Clock::rep> firstSoundAt{0};     // when the block got it
+    SystemAudioTap tap(false);
+    const Clock::time_point asked = Clock::now();
+    runTask(tap.start([&](const AudioBufferList& buffers, const AudioFormat& format) {
+        if (silentFrames < 0 && SystemAudioTap::containsSound(buffers)) {
+            firstSoundAt = Clock::now().time_since_epoch().count();
+            const auto* samples = static_cast<const float*>(buffers.buffers[0].data);
+            long leading = 0;
+            while (std::fabs(samples[leading]) <= 1e-6f)
+                ++leading;
+            silentFrames = frames + leading;
+        }
+        frames += long(buffers.frameCount(format));
+    }));
+    const Clock::time_point started = Clock::now();
+    ASSERT_TRUE(waitUntil([&] { return silentFrames >= 0; })) << "no sound arrived";
+    const Clock::time_point heard{Clock::duration(firstSoundAt.load())};
+    const double afterStart = std::chrono::duration<double>(heard - started).count();
+    const double silence = double(silentFrames) / tap.streamDescription()->sampleRate;
+    std::printf("first sound: %.3f s after start() returned (start took %.3f s), after %.3f s of captured silence\n",
+                afterStart, std::chrono::duration<double>(started - asked).count(), silence);
+    EXPECT_LT(afterStart, 0.5);
+    EXPECT_LT(silence, 0.5);
+    tap.stop();
+    player->kill();
+    player->waitForFinished();
 }
 
 } // namespace
@@ -372,7 +651,7 @@ TEST_F(AudioCaptureSystemTest, CaptureToolListsProbesAndPrintsLevels)
     // Speech playing, with a running capture keeping the null sink prompt.
     Capture warm;
     SystemAudioTap warmTap(false);
-    warmTap.start(warm.block());
+    runTask(warmTap.start(warm.block()));
     ASSERT_TRUE(waitUntil([&] { return warm.buffers > 0; }));
     auto player = playSpeech();
     ASSERT_TRUE(waitUntil([&] { return warm.meter.reading().level > 0.02; }));
@@ -396,11 +675,31 @@ TEST_F(AudioCaptureSystemTest, CaptureToolListsProbesAndPrintsLevels)
     player->waitForFinished();
     warmTap.stop();
 
+    // No server: each says so.
     pulse.stop();
-    const ToolRun failed = runCaptureTool(pulse, {QStringLiteral("--seconds"), QStringLiteral("1")});
-    EXPECT_NE(failed.exitCode, 0);
-    EXPECT_TRUE(failed.err.contains(QStringLiteral("无法捕获系统音频（错误 "))) << failed.err.toStdString();
+    const QString unreachable = QStringLiteral("无法连接声音服务器（PulseAudio 或 PipeWire）：");
+    for (const QStringList& arguments : {QStringList{QStringLiteral("--seconds"), QStringLiteral("1")},
+                                         QStringList{QStringLiteral("--list")}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const ToolRun failed = runCaptureTool(pulse, arguments);
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_TRUE(failed.err.contains(unreachable)) << failed.err.toStdString();
+        EXPECT_TRUE(failed.out.isEmpty());
+    }
     EXPECT_EQ(runCaptureTool(pulse, {QStringLiteral("--probe")}).out, QStringList{QStringLiteral("failed")});
+}
+
+TEST_F(AudioCaptureSystemTest, CaptureToolRefusesDurationsThatAreNotASaneNumberOfSeconds)
+{
+    for (const char* value : {"nan", "inf", "-inf", "1e300", "-1", "0", "abc", "", "3600.5"}) {
+        SCOPED_TRACE(value);
+        const ToolRun refused = runCaptureTool(pulse, {QStringLiteral("--seconds=") + QString::fromUtf8(value)});
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_TRUE(refused.out.isEmpty());
+        EXPECT_EQ(refused.err.trimmed(), QStringLiteral("--seconds 需要大于 0、不超过 3600 的秒数，而不是「%1」")
+                                             .arg(QString::fromUtf8(value)));
+    }
+    EXPECT_TRUE(pulse.listShort(QStringLiteral("source-outputs")).isEmpty()) << "nothing was captured";
 }
 
 } // namespace

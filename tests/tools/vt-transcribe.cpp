@@ -86,10 +86,12 @@ QCoro::Task<int> run(QString locale, QString file, bool realtime, int liveSecond
         co_await feedFile(engine, *wav, realtime);
     } else {
         SystemAudioTap tap(false);
+        // Named before the co_await: see WorkerJob.h.
+        SystemAudioTap::IOBlock feed = [&engine](const AudioBufferList& buffers, const AudioFormat& format) {
+            engine.feed(buffers, format);
+        };
         try {
-            tap.start([&engine](const AudioBufferList& buffers, const AudioFormat& format) {
-                engine.feed(buffers, format);
-            });
+            co_await tap.start(std::move(feed));
         } catch (const std::exception& e) {
             err() << QString::fromUtf8(e.what()) << Qt::endl;
             engine.stop();

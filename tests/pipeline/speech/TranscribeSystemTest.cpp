@@ -98,10 +98,10 @@ TEST_F(TranscribeSystemTest, transcribesSpeechCapturedFromTheSystemOutput)
 
     std::atomic<quint64> capturedFrames{0};
     SystemAudioTap tap(false);
-    tap.start([&](const AudioBufferList& buffers, const AudioFormat& format) {
+    runTask(tap.start([&](const AudioBufferList& buffers, const AudioFormat& format) {
         capturedFrames += buffers.frameCount(format);
         engine.feed(buffers, format);
-    });
+    }));
     // An idle null sink's monitor may take a moment to deliver its first data.
     ASSERT_TRUE(waitUntil([&] { return capturedFrames.load() > 0; }));
     const double rate = tap.streamDescription()->sampleRate;

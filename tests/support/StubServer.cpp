@@ -252,6 +252,15 @@ void StubServer::stream(const QString& method, const QString& path, std::functio
     });
 }
 
+void StubServer::redirect(const QString& method, const QString& path, int status, const QString& location)
+{
+    const std::string target = location.toStdString();
+    route(method, path, [status, target](const httplib::Request&, httplib::Response& res) {
+        res.status = status;
+        res.set_header("Location", target);
+    });
+}
+
 void StubServer::respondError(const QString& method, const QString& path, int status, const QJsonObject& body)
 {
     respond(method, path, status, QJsonDocument(body).toJson(QJsonDocument::Compact));

@@ -115,6 +115,8 @@ public:
     // A script chosen for each request from what the request holds.
     void stream(const QString& method, const QString& path, std::function<Script(const Request&)> choose,
                 int status = 200, const QString& contentType = QStringLiteral("text/event-stream"));
+    // A redirect: `status` (3xx) with the header Location and no body.
+    void redirect(const QString& method, const QString& path, int status, const QString& location);
     // An error status with a JSON body.
     void respondError(const QString& method, const QString& path, int status, const QJsonObject& body);
     // A chat-completions streaming chunk: {"choices":[{"delta":{"content":…},"finish_reason":…}]};

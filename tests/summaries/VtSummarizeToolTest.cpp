@@ -1,0 +1,123 @@
+// Runs the built vt-summarize tool against the loopback stub server.
+#include "SummaryFixtures.h"
+#include "support/QtPrinters.h"
+#include "support/StubServer.h"
+#include "support/ToolPath.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace SummaryFixtures;
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+};
+
+class VtSummarizeToolTest : public ::testing::Test {
+protected:
+    ToolRun runTool(const QStringList& arguments, const QString& sessionToken = QStringLiteral("tok-tool"))
+    {
+        const QString tool = toolPath("vt-summarize");
+        EXPECT_TRUE(QFileInfo(tool).isExecutable()) << qPrintable(tool) << " is not built";
+        QProcess process;
+        QProcessEnvironment env = toolEnvironment();
+        env.insert(QStringLiteral("VANTOREL_TEST_SERVICE_URL"), stub.baseUrl());
+        env.insert(QStringLiteral("VANTOREL_SESSION_TOKEN"), sessionToken);
+        process.setProcessEnvironment(env);
+        process.start(tool, arguments);
+        ToolRun run;
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "vt-summarize did not finish";
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = process.readAllStandardOutput();
+        return run;
+    }
+
+    QString writeFile(const QByteArray& content)
+    {
+        const QString path = dir.filePath(QStringLiteral("request.json"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        return path;
+    }
+
+    StubServer stub;
+    QTemporaryDir dir;
+};
+
+TEST_F(VtSummarizeToolTest, PostsTheRequestAndPrintsTheValidatedAnswer)
+{
+    const SummarizeRequest req = request();
+    const SummarizeResponse answer = answerFor(req, sampleContent());
+    stub.respond("POST", "/summarize", 200, json(answer));
+
+    const ToolRun run = runTool({writeFile(json(req))}, QStringLiteral(" tok-tool\n"));
+    EXPECT_EQ(run.out, json(answer) + "\n");
+    EXPECT_EQ(run.exitCode, 0);
+
+    const auto requests = stub.requests("/summarize");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].headers.value("authorization"), "Bearer tok-tool");
+    EXPECT_EQ(requests[0].headers.value("x-request-id"), req.requestID);
+    EXPECT_EQ(requests[0].body, json(req));
+}
+
+TEST_F(VtSummarizeToolTest, TheExampleIsAValidRequestToStartFrom)
+{
+    const ToolRun example = runTool({"--example"});
+    EXPECT_EQ(example.exitCode, 0);
+    const auto req = SummaryJSON::read<SummarizeRequest>(example.out);
+    ASSERT_TRUE(req) << example.out.toStdString();
+    ASSERT_FALSE(req->segments.isEmpty());
+    EXPECT_EQ(req->schemaVersion, 1);
+    EXPECT_EQ(req->promptVersion, "2026-08-31-v1");
+
+    MeetingSummaryContent content;
+    content.overview = {block("o1", "发布计划", {refTo(req->segments.first())})};
+    stub.respond("POST", "/summarize", 200, json(answerFor(*req, content)));
+    const ToolRun sent = runTool({writeFile(example.out)});
+    EXPECT_EQ(sent.exitCode, 0) << sent.out.toStdString();
+    EXPECT_EQ(stub.requests("/summarize").size(), 1u);
+}
+
+TEST_F(VtSummarizeToolTest, PrintsTheFailureAndExitsNonZero)
+{
+    const QString file = writeFile(json(request()));
+    SummarizeResponse stale = answerFor(request(), sampleContent());
+    stale.processedThrough = QStringLiteral("seg-a");
+    const struct {
+        int status;
+        QByteArray body;
+        QByteArray line;
+    } cases[] = {
+        {429, R"({"error":"rate_limited"})", "failed: rateLimited\n"},
+        {503, {}, "failed: server(503)\n"},
+        {409, R"({"error":"request_already_completed"})", "failed: requestAlreadyCompleted\n"},
+        {200, json(stale), "failed: invalidResponse\n"},
+    };
+    for (const auto& c : cases) {
+        stub.respond("POST", "/summarize", c.status, c.body);
+        const ToolRun run = runTool({file});
+        EXPECT_EQ(run.out, c.line) << c.status;
+        EXPECT_EQ(run.exitCode, 1) << c.status;
+    }
+
+    const ToolRun noToken = runTool({file}, QString());
+    EXPECT_EQ(noToken.out, "failed: unauthorized\n");
+    EXPECT_EQ(noToken.exitCode, 1);
+
+    EXPECT_EQ(runTool({writeFile(R"({"requestID":"r"})")}).exitCode, 2);
+    EXPECT_EQ(runTool({}).exitCode, 2);
+}
+
+} // namespace

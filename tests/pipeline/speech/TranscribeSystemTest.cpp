@@ -182,4 +182,24 @@ TEST_F(TranscribeSystemTest, toolTranscribesLiveSystemAudio)
     EXPECT_LE(FliteSpeech::wordErrorRate(kSentences[1], heard), 0.4) << lines.join('\n').toStdString();
 }
 
+// The sound server going away under a live transcription is reported, and
+// the tool fails rather than carrying on in silence.
+TEST_F(TranscribeSystemTest, toolReportsALostSoundServer)
+{
+    PulseServer pulse;
+    ASSERT_TRUE(pulse.start()) << pulse.errorText().toStdString();
+    QProcess tool;
+    tool.setProcessEnvironment(toolEnvironment(pulse.environment()));
+    tool.start(transcribeTool(), {QStringLiteral("--live"), QStringLiteral("60")});
+    ASSERT_TRUE(tool.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return !pulse.listShort(QStringLiteral("source-outputs")).isEmpty(); }));
+
+    pulse.stop();
+    ASSERT_TRUE(tool.waitForFinished(120000)) << tool.errorString().toStdString();
+    const QString errors = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_NE(tool.exitCode(), 0) << errors.toStdString();
+    // The tap's interruption text (the tool runs in Simplified Chinese).
+    EXPECT_TRUE(errors.contains(QStringLiteral("系统音频捕获中断"))) << errors.toStdString();
+}
+
 } // namespace

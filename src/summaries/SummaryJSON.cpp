@@ -285,14 +285,19 @@ QByteArray encode(const MeetingSummaryDocument& d, KeyOrder o)
         .finish();
 }
 
-template<class Encode>
-std::optional<QByteArray> guarded(Encode encode)
+QByteArray encode(const QList<SummarySourceSegment>& list, KeyOrder o)
 {
-    try {
-        return encode();
-    } catch (const IllFormedText&) {
-        return std::nullopt;
-    }
+    return segments(list, o);
+}
+
+QByteArray encode(MeetingSummaryStatus status, KeyOrder)
+{
+    return str(rawValue(status));
+}
+
+QByteArray encode(MeetingSummaryConsent consent, KeyOrder)
+{
+    return str(rawValue(consent));
 }
 
 // ---------------------------------------------------------------- reading
@@ -527,59 +532,14 @@ std::optional<QJsonValue> parse(QByteArrayView json)
 
 } // namespace
 
-std::optional<QByteArray> write(const SummarySourceSegment& value, KeyOrder order)
+template<class T>
+std::optional<QByteArray> write(const T& value, KeyOrder order)
 {
-    return guarded([&] { return encode(value, order); });
-}
-
-std::optional<QByteArray> write(const QList<SummarySourceSegment>& value, KeyOrder order)
-{
-    return guarded([&] { return segments(value, order); });
-}
-
-std::optional<QByteArray> write(const SummarySourceRef& value, KeyOrder order)
-{
-    return guarded([&] { return encode(value, order); });
-}
-
-std::optional<QByteArray> write(const SummaryBlock& value, KeyOrder order)
-{
-    return guarded([&] { return encode(value, order); });
-}
-
-std::optional<QByteArray> write(const SummaryActionItem& value, KeyOrder order)
-{
-    return guarded([&] { return encode(value, order); });
-}
-
-std::optional<QByteArray> write(const MeetingSummaryContent& value, KeyOrder order)
-{
-    return guarded([&] { return encode(value, order); });
-}
-
-std::optional<QByteArray> write(const SummarizeRequest& value, KeyOrder order)
-{
-    return guarded([&] { return encode(value, order); });
-}
-
-std::optional<QByteArray> write(const SummarizeResponse& value, KeyOrder order)
-{
-    return guarded([&] { return encode(value, order); });
-}
-
-std::optional<QByteArray> write(const MeetingSummaryDocument& value, KeyOrder order)
-{
-    return guarded([&] { return encode(value, order); });
-}
-
-std::optional<QByteArray> write(MeetingSummaryStatus value)
-{
-    return str(rawValue(value));
-}
-
-std::optional<QByteArray> write(MeetingSummaryConsent value)
-{
-    return str(rawValue(value));
+    try {
+        return encode(value, order);
+    } catch (const IllFormedText&) {
+        return std::nullopt;
+    }
 }
 
 template<class T>
@@ -595,16 +555,27 @@ std::optional<T> read(QByteArrayView json)
     }
 }
 
+template std::optional<QByteArray> write(const SummarySourceSegment&, KeyOrder);
 template std::optional<SummarySourceSegment> read(QByteArrayView);
+template std::optional<QByteArray> write(const QList<SummarySourceSegment>&, KeyOrder);
 template std::optional<QList<SummarySourceSegment>> read(QByteArrayView);
+template std::optional<QByteArray> write(const SummarySourceRef&, KeyOrder);
 template std::optional<SummarySourceRef> read(QByteArrayView);
+template std::optional<QByteArray> write(const SummaryBlock&, KeyOrder);
 template std::optional<SummaryBlock> read(QByteArrayView);
+template std::optional<QByteArray> write(const SummaryActionItem&, KeyOrder);
 template std::optional<SummaryActionItem> read(QByteArrayView);
+template std::optional<QByteArray> write(const MeetingSummaryContent&, KeyOrder);
 template std::optional<MeetingSummaryContent> read(QByteArrayView);
+template std::optional<QByteArray> write(const SummarizeRequest&, KeyOrder);
 template std::optional<SummarizeRequest> read(QByteArrayView);
+template std::optional<QByteArray> write(const SummarizeResponse&, KeyOrder);
 template std::optional<SummarizeResponse> read(QByteArrayView);
+template std::optional<QByteArray> write(const MeetingSummaryDocument&, KeyOrder);
 template std::optional<MeetingSummaryDocument> read(QByteArrayView);
+template std::optional<QByteArray> write(const MeetingSummaryStatus&, KeyOrder);
 template std::optional<MeetingSummaryStatus> read(QByteArrayView);
+template std::optional<QByteArray> write(const MeetingSummaryConsent&, KeyOrder);
 template std::optional<MeetingSummaryConsent> read(QByteArrayView);
 
 } // namespace SummaryJSON

@@ -41,20 +41,17 @@ namespace SummaryJSON {
 
 enum class KeyOrder { declared, sorted };
 
-std::optional<QByteArray> write(const SummarySourceSegment& value, KeyOrder order = KeyOrder::declared);
-std::optional<QByteArray> write(const QList<SummarySourceSegment>& value, KeyOrder order = KeyOrder::declared);
-std::optional<QByteArray> write(const SummarySourceRef& value, KeyOrder order = KeyOrder::declared);
-std::optional<QByteArray> write(const SummaryBlock& value, KeyOrder order = KeyOrder::declared);
-std::optional<QByteArray> write(const SummaryActionItem& value, KeyOrder order = KeyOrder::declared);
-std::optional<QByteArray> write(const MeetingSummaryContent& value, KeyOrder order = KeyOrder::declared);
-std::optional<QByteArray> write(const SummarizeRequest& value, KeyOrder order = KeyOrder::declared);
-std::optional<QByteArray> write(const SummarizeResponse& value, KeyOrder order = KeyOrder::declared);
-std::optional<QByteArray> write(const MeetingSummaryDocument& value, KeyOrder order = KeyOrder::declared);
-std::optional<QByteArray> write(MeetingSummaryStatus value);
-std::optional<QByteArray> write(MeetingSummaryConsent value);
+// The JSON text of a value; none when it holds ill-formed text (or, for a
+// document, no valid `updatedAt`). Defined for every type read() takes; the
+// key order means nothing for the two enumerations.
+template<class T>
+std::optional<QByteArray> write(const T& value, KeyOrder order = KeyOrder::declared);
 
-// One JSON text of the type. The specialisations exist for every type that
-// write() takes.
+// A value of the type from one JSON text; none when the text breaks the
+// reading rules above. Defined for SummarySourceSegment, a list of them,
+// SummarySourceRef, SummaryBlock, SummaryActionItem, MeetingSummaryContent,
+// SummarizeRequest, SummarizeResponse, MeetingSummaryDocument,
+// MeetingSummaryStatus and MeetingSummaryConsent.
 template<class T>
 std::optional<T> read(QByteArrayView json);
 

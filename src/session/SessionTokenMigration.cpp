@@ -1,25 +1,29 @@
 #include "session/SessionTokenMigration.h"
 
+#include "platform/SecretMigration.h"
+
 namespace SessionTokenMigration {
 
 Resolution resolve(const KeychainRead& keychain, const QString& defaults)
 {
-    const QString stored = keychain.status == SecretStore::Status::Ok ? keychain.value.trimmed() : QString();
     const QString legacy = defaults.trimmed();
+    const SecretMigration::Keyring keyring = SecretMigration::keyringAnswer(keychain.status, keychain.value);
+    const SecretMigration::Plan plan = SecretMigration::plan(keyring, !legacy.isEmpty());
     Resolution r;
-    if (!stored.isEmpty()) {
-        r.token = stored;
-        r.clearDefaultsIfPersisted = true;
-    } else if (keychain.status == SecretStore::Status::Unavailable) {
-        // The keyring may hold a newer token we cannot see: use the old copy
-        // for this run but neither overwrite the item nor drop the copy.
+    switch (plan.use) {
+    case SecretMigration::Plan::Use::keyring:
+        r.token = keychain.value.trimmed();
+        break;
+    case SecretMigration::Plan::Use::oldCopy:
         r.token = legacy;
-        r.keychainUnavailable = true;
-    } else if (!legacy.isEmpty()) {
-        r.token = legacy;
-        r.persistKeychain = legacy;
-        r.clearDefaultsIfPersisted = true;
+        break;
+    case SecretMigration::Plan::Use::nothing:
+        break;
     }
+    if (plan.moveIntoKeyring)
+        r.persistKeychain = legacy;
+    r.clearDefaultsIfPersisted = plan.deleteOldCopy;
+    r.keychainUnavailable = keyring == SecretMigration::Keyring::unavailable;
     return r;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Decides where the session token comes from at load: the keyring item, or the
 // user default "sessionToken" left by earlier versions, which is moved into
-// the keyring and then removed.
+// the keyring and then removed (the rule of platform/SecretMigration).
 #include "platform/SecretStore.h"
 
 #include <QString>

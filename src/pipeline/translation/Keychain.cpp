@@ -2,6 +2,7 @@
 
 #include "pipeline/translation/KeychainStore.h"
 #include "platform/AtomicFile.h"
+#include "platform/SecretMigration.h"
 #include "platform/SettingsStore.h"
 
 #include <QDir>
@@ -76,19 +77,23 @@ QString loadKey(SecretStore& store)
 {
     QMutexLocker locker(&g_moveMutex);
     const KeychainStore::Loaded inKeyring = KeychainStore::loadKey(store);
-    const QString keyringKey = inKeyring.key.trimmed();
-    if (!keyringKey.isEmpty()) {
-        // The keyring holds the key: no copy of it stays on disk.
+    using SecretMigration::Keyring;
+    const Keyring keyring = SecretMigration::keyringAnswer(inKeyring.status, inKeyring.key);
+    // Key files are read only while the keyring holds no key, and the older
+    // one is brought to the current place only when the keyring answered.
+    const QString fileKey = keyring == Keyring::holdsSecret ? QString() : keyFromFiles(keyring == Keyring::holdsNone);
+    const SecretMigration::Plan plan = SecretMigration::plan(keyring, !fileKey.isEmpty());
+    if (plan.deleteOldCopy && (!plan.moveIntoKeyring || KeychainStore::saveKey(fileKey, store)))
         removeKeyFiles();
-        return keyringKey;
+    switch (plan.use) {
+    case SecretMigration::Plan::Use::keyring:
+        return inKeyring.key.trimmed();
+    case SecretMigration::Plan::Use::oldCopy:
+        return fileKey;
+    case SecretMigration::Plan::Use::nothing:
+        break;
     }
-    // While the keyring cannot be asked it may well hold a key: use a key file
-    // for this call but neither copy it nor overwrite the keyring with it.
-    const bool keyringAnswered = inKeyring.status != SecretStore::Status::Unavailable;
-    const QString fileKey = keyFromFiles(keyringAnswered);
-    if (!fileKey.isEmpty() && keyringAnswered && KeychainStore::saveKey(fileKey, store))
-        removeKeyFiles();
-    return fileKey;
+    return {};
 }
 
 } // namespace Keychain

@@ -1,0 +1,43 @@
+#pragma once
+// The generation counters, task handles and timers of the caption session: what
+// the session's asynchronous work checks after every wait and what a stop
+// cancels. Owned by the session object; main thread only.
+#include "foundation/Generation.h"
+#include "foundation/OwnedTask.h"
+#include "session/ExclusiveEngineStart.h"
+
+#include <QDateTime>
+#include <QTimer>
+#include <optional>
+
+struct SessionRuntime {
+    Generation sessionGen;   // one per session; a start advances it past meetingSummaryRetryGeneration
+    Generation engineEpoch;  // one per engine start
+    Generation authGeneration; // one per sign-in attempt and token change
+    quint64 startGenOwner = 0;
+    std::optional<quint64> meetingSummaryGeneration;
+    quint64 meetingSummaryRetryGeneration = 0;
+    int engineRestarts = 0;
+    std::optional<QDateTime> lastRestartAt;
+
+    OwnedTask startTask;
+    OwnedTask resumeTask;
+    ExclusiveEngineStart resumeStart;
+    OwnedTask languageSwitchTask;
+    OwnedTask restartTask;
+    OwnedTask signInTimeout;
+    OwnedTask finalTranscriptTask;
+    OwnedTask meetingSummaryIngressTask;
+    OwnedTask meetingSummaryFinalizationTask;
+    OwnedTask meetingSummaryRetryTask;
+    QTimer chunkTimer;   // 0.2 s while a session runs
+    QTimer micPollTimer; // 0.25 s while a session runs
+
+    // A new session generation, always greater than every summary-retry generation.
+    Generation::Ticket beginSession()
+    {
+        while (sessionGen.current() < meetingSummaryRetryGeneration)
+            sessionGen.advance();
+        return sessionGen.advance();
+    }
+};

@@ -1,0 +1,24 @@
+#pragma once
+// Transcriber over the on-device transcription engine.
+#include "session/ports/Transcriber.h"
+
+#include <memory>
+
+class TranscribeEngine;
+
+class EngineTranscriber final : public Transcriber {
+public:
+    EngineTranscriber();
+    ~EngineTranscriber() override;
+
+    QCoro::Task<> start(QString localeID, EventHandler onEvent) override;
+    QCoro::Task<> finish() override;
+    void stop() override;
+    CaptureSource::IOBlock feeder() const override;
+    void setModelStateSink(ModelStateSink sink) override;
+
+    TranscribeEngine& engine() { return *m_engine; }
+
+private:
+    std::unique_ptr<TranscribeEngine> m_engine;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// The user's stored preferences as the session object loads them at start:
+// every value typed, legacy values converted, unusable values replaced by
+// their defaults, locale identifiers checked.
+#include "summaries/MeetingSummaryConsent.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class SettingsStore;
+
+struct CaptionPreferences {
+    std::optional<QDateTime> extensionLastHello;
+    QString extensionVersion;
+    bool compactCaptions = false;
+    QString captionDisplay = QStringLiteral("both");
+    QString captionWidthLevel = QStringLiteral("medium");
+    double captionOpacity = 0.92;
+    bool captionClickThrough = false;
+    bool captionsVisibleInScreenShare = false;
+    QString chunkLength = QStringLiteral("medium");
+    QString captionFontLevel = QStringLiteral("medium");
+    QString captionSurface = QStringLiteral("island");
+    QString captionFontFamily = QStringLiteral("system");
+    QString islandHeightLevel = QStringLiteral("medium");
+    QString islandCollapseLevel = QStringLiteral("medium");
+    QString model = QStringLiteral("gpt-5.6-luna");
+    QString localeID = QStringLiteral("en_US");
+    QString uiLanguage; // empty until chosen or repaired at the first launch
+    QStringList meetingLocales;
+    bool autoDownloadModels = true;
+    QString glossary;
+    QString targetLang = QStringLiteral("Simplified Chinese");
+    MeetingSummaryConsent summaryConsent = MeetingSummaryConsent::undecided;
+    bool meetingSummariesEnabled = false;
+    QString summaryAliasesText;
+    bool useProxy = true;
+    QString accountEmail;
+    bool localForVideo = true;
+
+    bool operator==(const CaptionPreferences&) const = default;
+
+    // Reads every key. Writes only what the caption-surface default needs
+    // (see loadCaptionSurface); nothing else is written.
+    static CaptionPreferences load(SettingsStore& store);
+    // "island" or "window". Once, while "captionSurfaceNotchDefaultV1" is not
+    // true, resets the stored surface to "island" unless the user chose one
+    // ("captionSurfaceUserSelected"), then sets the marker. Any other stored
+    // value loads as "island".
+    static QString loadCaptionSurface(SettingsStore& store);
+    // Clamps an opacity into 0.6...1; a value that is not finite gives 0.92.
+    static double clampedOpacity(double value);
+};

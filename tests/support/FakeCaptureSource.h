@@ -1,0 +1,36 @@
+#pragma once
+// CaptureSource for tests: starts at once (or throws what the test sets) and
+// lets the test push buffers through the IO block it was given.
+#include "session/ports/CaptureSource.h"
+
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+class FakeCaptureSource final : public CaptureSource {
+public:
+    int starts = 0;
+    int stops = 0;
+    std::optional<QString> failWith; // the next starts throw this message
+    IOBlock ioBlock;
+
+    QCoro::Task<> start(IOBlock block) override
+    {
+        ++starts;
+        if (failWith)
+            throw std::runtime_error(failWith->toStdString());
+        ioBlock = std::move(block);
+        m_running = true;
+        co_return;
+    }
+    void stop() override
+    {
+        ++stops;
+        m_running = false;
+        ioBlock = nullptr;
+    }
+    bool isRunning() const override { return m_running; }
+
+private:
+    bool m_running = false;
+};

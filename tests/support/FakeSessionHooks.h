@@ -1,0 +1,53 @@
+#pragma once
+// The hooks of the caption surfaces, the shell and the summaries for tests:
+// each call is recorded as a line ("applyAppearance", "switchSurface true true").
+#include "session/ports/CaptionSurfaces.h"
+#include "session/ports/ShellHooks.h"
+#include "session/ports/SummaryHandOff.h"
+
+#include <QStringList>
+
+class FakeCaptionSurfaces final : public CaptionSurfaces {
+public:
+    QStringList calls;
+    void switchSurface(bool showIfRunning, bool force) override
+    {
+        calls.append(QStringLiteral("switchSurface %1 %2").arg(flag(showIfRunning), flag(force)));
+    }
+    void applyWidthSelection() override { calls.append(QStringLiteral("applyWidthSelection")); }
+    void applyAppearance() override { calls.append(QStringLiteral("applyAppearance")); }
+    void applySharing() override { calls.append(QStringLiteral("applySharing")); }
+    void applyPlacement(bool force, bool always) override
+    {
+        calls.append(QStringLiteral("applyPlacement %1 %2").arg(flag(force), flag(always)));
+    }
+    void noteIslandActivity() override { calls.append(QStringLiteral("noteIslandActivity")); }
+    void show() override { calls.append(QStringLiteral("show")); }
+    void hide() override { calls.append(QStringLiteral("hide")); }
+
+private:
+    static QString flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+};
+
+class FakeShellHooks final : public ShellHooks {
+public:
+    QList<MainSection> openedSections;
+    QStringList openedPanes;
+    void openMainWindow(MainSection section) override { openedSections.append(section); }
+    void openPrivacySettings(const QString& pane) override { openedPanes.append(pane); }
+};
+
+class FakeSummaryHandOff final : public SummaryHandOff {
+public:
+    QList<QPair<quint64, QString>> began;
+    QList<SummarySourceSegment> ingested;
+    int finalizations = 0;
+    void sessionBegan(quint64 generation, const QString& recordID) override { began.append({generation, recordID}); }
+    void ingest(quint64, const QList<SummarySourceSegment>& segments) override { ingested.append(segments); }
+    QCoro::Task<> finalize(quint64, QList<SummarySourceSegment> remaining, QString) override
+    {
+        ++finalizations;
+        ingested.append(remaining);
+        co_return;
+    }
+};

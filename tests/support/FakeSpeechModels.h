@@ -1,0 +1,102 @@
+#pragma once
+// SpeechModels for tests: installs wait until the test finishes them (or the
+// caller cancels), progress is reported when the test says, and every install
+// and release is recorded.
+#include "session/ports/SpeechModels.h"
+#include "session/preferences/LocaleIdentifier.h"
+
+#include <QStringList>
+#include <coroutine>
+#include <deque>
+#include <memory>
+#include <optional>
+
+class FakeSpeechModels final : public SpeechModels {
+public:
+    struct Install {
+        QString localeID;
+        std::function<void(double)> onProgress;
+        std::shared_ptr<ModelStore::Cancellation> cancellation;
+        std::optional<InstallOutcome> outcome;
+        std::coroutine_handle<> waiter;
+    };
+
+    QSet<QString> installed;      // normalised
+    QStringList installCalls;     // locales, in call order
+    QStringList releaseCalls;
+    // Installs end at once with this outcome instead of waiting.
+    std::optional<InstallOutcome> immediateOutcome;
+
+    QSet<QString> installedLocales() const override { return installed; }
+
+    QCoro::Task<InstallOutcome> install(QString localeID, std::function<void(double)> onProgress,
+                                        std::shared_ptr<ModelStore::Cancellation> cancellation) override
+    {
+        installCalls.append(localeID);
+        if (immediateOutcome) {
+            settleInstalled(localeID, *immediateOutcome);
+            co_return *immediateOutcome;
+        }
+        auto call = std::make_shared<Install>(Install{localeID, std::move(onProgress), cancellation, {}, {}});
+        m_pending.push_back(call);
+        if (cancellation) {
+            std::weak_ptr<Install> weak = call;
+            cancellation->setAbort([this, weak] {
+                if (auto c = weak.lock())
+                    complete(c, InstallOutcome::Cancelled);
+            });
+        }
+        struct Awaiter {
+            std::shared_ptr<Install> call;
+            bool await_ready() const noexcept { return call->outcome.has_value(); }
+            void await_suspend(std::coroutine_handle<> h) { call->waiter = h; }
+            InstallOutcome await_resume() const { return *call->outcome; }
+        };
+        const InstallOutcome outcome = co_await Awaiter{call};
+        co_return outcome;
+    }
+
+    QCoro::Task<bool> release(QString localeID) override
+    {
+        releaseCalls.append(localeID);
+        co_return installed.remove(LocaleIdentifier::modelKey(localeID));
+    }
+
+    // The install waiting now (oldest first), if any.
+    std::shared_ptr<Install> current() const { return m_pending.empty() ? nullptr : m_pending.front(); }
+    int waiting() const { return int(m_pending.size()); }
+
+    void progress(double fraction)
+    {
+        if (auto c = current())
+            c->onProgress(fraction);
+    }
+    // Ends the oldest waiting install; Installed adds the locale to `installed`.
+    void finish(InstallOutcome outcome = InstallOutcome::Installed)
+    {
+        if (auto c = current()) {
+            settleInstalled(c->localeID, outcome);
+            complete(c, outcome);
+        }
+    }
+
+private:
+    void settleInstalled(const QString& localeID, InstallOutcome outcome)
+    {
+        if (outcome == InstallOutcome::Installed)
+            installed.insert(LocaleIdentifier::modelKey(localeID));
+    }
+    void complete(const std::shared_ptr<Install>& call, InstallOutcome outcome)
+    {
+        if (call->outcome)
+            return;
+        call->outcome = outcome;
+        std::erase(m_pending, call);
+        if (call->cancellation)
+            call->cancellation->setAbort({});
+        if (auto h = std::exchange(call->waiter, {}))
+            h.resume();
+    }
+
+    std::deque<std::shared_ptr<Install>> m_pending;
+};

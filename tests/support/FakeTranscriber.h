@@ -1,0 +1,50 @@
+#pragma once
+// Transcriber for tests: records starts and stops, keeps the event handler so
+// the test can deliver transcription events, and publishes model state through
+// the sink the session gave it.
+#include "session/ports/Transcriber.h"
+
+#include <QStringList>
+#include <optional>
+#include <stdexcept>
+
+class FakeTranscriber final : public Transcriber {
+public:
+    QStringList startedLocales;
+    int finishes = 0;
+    int stops = 0;
+    std::optional<QString> failWith;
+    EventHandler onEvent;
+    ModelStateSink sink;
+
+    QCoro::Task<> start(QString localeID, EventHandler handler) override
+    {
+        startedLocales.append(localeID);
+        if (failWith)
+            throw std::runtime_error(failWith->toStdString());
+        onEvent = std::move(handler);
+        co_return;
+    }
+    QCoro::Task<> finish() override
+    {
+        ++finishes;
+        onEvent = nullptr;
+        co_return;
+    }
+    void stop() override
+    {
+        ++stops;
+        onEvent = nullptr;
+    }
+    CaptureSource::IOBlock feeder() const override
+    {
+        return [](const AudioBufferList&, const AudioFormat&) {};
+    }
+    void setModelStateSink(ModelStateSink s) override { sink = std::move(s); }
+
+    void deliver(const TranscriptEvent& event)
+    {
+        if (onEvent)
+            onEvent(event);
+    }
+};

@@ -1,0 +1,124 @@
+#include "support/ScriptedSession.h"
+
+#include "foundation/L10n.h"
+#include "platform/SettingsStore.h"
+#include "session/SessionTokenStore.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <stdexcept>
+
+namespace {
+std::optional<CaptionBanner::Action> bannerAction(const QString& name)
+{
+    if (name == QLatin1String("login"))
+        return CaptionBanner::Action::login;
+    if (name == QLatin1String("retry"))
+        return CaptionBanner::Action::retry;
+    if (name == QLatin1String("openSettings"))
+        return CaptionBanner::Action::openSettings;
+    return std::nullopt;
+}
+} // namespace
+
+ScriptedSession::ScriptedSession(const QJsonObject& script)
+    : m_settings(std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.json"))))
+    , m_tokens(std::make_unique<SessionTokenStore>(m_secrets))
+    , m_surfaces(std::make_shared<FakeCaptionSurfaces>())
+    , m_shell(std::make_shared<FakeShellHooks>())
+    , m_summaries(std::make_shared<FakeSummaryHandOff>())
+{
+    const QJsonObject preferences = script.value(QStringLiteral("preferences")).toObject();
+    for (auto it = preferences.begin(); it != preferences.end(); ++it)
+        m_settings->setValue(it.key(), it.value());
+    QString token = script.value(QStringLiteral("sessionToken")).toString();
+    if (token.isEmpty() && script.value(QStringLiteral("signedIn")).toBool())
+        token = QStringLiteral("scripted-session-token");
+    if (!token.isEmpty())
+        m_tokens->save(token, *m_settings);
+
+    CaptionServices services;
+    services.settings = m_settings.get();
+    services.tokens = m_tokens.get();
+    services.clock = &m_clock;
+    auto capture = std::make_unique<FakeCaptureSource>();
+    auto transcriber = std::make_unique<FakeTranscriber>();
+    auto translator = std::make_unique<FakeChunkTranslator>();
+    auto models = std::make_unique<FakeSpeechModels>();
+    m_capture = capture.get();
+    m_transcriber = transcriber.get();
+    m_translator = translator.get();
+    m_models = models.get();
+    services.capture = std::move(capture);
+    services.transcriber = std::move(transcriber);
+    services.translator = std::move(translator);
+    services.models = std::move(models);
+    m_state = std::make_unique<CaptionState>(std::move(services));
+    m_state->setSurfaces(m_surfaces);
+    m_state->setShell(m_shell);
+    m_state->setSummaryHandOff(m_summaries);
+    apply(script);
+}
+
+ScriptedSession::~ScriptedSession() = default;
+
+std::unique_ptr<ScriptedSession> ScriptedSession::fromFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the session script " + path.toStdString());
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw std::runtime_error("the session script " + path.toStdString() + " is not a JSON object");
+    return std::make_unique<ScriptedSession>(document.object());
+}
+
+void ScriptedSession::apply(const QJsonObject& script)
+{
+    CaptionState& s = *m_state;
+    const QString phase = script.value(QStringLiteral("state")).toString(QStringLiteral("idle"));
+    s.setStarting(phase == QLatin1String("starting"));
+    s.setRunning(phase == QLatin1String("running") || phase == QLatin1String("paused"));
+    s.setPaused(phase == QLatin1String("paused"));
+    s.setPausedSince(phase == QLatin1String("paused") ? std::optional(m_clock.now()) : std::nullopt);
+    s.setDrainingTranscription(phase == QLatin1String("draining"));
+    if (s.running() || s.starting())
+        s.setSessionStartedAt(m_clock.now());
+    if (script.value(QStringLiteral("translationPaused")).toBool())
+        s.pause(CaptionState::PauseReason::session);
+
+    QList<CaptionChunk> chunks;
+    for (const QJsonValue& value : script.value(QStringLiteral("chunks")).toArray()) {
+        const QJsonObject o = value.toObject();
+        CaptionChunk chunk = o.value(QStringLiteral("marker")).toBool()
+            ? CaptionChunk::marker(o.value(QStringLiteral("en")).toString(), m_clock.now(), m_clock.uptime())
+            : CaptionChunk();
+        if (!chunk.isMarker) {
+            chunk.en = o.value(QStringLiteral("en")).toString();
+            chunk.zh = o.value(QStringLiteral("zh")).toString();
+            chunk.translationComplete = o.value(QStringLiteral("complete")).toBool(true);
+            chunk.isDraft = o.value(QStringLiteral("draft")).toBool();
+            chunk.sourceFinal = true;
+            chunk.createdAt = m_clock.now();
+            chunk.timingCreatedAt = m_clock.uptime();
+        }
+        chunks.append(chunk);
+    }
+    s.setChunks(chunks);
+    s.setPendingEn(script.value(QStringLiteral("pendingEn")).toString());
+    s.setPendingDraft(script.value(QStringLiteral("pendingDraft")).toString());
+    const QJsonObject banner = script.value(QStringLiteral("banner")).toObject();
+    if (banner.isEmpty()) {
+        s.setErrorBanner(std::nullopt);
+    } else {
+        const bool error = banner.value(QStringLiteral("severity")).toString() == QLatin1String("error");
+        s.setErrorBanner(CaptionBanner{L10n::tr(banner.value(QStringLiteral("text")).toString()),
+                                       error ? CaptionBanner::Severity::error : CaptionBanner::Severity::info,
+                                       bannerAction(banner.value(QStringLiteral("action")).toString())});
+    }
+    s.setAudioLevel(script.value(QStringLiteral("level")).toDouble());
+    if (script.contains(QStringLiteral("status")))
+        s.setStatus(L10n::tr(script.value(QStringLiteral("status")).toString()));
+}

@@ -1,0 +1,72 @@
+#pragma once
+// A CaptionState over fake collaborators, put into any state from a small JSON
+// file, so widget tests and preview tools draw real states without audio:
+//
+//   {
+//     "preferences": {"captionSurface": "window", "uiLanguage": "ja"},  // stored before loading
+//     "signedIn": true,                 // or "sessionToken": "..."
+//     "state": "running",               // idle, starting, running, paused, draining
+//     "translationPaused": false,
+//     "chunks": [{"en": "Hello", "zh": "你好", "complete": true},
+//                {"en": "已暂停 2 分钟", "marker": true}],
+//     "pendingEn": "and then", "pendingDraft": "然后",
+//     "banner": {"text": "转写中断", "severity": "error", "action": "retry"},
+//     "level": 0.4,
+//     "status": "正在听…"
+//   }
+//
+// Texts of the banner and the status are looked up like any UI text. The
+// settings file lives in a temporary folder of the session's own.
+#include "session/CaptionState.h"
+#include "support/FakeChunkTranslator.h"
+#include "support/FakeCaptureSource.h"
+#include "support/FakeClock.h"
+#include "support/FakeSecretStore.h"
+#include "support/FakeSessionHooks.h"
+#include "support/FakeSpeechModels.h"
+#include "support/FakeTranscriber.h"
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <memory>
+
+class SessionTokenStore;
+class SettingsStore;
+
+class ScriptedSession {
+public:
+    explicit ScriptedSession(const QJsonObject& script = {});
+    ~ScriptedSession();
+    // Reads the script from a file; throws std::runtime_error for a missing or malformed file.
+    static std::unique_ptr<ScriptedSession> fromFile(const QString& path);
+
+    CaptionState& state() { return *m_state; }
+    SettingsStore& settings() { return *m_settings; }
+    FakeClock& clock() { return m_clock; }
+    FakeSecretStore& secrets() { return m_secrets; }
+    FakeCaptureSource& capture() { return *m_capture; }
+    FakeTranscriber& transcriber() { return *m_transcriber; }
+    FakeChunkTranslator& translator() { return *m_translator; }
+    FakeSpeechModels& models() { return *m_models; }
+    FakeCaptionSurfaces& surfaces() { return *m_surfaces; }
+    FakeShellHooks& shell() { return *m_shell; }
+    FakeSummaryHandOff& summaries() { return *m_summaries; }
+
+    // Applies the session part of a script (everything but "preferences").
+    void apply(const QJsonObject& script);
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<SettingsStore> m_settings;
+    FakeSecretStore m_secrets;
+    std::unique_ptr<SessionTokenStore> m_tokens;
+    FakeClock m_clock;
+    FakeCaptureSource* m_capture = nullptr;
+    FakeTranscriber* m_transcriber = nullptr;
+    FakeChunkTranslator* m_translator = nullptr;
+    FakeSpeechModels* m_models = nullptr;
+    std::shared_ptr<FakeCaptionSurfaces> m_surfaces;
+    std::shared_ptr<FakeShellHooks> m_shell;
+    std::shared_ptr<FakeSummaryHandOff> m_summaries;
+    std::unique_ptr<CaptionState> m_state;
+};

@@ -6,7 +6,7 @@
 //
 // Exits non-zero with the error text on stderr when the sound server cannot be
 // asked, capture fails or the arguments are wrong.
-#include "session/StoredUiLanguage.h"
+#include "session/AppLanguagePreference.h"
 #include "ToolOutput.h"
 
 #include "foundation/L10n.h"
@@ -103,8 +103,8 @@ std::optional<double> parseSeconds(const QString& text)
 
 int main(int argc, char** argv)
 {
+    AppLanguagePreference::applyProcessLanguage();
     QCoreApplication app(argc, argv);
-    applyStoredUiLanguage();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Captures the mix of everything the system plays."));
     parser.addHelpOption();

@@ -6,7 +6,7 @@
 // With --png the window is rendered to FILE as PNG and the program exits; one
 // switch has the keyboard focus so the focus ring shows. No display is needed
 // for that: the offscreen platform is used unless QT_QPA_PLATFORM says otherwise.
-#include "session/StoredUiLanguage.h"
+#include "session/AppLanguagePreference.h"
 #include "foundation/ui/MainPageTitle.h"
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTCaptionLineHeight.h"
@@ -262,8 +262,8 @@ int main(int argc, char** argv)
 {
     if (wantsPngOnly(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    AppLanguagePreference::applyProcessLanguage();
     QApplication app(argc, argv);
-    applyStoredUiLanguage();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The design system's controls in light and dark."));
     parser.addHelpOption();

@@ -10,7 +10,7 @@
 // Prints the answer as one line of JSON and exits 0, or prints
 // "failed: <reason>" ("failed: rateLimited", "failed: server(503)") and exits 1.
 // Exits 2 when the arguments or the request file are not usable.
-#include "session/StoredUiLanguage.h"
+#include "session/AppLanguagePreference.h"
 #include "platform/ServiceEndpoints.h"
 #include "summaries/MeetingSummaryClient.h"
 #include "summaries/SummaryJSON.h"
@@ -55,8 +55,8 @@ void printLine(const QByteArray& line)
 
 int main(int argc, char** argv)
 {
+    AppLanguagePreference::applyProcessLanguage();
     QCoreApplication app(argc, argv);
-    applyStoredUiLanguage();
     QCoreApplication::setApplicationName(QStringLiteral("vt-summarize"));
 
     QCommandLineParser parser;

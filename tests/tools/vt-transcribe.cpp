@@ -11,7 +11,7 @@
 // exits after the engine has finished. Exits 2 when the file cannot be read as
 // a WAV file (the reason on standard error), 1 when the engine or the capture
 // cannot start, the capture is interrupted or audio was refused by the engine.
-#include "session/StoredUiLanguage.h"
+#include "session/AppLanguagePreference.h"
 #include "ToolOutput.h"
 
 #include "foundation/SettleOnce.h"
@@ -152,8 +152,8 @@ QCoro::Task<int> run(QString locale, QString path, bool realtime, int liveSecond
 
 int main(int argc, char** argv)
 {
+    AppLanguagePreference::applyProcessLanguage();
     QCoreApplication app(argc, argv);
-    applyStoredUiLanguage();
     QCoreApplication::setApplicationName(QStringLiteral("vt-transcribe"));
 
     QCommandLineParser parser;

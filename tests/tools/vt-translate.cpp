@@ -9,7 +9,7 @@
 //
 // Prints "delta: <text so far>" for each delta, then "done: <translation>" or
 // "failed: <failure kind> <detail>". Exits 0 only after "done".
-#include "session/StoredUiLanguage.h"
+#include "session/AppLanguagePreference.h"
 #include "pipeline/translation/Translator.h"
 
 #include <QCommandLineParser>
@@ -48,8 +48,8 @@ QString failureLine(const std::optional<TranslateFailure>& failure, const QStrin
 
 int main(int argc, char** argv)
 {
+    AppLanguagePreference::applyProcessLanguage();
     QCoreApplication app(argc, argv);
-    applyStoredUiLanguage();
     QCoreApplication::setApplicationName(QStringLiteral("vt-translate"));
 
     QCommandLineParser parser;

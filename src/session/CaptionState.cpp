@@ -3,6 +3,7 @@
 #include "calendar/CalendarCoordinator.h"
 #include "foundation/Clock.h"
 #include "foundation/L10n.h"
+#include "pipeline/audio/AudioMeter.h"
 #include "platform/SettingsStore.h"
 #include "session/AppearanceSettings.h"
 #include "session/MeetingLanguages.h"
@@ -46,6 +47,7 @@ CaptionState::CaptionState(CaptionServices services, QObject* parent)
     , m_surfaces(std::make_shared<CaptionSurfaces>())
     , m_shell(std::make_shared<ShellHooks>())
     , m_summaryHandOff(std::make_shared<SummaryHandOff>())
+    , m_meter(std::make_unique<AudioMeter>(*m_clock))
     , m_preferences(std::make_unique<SessionPreferences>(*this))
     , m_appearance(std::make_unique<AppearanceSettings>(*this))
 {
@@ -120,6 +122,13 @@ void CaptionState::setCaptionSurface(const QString& value)
     assign(m_captionSurface, surface, &CaptionState::captionSurfaceChanged);
     if (m_handlersOn)
         m_appearance->captionSurfaceAssigned();
+}
+
+void CaptionState::setPendingEn(const QString& value)
+{
+    if (value.isEmpty())
+        m_pendingClock = PendingTextClock();
+    assign(m_pendingEn, value, &CaptionState::pendingEnChanged);
 }
 
 void CaptionState::setIslandSettingsOpen(const bool& value)

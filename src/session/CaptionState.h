@@ -12,6 +12,9 @@
 // Main thread only.
 #include "calendar/CalendarProviding.h"
 #include "foundation/MainSection.h"
+#include "pipeline/text/PendingTextClock.h"
+#include "pipeline/text/TranslationSourceLedger.h"
+#include "pipeline/translation/TranslationRetryQueue.h"
 #include "pipeline/speech/ModelStateSink.h"
 #include "session/CaptionBanner.h"
 #include "session/CaptionChunk.h"
@@ -23,6 +26,8 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <QHash>
+#include <QUuid>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -35,6 +40,7 @@
 #include <optional>
 
 class AppearanceSettings;
+class AudioMeter;
 class CalendarCoordinator;
 class CaptionSurfaces;
 class CaptureSource;
@@ -90,17 +96,22 @@ class CaptionState : public QObject {
     Q_PROPERTY(QString pendingEn READ pendingEn WRITE setPendingEn NOTIFY pendingEnChanged)
     Q_PROPERTY(QString pendingDraft READ pendingDraft WRITE setPendingDraft NOTIFY pendingDraftChanged)
     Q_PROPERTY(int inflight READ inflight WRITE setInflight NOTIFY inflightChanged)
+    Q_PROPERTY(QHash<QUuid, QUuid> activeTranslationAttempts READ activeTranslationAttempts WRITE setActiveTranslationAttempts NOTIFY activeTranslationAttemptsChanged)
     Q_PROPERTY(std::optional<QDateTime> rateLimitedUntil READ rateLimitedUntil WRITE setRateLimitedUntil NOTIFY rateLimitedUntilChanged)
     Q_PROPERTY(MeetingLanguageTimeline meetingLanguageTimeline READ meetingLanguageTimeline WRITE setMeetingLanguageTimeline NOTIFY meetingLanguageTimelineChanged)
+    Q_PROPERTY(std::optional<int> lastDraftMs READ lastDraftMs WRITE setLastDraftMs NOTIFY lastDraftMsChanged)
+    Q_PROPERTY(std::optional<int> lastFinalMs READ lastFinalMs WRITE setLastFinalMs NOTIFY lastFinalMsChanged)
     Q_PROPERTY(double audioLevel READ audioLevel WRITE setAudioLevel NOTIFY audioLevelChanged)
     Q_PROPERTY(bool silentTooLong READ silentTooLong WRITE setSilentTooLong NOTIFY silentTooLongChanged)
     Q_PROPERTY(bool audioStalled READ audioStalled WRITE setAudioStalled NOTIFY audioStalledChanged)
+    Q_PROPERTY(int pollTick READ pollTick WRITE setPollTick NOTIFY pollTickChanged)
     Q_PROPERTY(QString transcriptPath READ transcriptPath WRITE setTranscriptPath NOTIFY transcriptPathChanged)
     Q_PROPERTY(std::optional<QDateTime> lastSaveAt READ lastSaveAt WRITE setLastSaveAt NOTIFY lastSaveAtChanged)
     Q_PROPERTY(int transcriptDiskRevision READ transcriptDiskRevision WRITE setTranscriptDiskRevision NOTIFY transcriptDiskRevisionChanged)
     Q_PROPERTY(int summaryDiskRevision READ summaryDiskRevision WRITE setSummaryDiskRevision NOTIFY summaryDiskRevisionChanged)
     Q_PROPERTY(std::optional<QString> meetingSummaryRecordID READ meetingSummaryRecordID WRITE setMeetingSummaryRecordID NOTIFY meetingSummaryRecordIDChanged)
     Q_PROPERTY(bool meetingSummarySessionBegan READ meetingSummarySessionBegan WRITE setMeetingSummarySessionBegan NOTIFY meetingSummarySessionBeganChanged)
+    Q_PROPERTY(std::optional<QDateTime> lastMeetingSummaryEvaluationAt READ lastMeetingSummaryEvaluationAt WRITE setLastMeetingSummaryEvaluationAt NOTIFY lastMeetingSummaryEvaluationAtChanged)
     Q_PROPERTY(QSet<QString> busySummaryRecordIDs READ busySummaryRecordIDs WRITE setBusySummaryRecordIDs NOTIFY busySummaryRecordIDsChanged)
     Q_PROPERTY(QString sessionToken READ sessionToken WRITE setSessionToken NOTIFY sessionTokenChanged)
     Q_PROPERTY(QString accountEmail READ accountEmail WRITE setAccountEmail NOTIFY accountEmailChanged)
@@ -219,12 +230,21 @@ public:
     // translation requests in flight
     int inflight() const { return m_inflight; }
     void setInflight(const int& value);
+    // chunk id to the id of its current request
+    QHash<QUuid, QUuid> activeTranslationAttempts() const { return m_activeTranslationAttempts; }
+    void setActiveTranslationAttempts(const QHash<QUuid, QUuid>& value);
     // no request before this time
     std::optional<QDateTime> rateLimitedUntil() const { return m_rateLimitedUntil; }
     void setRateLimitedUntil(const std::optional<QDateTime>& value);
     // meeting languages of the session
     MeetingLanguageTimeline meetingLanguageTimeline() const { return m_meetingLanguageTimeline; }
     void setMeetingLanguageTimeline(const MeetingLanguageTimeline& value);
+    // timing of the last draft translation
+    std::optional<int> lastDraftMs() const { return m_lastDraftMs; }
+    void setLastDraftMs(const std::optional<int>& value);
+    // timing of the last final translation
+    std::optional<int> lastFinalMs() const { return m_lastFinalMs; }
+    void setLastFinalMs(const std::optional<int>& value);
     // 0...1
     double audioLevel() const { return m_audioLevel; }
     void setAudioLevel(const double& value);
@@ -232,6 +252,9 @@ public:
     void setSilentTooLong(const bool& value);
     bool audioStalled() const { return m_audioStalled; }
     void setAudioStalled(const bool& value);
+    // ticks of the 0.25 s poll
+    int pollTick() const { return m_pollTick; }
+    void setPollTick(const int& value);
     // the transcript file of the session; empty until written
     QString transcriptPath() const { return m_transcriptPath; }
     void setTranscriptPath(const QString& value);
@@ -247,6 +270,8 @@ public:
     void setMeetingSummaryRecordID(const std::optional<QString>& value);
     bool meetingSummarySessionBegan() const { return m_meetingSummarySessionBegan; }
     void setMeetingSummarySessionBegan(const bool& value);
+    std::optional<QDateTime> lastMeetingSummaryEvaluationAt() const { return m_lastMeetingSummaryEvaluationAt; }
+    void setLastMeetingSummaryEvaluationAt(const std::optional<QDateTime>& value);
     QSet<QString> busySummaryRecordIDs() const { return m_busySummaryRecordIDs; }
     void setBusySummaryRecordIDs(const QSet<QString>& value);
     // kept in the keyring, never in the settings file
@@ -397,6 +422,13 @@ public:
     SpeechModels& models() const { return *m_models; }
     CalendarCoordinator& calendarCoordinator() const { return *m_calendar; }
     SessionRuntime& runtime() { return m_runtime; }
+    // The text bookkeeping of the running session (not observed: views read
+    // chunks and the pending text). Setting pendingEn to "" empties the clock.
+    PendingTextClock& pendingClock() { return m_pendingClock; }
+    TranslationSourceLedger& sourceLedger() { return m_sourceLedger; }
+    TranslationRetryQueue& translationRetryQueue() { return m_translationRetryQueue; }
+    // The level meter the capture thread writes.
+    AudioMeter& meter() const { return *m_meter; }
     MeetingSessionContext& meetingSessionContext() { return m_meetingSessionContext; }
     MeetingLanguages& meetingLanguages() const { return *m_languages; }
     // Hooks the surfaces, the shell and the summaries register; a do-nothing
@@ -429,17 +461,22 @@ Q_SIGNALS:
     void pendingEnChanged();
     void pendingDraftChanged();
     void inflightChanged();
+    void activeTranslationAttemptsChanged();
     void rateLimitedUntilChanged();
     void meetingLanguageTimelineChanged();
+    void lastDraftMsChanged();
+    void lastFinalMsChanged();
     void audioLevelChanged();
     void silentTooLongChanged();
     void audioStalledChanged();
+    void pollTickChanged();
     void transcriptPathChanged();
     void lastSaveAtChanged();
     void transcriptDiskRevisionChanged();
     void summaryDiskRevisionChanged();
     void meetingSummaryRecordIDChanged();
     void meetingSummarySessionBeganChanged();
+    void lastMeetingSummaryEvaluationAtChanged();
     void busySummaryRecordIDsChanged();
     void sessionTokenChanged();
     void accountEmailChanged();
@@ -511,6 +548,10 @@ private:
     std::shared_ptr<ShellHooks> m_shell;
     std::shared_ptr<SummaryHandOff> m_summaryHandOff;
     SessionRuntime m_runtime;
+    PendingTextClock m_pendingClock;
+    TranslationSourceLedger m_sourceLedger;
+    TranslationRetryQueue m_translationRetryQueue;
+    std::unique_ptr<AudioMeter> m_meter;
     MeetingSessionContext m_meetingSessionContext;
 
     std::unique_ptr<SessionPreferences> m_preferences;
@@ -520,6 +561,8 @@ private:
 
     std::optional<QString> m_statusMessage;
     bool m_wantsIslandExpanded = false;
+    // Stored preferences start empty here: the constructor loads every one
+    // (CaptionPreferences holds their defaults).
     bool m_running = false;
     bool m_starting = false;
     bool m_paused = false;
@@ -540,20 +583,25 @@ private:
     QString m_pendingEn;
     QString m_pendingDraft;
     int m_inflight = 0;
+    QHash<QUuid, QUuid> m_activeTranslationAttempts;
     std::optional<QDateTime> m_rateLimitedUntil;
     MeetingLanguageTimeline m_meetingLanguageTimeline;
+    std::optional<int> m_lastDraftMs;
+    std::optional<int> m_lastFinalMs;
     double m_audioLevel = 0;
     bool m_silentTooLong = false;
     bool m_audioStalled = false;
+    int m_pollTick = 0;
     QString m_transcriptPath;
     std::optional<QDateTime> m_lastSaveAt;
     int m_transcriptDiskRevision = 0;
     int m_summaryDiskRevision = 0;
     std::optional<QString> m_meetingSummaryRecordID;
     bool m_meetingSummarySessionBegan = false;
+    std::optional<QDateTime> m_lastMeetingSummaryEvaluationAt;
     QSet<QString> m_busySummaryRecordIDs;
-    QString m_sessionToken;
-    QString m_accountEmail;
+    QString m_sessionToken{};
+    QString m_accountEmail{};
     bool m_activating = false;
     QString m_activationError;
     bool m_codeSent = false;
@@ -562,7 +610,7 @@ private:
     EffectiveMode m_effectiveMode = EffectiveMode::meeting;
     bool m_islandExpanded = false;
     bool m_islandDormant = false;
-    bool m_islandSettingsOpen = false;
+    bool m_islandSettingsOpen{};
     MainSection m_mainSection = MainSection::captions;
     QMap<QString, double> m_modelProgress;
     QSet<QString> m_installedModelLocales;
@@ -570,29 +618,29 @@ private:
     std::optional<QDateTime> m_extensionLastHello;
     QString m_extensionVersion;
     bool m_captionsToExtension = false;
-    bool m_compactCaptions = false;
-    QString m_captionDisplay = QStringLiteral("both");
-    QString m_captionWidthLevel = QStringLiteral("medium");
-    double m_captionOpacity = 0.92;
-    bool m_captionClickThrough = false;
-    bool m_captionsVisibleInScreenShare = false;
-    QString m_chunkLength = QStringLiteral("medium");
-    QString m_captionFontLevel = QStringLiteral("medium");
-    QString m_captionSurface = QStringLiteral("island");
-    QString m_captionFontFamily = QStringLiteral("system");
-    QString m_islandHeightLevel = QStringLiteral("medium");
-    QString m_islandCollapseLevel = QStringLiteral("medium");
-    QString m_model = QStringLiteral("gpt-5.6-luna");
-    QString m_localeID = QStringLiteral("en_US");
-    QString m_uiLanguage;
-    QStringList m_meetingLocales;
-    bool m_autoDownloadModels = true;
-    QString m_glossary;
-    QString m_targetLang = QStringLiteral("Simplified Chinese");
-    MeetingSummaryConsent m_summaryConsent = MeetingSummaryConsent::undecided;
-    bool m_meetingSummariesEnabled = false;
-    QString m_summaryAliasesText;
-    bool m_useProxy = true;
-    QString m_proxyURL;
-    bool m_localForVideo = true;
+    bool m_compactCaptions{};
+    QString m_captionDisplay{};
+    QString m_captionWidthLevel{};
+    double m_captionOpacity{};
+    bool m_captionClickThrough{};
+    bool m_captionsVisibleInScreenShare{};
+    QString m_chunkLength{};
+    QString m_captionFontLevel{};
+    QString m_captionSurface{};
+    QString m_captionFontFamily{};
+    QString m_islandHeightLevel{};
+    QString m_islandCollapseLevel{};
+    QString m_model{};
+    QString m_localeID{};
+    QString m_uiLanguage{};
+    QStringList m_meetingLocales{};
+    bool m_autoDownloadModels{};
+    QString m_glossary{};
+    QString m_targetLang{};
+    MeetingSummaryConsent m_summaryConsent{};
+    bool m_meetingSummariesEnabled{};
+    QString m_summaryAliasesText{};
+    bool m_useProxy{};
+    QString m_proxyURL{};
+    bool m_localForVideo{};
 };

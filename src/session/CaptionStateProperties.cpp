@@ -90,11 +90,6 @@ void CaptionState::setDoneChars(const int& value)
     assign(m_doneChars, value, &CaptionState::doneCharsChanged);
 }
 
-void CaptionState::setPendingEn(const QString& value)
-{
-    assign(m_pendingEn, value, &CaptionState::pendingEnChanged);
-}
-
 void CaptionState::setPendingDraft(const QString& value)
 {
     assign(m_pendingDraft, value, &CaptionState::pendingDraftChanged);
@@ -105,6 +100,11 @@ void CaptionState::setInflight(const int& value)
     assign(m_inflight, value, &CaptionState::inflightChanged);
 }
 
+void CaptionState::setActiveTranslationAttempts(const QHash<QUuid, QUuid>& value)
+{
+    assign(m_activeTranslationAttempts, value, &CaptionState::activeTranslationAttemptsChanged);
+}
+
 void CaptionState::setRateLimitedUntil(const std::optional<QDateTime>& value)
 {
     assign(m_rateLimitedUntil, value, &CaptionState::rateLimitedUntilChanged);
@@ -113,6 +113,16 @@ void CaptionState::setRateLimitedUntil(const std::optional<QDateTime>& value)
 void CaptionState::setMeetingLanguageTimeline(const MeetingLanguageTimeline& value)
 {
     assign(m_meetingLanguageTimeline, value, &CaptionState::meetingLanguageTimelineChanged);
+}
+
+void CaptionState::setLastDraftMs(const std::optional<int>& value)
+{
+    assign(m_lastDraftMs, value, &CaptionState::lastDraftMsChanged);
+}
+
+void CaptionState::setLastFinalMs(const std::optional<int>& value)
+{
+    assign(m_lastFinalMs, value, &CaptionState::lastFinalMsChanged);
 }
 
 void CaptionState::setAudioLevel(const double& value)
@@ -128,6 +138,11 @@ void CaptionState::setSilentTooLong(const bool& value)
 void CaptionState::setAudioStalled(const bool& value)
 {
     assign(m_audioStalled, value, &CaptionState::audioStalledChanged);
+}
+
+void CaptionState::setPollTick(const int& value)
+{
+    assign(m_pollTick, value, &CaptionState::pollTickChanged);
 }
 
 void CaptionState::setTranscriptPath(const QString& value)
@@ -158,6 +173,11 @@ void CaptionState::setMeetingSummaryRecordID(const std::optional<QString>& value
 void CaptionState::setMeetingSummarySessionBegan(const bool& value)
 {
     assign(m_meetingSummarySessionBegan, value, &CaptionState::meetingSummarySessionBeganChanged);
+}
+
+void CaptionState::setLastMeetingSummaryEvaluationAt(const std::optional<QDateTime>& value)
+{
+    assign(m_lastMeetingSummaryEvaluationAt, value, &CaptionState::lastMeetingSummaryEvaluationAtChanged);
 }
 
 void CaptionState::setBusySummaryRecordIDs(const QSet<QString>& value)

@@ -8,7 +8,9 @@
 // loopback servers named by VANTOREL_TEST_SERVICE_URL / VANTOREL_TEST_OPENAI_URL.
 //
 // Prints "delta: <text so far>" for each delta, then "done: <translation>" or
-// "failed: <failure kind> <detail>". Exits 0 only after "done".
+// "failed: <failure kind> <detail>". Exits 0 only after "done". A glossary file
+// is read up to 1 MiB; a larger one (or an endless one such as /dev/zero) is
+// refused with exit code 2 before anything is sent.
 #include "session/AppLanguagePreference.h"
 #include "pipeline/translation/Translator.h"
 
@@ -21,6 +23,26 @@
 #include <optional>
 
 namespace {
+
+constexpr qint64 kMaxGlossaryBytes = 1024 * 1024;
+
+enum class ReadResult { ok, failed, tooLarge };
+
+// Reads `file` in pieces, giving up as soon as it passes `limit` bytes.
+ReadResult readBounded(QFile& file, qint64 limit, QByteArray& data)
+{
+    char piece[64 * 1024];
+    for (;;) {
+        const qint64 n = file.read(piece, qint64(sizeof piece));
+        if (n < 0)
+            return ReadResult::failed;
+        if (n == 0)
+            return ReadResult::ok;
+        if (data.size() + n > limit)
+            return ReadResult::tooLarge;
+        data.append(piece, n);
+    }
+}
 
 // One output line per event: line breaks inside a text are written as \n.
 void printLine(const QString& prefix, QString text)
@@ -79,14 +101,22 @@ int main(int argc, char** argv)
     translator.useProxy = !parser.isSet(direct);
     translator.sessionToken = qEnvironmentVariable("VANTOREL_SESSION_TOKEN").trimmed();
     const QString apiKey = parser.value(key);
-    translator.loadKey = [apiKey] { return apiKey; };
+    translator.setKeySource([apiKey] { return apiKey; });
     if (parser.isSet(glossaryFile)) {
         QFile file(parser.value(glossaryFile));
-        if (!file.open(QIODevice::ReadOnly)) {
+        QByteArray glossary;
+        const ReadResult read =
+            file.open(QIODevice::ReadOnly) ? readBounded(file, kMaxGlossaryBytes, glossary) : ReadResult::failed;
+        if (read == ReadResult::failed) {
             std::fprintf(stderr, "vt-translate: cannot read %s\n", qPrintable(file.fileName()));
             return 2;
         }
-        translator.glossary = QString::fromUtf8(file.readAll());
+        if (read == ReadResult::tooLarge) {
+            std::fprintf(stderr, "vt-translate: the glossary file %s is larger than 1 MiB\n",
+                         qPrintable(file.fileName()));
+            return 2;
+        }
+        translator.glossary = QString::fromUtf8(glossary);
     }
 
     std::optional<TranslateFailure> failure;

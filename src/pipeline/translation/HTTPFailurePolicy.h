@@ -1,11 +1,34 @@
 #pragma once
-// The status line of a failed service answer.
+// What the translator tells its owner about a request that did not deliver:
+// the failure for the session object and the status line for the user, in
+// the order they are reported. The service's statuses put the status line
+// first; the transport's failures and the direct mode's statuses put the
+// failure first.
+#include "pipeline/translation/ExchangeOutcome.h"
+#include "pipeline/translation/TranslateFailure.h"
+
 #include <QString>
 #include <optional>
 
 namespace HTTPFailurePolicy {
-// The UI-text key (looked up by the caller) for `status` with the service's
-// error code: "请求太频繁，稍等片刻" for 429 with "rate_limited", otherwise
-// "翻译服务暂时故障（%@），稍后自动恢复".
+
+enum class Mode { service, direct };
+
+struct Report {
+    std::optional<TranslateFailure> failure;
+    QString status; // localised; empty: none
+    bool statusFirst = false;
+};
+
+// The report of `outcome` in `mode`; empty for an answer or a quiet end.
+Report report(const ExchangeOutcome& outcome, Mode mode);
+
+// No session token, or none that may be sent: the service request is not made.
+Report missingSessionToken();
+
+// The UI-text key (looked up by the caller) of the status line for a
+// service's 429 with its error code: "请求太频繁，稍等片刻" for "rate_limited",
+// otherwise "翻译服务暂时故障（%@），稍后自动恢复".
 QString messageKey(int status, const std::optional<QString>& errorCode);
+
 } // namespace HTTPFailurePolicy

@@ -12,7 +12,13 @@
 // requests built afterwards. All callbacks are called on the translator's
 // thread, never from inside translate() except for a chunk with nothing to
 // translate.
+//
+// Any callback may cancel, start new work or destroy the translator. A
+// destroyed translator calls nothing more: its running chunks end without
+// their onDone.
 #include "foundation/Clock.h"
+#include "pipeline/translation/ApiKeyCache.h"
+#include "pipeline/translation/DirectRequest.h"
 #include "pipeline/translation/TranslateFailure.h"
 
 #include <QHash>
@@ -25,6 +31,12 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
+class TranslationExchange;
+struct ExchangeOutcome;
+namespace HTTPFailurePolicy {
+struct Report;
+}
 
 class Translator : public QObject {
     Q_OBJECT
@@ -45,15 +57,18 @@ public:
     QString proxyURL;          // base of the service endpoints (the built-in base)
     QString sessionToken;      // bearer token of the signed-in session
     // Optional fields of direct requests. A server that rejects a request with
-    // 400 clears them one by one for the life of the translator.
+    // 400 clears, for the life of the translator, the first of them that this
+    // very request sent (see DirectRequest).
     bool useReasoningEffort = true;
     bool usePriority = true;
     bool useTemperature = true;
     // Base of the chat-completions API.
     QString chatCompletionsURL;
-    // The user's key, read at every direct request and direct warm-up; an empty
-    // key sends nothing.
-    std::function<QString()> loadKey;
+
+    // Where the direct mode reads the user's key (by default the keyring). The
+    // source runs on a worker thread; the key is kept until the API refuses it
+    // (401), and an empty key sends nothing. Setting a source forgets the key.
+    void setKeySource(std::function<QString()> source);
 
     // Translates `chunk` with `previous` (the source of the chunk before) as
     // context. `onDelta` gets the whole translation so far each time it grows;
@@ -63,16 +78,10 @@ public:
                    DoneCallback onDone);
     // Opens the connection before the first chunk; the answer is ignored.
     void warmup();
-    // Cancels the running request of one chunk, if any.
+    // Cancels the running request of one chunk, if any (every run of that id).
     void cancel(const QUuid& id);
     // Cancels every running request; each ends with one onDone without a result.
     void cancelAll();
-
-    // The direct mode's system message for a part whose context is `previous`.
-    QString systemPrompt(const QString& previous) const;
-    // The "glossary" field of a service request: the first 80 non-empty lines,
-    // joined with line feeds, cut to 4000 characters.
-    static QString serviceGlossary(const QString& glossary);
 
     // The network access shared by the translator and the sign-in client:
     // created on first use on the calling (main) thread, never follows redirects.
@@ -85,23 +94,29 @@ public:
     struct Handle;
     struct Group;
     struct PartArgs;
-    struct TransportError;
-    class Exchange;
 
 private:
     bool onOwnThread() const;
+    DirectRequest::Options directOptions() const;
     void runGroup(const std::shared_ptr<Group>& group);
-    void startPart(const std::shared_ptr<PartArgs>& args);
+    void finishGroup(std::shared_ptr<Group> group, const std::optional<QString>& result);
+    void startPart(const std::shared_ptr<PartArgs>& args, DirectRequest::Options options);
+    void sendDirect(const std::shared_ptr<PartArgs>& args, DirectRequest::Options options, const QString& key,
+                    TranslationExchange* exchange);
+    void endPart(const std::shared_ptr<PartArgs>& args, const Handle* handle, bool direct,
+                 const ExchangeOutcome& outcome);
     void unregisterPart(const QUuid& id, const Handle* handle);
+    void sendWarmup(const QString& key);
+    void drainWarmup(QNetworkReply* reply);
 
-    // Failure reporting: an error alone, a status alone (direct mode), or
-    // neither (a direct request without an HTTP answer).
-    void report(std::optional<int> status, const std::optional<TransportError>& error);
-    void reportServiceStatus(int status, const std::optional<QString>& errorCode);
-    void emitFailure(const TranslateFailure& failure);
-    void emitStatus(const QString& text);
+    // Reports, then ends the part with `result`. Every call out may destroy
+    // the translator; nothing after it touches the translator unless alive.
+    void deliver(const HTTPFailurePolicy::Report& report, std::shared_ptr<PartArgs> args,
+                 const std::optional<QString>& result);
 
     Clock& m_clock;
-    QHash<QUuid, std::shared_ptr<Handle>> m_tasks;  // running part request of each chunk
-    QHash<QUuid, std::shared_ptr<Handle>> m_groups; // running loop over each chunk's parts
+    ApiKeyCache m_key;
+    // A chunk id given again while its first run goes on names both runs.
+    QMultiHash<QUuid, std::shared_ptr<Handle>> m_tasks;  // running part request of each chunk
+    QMultiHash<QUuid, std::shared_ptr<Handle>> m_groups; // running loop over each chunk's parts
 };

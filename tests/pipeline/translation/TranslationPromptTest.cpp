@@ -1,4 +1,6 @@
-#include "pipeline/translation/Translator.h"
+#include "pipeline/translation/DirectRequest.h"
+#include "pipeline/translation/GlossaryTerms.h"
+#include "pipeline/translation/ServiceRequest.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +26,7 @@ const QString kPrevious =
 
 QString prompt(const QString& glossary, const QString& previous)
 {
-    Translator translator;
-    translator.targetLanguage = QStringLiteral("Japanese");
-    translator.glossary = glossary;
-    return translator.systemPrompt(previous);
+    return DirectRequest::systemPrompt(QStringLiteral("Japanese"), glossary, previous);
 }
 
 } // namespace
@@ -73,13 +72,49 @@ TEST(TranslationPrompt, ServiceGlossaryKeeps80NonEmptyLinesAnd4000Characters)
     QStringList lines;
     for (int i = 0; i < 100; ++i)
         lines << QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0')) << QString();
-    const QString sent = Translator::serviceGlossary(lines.join('\n'));
+    const QString sent = ServiceRequest::glossaryField(lines.join('\n'));
     EXPECT_EQ(sent.split('\n').size(), 80);
     EXPECT_TRUE(sent.startsWith(QStringLiteral("t00\nt01\n")));
     EXPECT_TRUE(sent.endsWith(QStringLiteral("\nt79")));
 
     const QString longLine(3000, QLatin1Char('x'));
-    const QString cut = Translator::serviceGlossary(longLine + '\n' + longLine);
+    const QString cut = ServiceRequest::glossaryField(longLine + '\n' + longLine);
     EXPECT_EQ(cut.size(), 4000);
     EXPECT_EQ(cut.at(3000), QLatin1Char('\n'));
+}
+
+// One reading of the glossary for both modes: a line cut at each line feed and
+// trimmed of white space is a term unless nothing is left; blank lines do not
+// count towards the 80 terms.
+TEST(TranslationPrompt, GlossaryTermsAreTheNonBlankLinesTrimmed)
+{
+    QStringList many;
+    for (int i = 0; i < 90; ++i)
+        many << QStringLiteral("t%1").arg(i) << QStringLiteral(" \t ");
+    QStringList first80;
+    for (int i = 0; i < 80; ++i)
+        first80 << QStringLiteral("t%1").arg(i);
+
+    const struct {
+        const char* name;
+        QString glossary;
+        QStringList terms;
+    } cases[] = {
+        {"empty", QString(), {}},
+        {"onlyBlankLines", QStringLiteral("\n \n\t\n\r\n\u3000"), {}},
+        {"trimmedOfSpacesAndTabs", QStringLiteral("  Kubernetes\t\n\tQ3 OKR  "), {"Kubernetes", "Q3 OKR"}},
+        {"windowsLineEnds", QStringLiteral("Acme\r\n\r\nrust -> Rust\r\n"), {"Acme", "rust -> Rust"}},
+        {"innerSpacesKept", QStringLiteral("a  →  b"), {"a  →  b"}},
+        {"blankLinesDoNotCount", many.join('\n'), first80},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GlossaryTerms::terms(c.glossary), c.terms) << c.name;
+        // The service gets exactly these terms, one a line.
+        EXPECT_EQ(ServiceRequest::glossaryField(c.glossary), c.terms.join('\n')) << c.name;
+        // The prompt lists them (as kept or mapped terms) or has no glossary at all.
+        const QString prompt = DirectRequest::systemPrompt(QStringLiteral("Japanese"), c.glossary, {});
+        EXPECT_EQ(prompt.contains(kGlossaryHeading), !c.terms.isEmpty()) << c.name;
+        if (!c.terms.isEmpty())
+            EXPECT_TRUE(prompt.contains(QString(c.terms.last()).replace(QStringLiteral("->"), QStringLiteral("→")))) << c.name;
+    }
 }

@@ -1,5 +1,6 @@
 // The translator against the loopback stub server.
 #include "pipeline/translation/Translator.h"
+#include "pipeline/translation/DirectRequest.h"
 #include "pipeline/text/TranslationText.h"
 #include "support/QtPrinters.h"
 #include "support/FakeClock.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 namespace {
@@ -51,7 +53,7 @@ protected:
         translator.proxyURL = stub.baseUrl();
         translator.chatCompletionsURL = stub.baseUrl();
         translator.sessionToken = QStringLiteral("tok-123");
-        translator.loadKey = [] { return QStringLiteral("sk-test"); };
+        translator.setKeySource([] { return QStringLiteral("sk-test"); });
         translator.onStatus = [this](const QString& text) { events << QStringLiteral("status: ") + text; };
         translator.onFailure = [this](const TranslateFailure& f) { events << QStringLiteral("failure: ") + f.describe(); };
     }
@@ -344,7 +346,7 @@ TEST_F(TranslatorTest, MissingCredentialsSendNothing)
 
     events.clear();
     translator.useProxy = false;
-    translator.loadKey = [] { return QStringLiteral("  \n"); };
+    translator.setKeySource([] { return QStringLiteral("  \n"); });
     run(QStringLiteral("hello"));
     EXPECT_EQ(events, QStringList{"done: nothing"});
     EXPECT_TRUE(stub.requests().empty());
@@ -447,7 +449,7 @@ TEST_F(TranslatorTest, DirectModeDropsOptionalFieldsOneBadRequestAtATime)
     EXPECT_EQ(firstBody.value("stream").toBool(), true);
     EXPECT_EQ(firstBody.value("max_completion_tokens").toInt(), 400);
     EXPECT_EQ(firstBody.value("messages").toArray().at(0).toObject(),
-              (QJsonObject{{"role", "system"}, {"content", translator.systemPrompt("earlier")}}));
+              (QJsonObject{{"role", "system"}, {"content", DirectRequest::systemPrompt(translator.targetLanguage, translator.glossary, "earlier")}}));
     EXPECT_EQ(requests[0].headers.value("authorization"), "Bearer sk-test");
 
     // Later requests keep the reduced body.
@@ -477,6 +479,143 @@ TEST_F(TranslatorTest, ALadderStepThatSucceedsEndsTheChunkOnce)
     EXPECT_FALSE(translator.usePriority);
     EXPECT_TRUE(translator.useTemperature);
     EXPECT_TRUE(translator.useReasoningEffort);
+}
+
+// Requests that were all sent with "service_tier" and all refused with 400
+// drop that one field; none of them takes a field another request dropped as
+// its own.
+TEST_F(TranslatorTest, ConcurrentBadRequestsDropOnlyAFieldTheyEachSent)
+{
+    translator.useProxy = false;
+    auto allArrived = std::make_shared<Gate>();
+    stub.stream("POST", "/v1/chat/completions", [=](const StubServer::Request& r) {
+        const QJsonObject body = json(r);
+        if (body.contains("service_tier"))
+            return Script().status(400).raw("{}").holdHeadersUntil(allArrived);
+        return StubServer::chatAnswer({body.value("messages").toArray().at(1).toObject().value("content").toString()});
+    });
+
+    const QStringList chunks{"one", "two", "three"};
+    QList<std::shared_ptr<Call>> calls;
+    for (const QString& chunk : chunks)
+        calls << start(chunk);
+    ASSERT_TRUE(received("/v1/chat/completions", 3));
+    allArrived->open();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(finished(calls[i]));
+        EXPECT_EQ(calls[i]->result, chunks[i]);
+    }
+
+    EXPECT_FALSE(translator.usePriority);
+    EXPECT_TRUE(translator.useTemperature);
+    EXPECT_TRUE(translator.useReasoningEffort);
+    const auto requests = stub.requests("/v1/chat/completions");
+    ASSERT_EQ(requests.size(), 6u);
+    for (size_t i = 3; i < 6; ++i) {
+        const QJsonObject body = json(requests[i]);
+        EXPECT_FALSE(body.contains("service_tier")) << i;
+        EXPECT_TRUE(body.contains("temperature")) << i;
+        EXPECT_TRUE(body.contains("reasoning_effort")) << i;
+    }
+    EXPECT_EQ(events.filter("failure").size(), 0);
+}
+
+// The key is read on a worker thread, kept, and read again after the API
+// refused it.
+TEST_F(TranslatorTest, DirectModeReadsTheKeyOffTheMainThreadOnceAndAgainAfterA401)
+{
+    translator.useProxy = false;
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    auto onMainThread = std::make_shared<std::atomic<bool>>(false);
+    QThread* main = QCoreApplication::instance()->thread();
+    translator.setKeySource([=] {
+        if (QThread::currentThread() == main)
+            *onMainThread = true;
+        return QStringLiteral("sk-%1").arg(++*reads);
+    });
+
+    stub.stream("POST", "/v1/chat/completions", StubServer::chatAnswer({"好"}));
+    run(QStringLiteral("one"));
+    run(QStringLiteral("two"));
+    stub.respondError("POST", "/v1/chat/completions", 401, {{"error", "invalid_api_key"}});
+    run(QStringLiteral("three"));
+    stub.stream("POST", "/v1/chat/completions", StubServer::chatAnswer({"好"}));
+    EXPECT_EQ(run(QStringLiteral("four"))->result, QStringLiteral("好"));
+
+    QStringList keys;
+    for (const auto& r : stub.requests("/v1/chat/completions"))
+        keys << r.headers.value("authorization");
+    EXPECT_EQ(keys, (QStringList{"Bearer sk-1", "Bearer sk-1", "Bearer sk-1", "Bearer sk-2"}));
+    EXPECT_EQ(reads->load(), 2);
+    EXPECT_FALSE(onMainThread->load());
+}
+
+// A key read that does not return (a keyring waiting to be unlocked) holds no
+// chunk for ever: it can be cancelled and ends at the usual time limit.
+TEST_F(TranslatorTest, AChunkWaitingForItsKeyCanBeCancelledAndTimesOut)
+{
+    translator.useProxy = false;
+    stub.stream("POST", "/v1/chat/completions", StubServer::chatAnswer({"x"}));
+    const struct {
+        const char* name;
+        std::function<void()> end;
+        QStringList events;
+    } cases[] = {
+        {"cancelled", [&] { translator.cancelAll(); }, {"failure: cancelled", "done: nothing"}},
+        {"timedOut",
+         [&] {
+             clock.advance(14.9);
+             EXPECT_TRUE(events.isEmpty());
+             clock.advance(0.2);
+         },
+         {"failure: network 翻译请求超时", "status: 翻译请求超时", "done: nothing"}},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        stub.clearRequests();
+        auto release = std::make_shared<std::promise<void>>();
+        auto reading = std::make_shared<std::atomic<bool>>(false);
+        translator.setKeySource([future = release->get_future().share(), reading] {
+            *reading = true;
+            future.wait();
+            return QStringLiteral("sk-late");
+        });
+
+        auto call = start(QStringLiteral("hello"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reading->load(); }, kWaitMs)) << c.name;
+        c.end();
+        ASSERT_TRUE(finished(call)) << c.name;
+        EXPECT_EQ(events, c.events) << c.name;
+
+        release->set_value();
+        // Once read, the key serves the next chunk; the ended one never went out.
+        EXPECT_EQ(run(QStringLiteral("next"))->result, QStringLiteral("x")) << c.name;
+        const auto requests = stub.requests("/v1/chat/completions");
+        ASSERT_EQ(requests.size(), 1u) << c.name;
+        EXPECT_EQ(json(requests[0]).value("messages").toArray().at(1).toObject().value("content").toString(), "next");
+        EXPECT_EQ(requests[0].headers.value("authorization"), "Bearer sk-late");
+    }
+}
+
+TEST_F(TranslatorTest, CancellingAnIdEndsEveryRunOfIt)
+{
+    auto gate = std::make_shared<Gate>();
+    stub.stream("POST", "/translate", Script().event(StubServer::chatChunk("x")).waitFor(gate).done());
+    const QUuid id = QUuid::createUuid();
+    auto first = start(QStringLiteral("first"), {}, id);
+    auto again = start(QStringLiteral("again"), {}, id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->deltas.isEmpty() && !again->deltas.isEmpty(); }, kWaitMs));
+    EXPECT_EQ(translator.runningGroups(), 2);
+
+    translator.cancel(id);
+    EXPECT_EQ(translator.runningGroups(), 0);
+    EXPECT_EQ(translator.runningParts(), 0);
+    for (const auto& call : {first, again}) {
+        ASSERT_TRUE(finished(call));
+        EXPECT_EQ(call->completions, 1);
+        EXPECT_EQ(call->result, std::nullopt);
+    }
+    gate->open();
 }
 
 TEST_F(TranslatorTest, CancelAllEndsEveryPendingRequestExactlyOnceWithNothing)
@@ -573,9 +712,9 @@ TEST_F(TranslatorTest, WarmupOpensTheConnectionAndReportsNothing)
 
     translator.useProxy = false;
     translator.model = QStringLiteral("warm-model");
-    translator.loadKey = [] { return QString(); };
+    translator.setKeySource([] { return QString(); });
     translator.warmup(); // no key: nothing is sent
-    translator.loadKey = [] { return QStringLiteral("sk-warm"); };
+    translator.setKeySource([] { return QStringLiteral("sk-warm"); });
     translator.warmup();
     ASSERT_TRUE(received("/v1/chat/completions", 1));
     const auto direct = stub.requests("/v1/chat/completions");

@@ -12,11 +12,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct ToolRun {
     int exitCode = -1;
     QStringList lines;
+    QString errors; // standard error
 };
 
 class VtTranslateToolTest : public ::testing::Test {
@@ -46,6 +49,7 @@ protected:
         }
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         run.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        run.errors = QString::fromUtf8(process.readAllStandardError());
         return run;
     }
 
@@ -114,6 +118,39 @@ TEST_F(VtTranslateToolTest, FailsWithAClearLineAndANonZeroExit)
     const ToolRun noToken = runTool({"--target", "Simplified Chinese", "hello"}, QString());
     EXPECT_EQ(noToken.lines, QStringList{"failed: unauthorized"});
     EXPECT_NE(noToken.exitCode, 0);
+}
+
+// A glossary file is read up to 1 MiB: past that, or endless, it is refused
+// at once with a clear line and nothing is sent.
+TEST_F(VtTranslateToolTest, RefusesAGlossaryFileOver1MiB)
+{
+    stub.stream("POST", "/translate", StubServer::chatAnswer({"好"}));
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, qint64 size) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray line("term\n");
+        for (qint64 written = 0; written < size; written += line.size())
+            file.write(line.left(int(std::min<qint64>(line.size(), size - written))));
+        return path;
+    };
+    const QString atLimit = write(QStringLiteral("limit.txt"), 1024 * 1024);
+    const QString overLimit = write(QStringLiteral("over.txt"), 1024 * 1024 + 1);
+
+    const ToolRun accepted = runTool({"--target", "Japanese", "--glossary-file", atLimit, "hello"});
+    EXPECT_EQ(accepted.exitCode, 0);
+    ASSERT_EQ(stub.requests("/translate").size(), 1u);
+    EXPECT_EQ(QJsonDocument::fromJson(stub.requests("/translate")[0].body).object().value("glossary").toString(),
+              QStringList(80, QStringLiteral("term")).join('\n'));
+
+    for (const QString& path : {overLimit, QStringLiteral("/dev/zero")}) {
+        const ToolRun refused = runTool({"--target", "Japanese", "--glossary-file", path, "hello"});
+        EXPECT_EQ(refused.exitCode, 2) << qPrintable(path);
+        EXPECT_TRUE(refused.lines.isEmpty()) << qPrintable(path);
+        EXPECT_EQ(refused.errors, QStringLiteral("vt-translate: the glossary file %1 is larger than 1 MiB\n").arg(path));
+    }
+    EXPECT_EQ(stub.requests("/translate").size(), 1u);
 }
 
 } // namespace

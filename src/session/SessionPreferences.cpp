@@ -4,6 +4,7 @@
 #include "foundation/UILang.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/SettingsStore.h"
+#include "session/AppLanguagePreference.h"
 #include "session/CaptionState.h"
 #include "session/MeetingContextTerms.h"
 #include "session/SessionTokenStore.h"
@@ -90,8 +91,7 @@ void SessionPreferences::addGlossaryTerm(const QString& term)
 
 void SessionPreferences::persistUiLanguage(const QString& code)
 {
-    // Until the UI-language preference module lands: the choice alone.
-    m_state.settings().setValue(K::uiLanguage, code);
+    AppLanguagePreference::persist(code, m_state.settings());
 }
 
 void SessionPreferences::modelAssigned()

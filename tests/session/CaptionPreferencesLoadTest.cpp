@@ -52,6 +52,7 @@ const LoadCase kCases[] = {
          EXPECT_EQ(s.uiLanguage(), "ko");
          EXPECT_EQ(s.targetLang(), "Korean");
          EXPECT_EQ(file.value("uiLanguage"), QJsonValue("ko"));
+         EXPECT_EQ(file.value("AppleLanguages"), QJsonValue(QJsonArray{"ko"}));
          EXPECT_EQ(file.value("targetLang"), QJsonValue("Korean"));
          EXPECT_EQ(s.captionSurface(), "island");
          EXPECT_EQ(file.value("captionSurface"), QJsonValue("island"));

@@ -253,6 +253,7 @@ TEST_F(CaptionStateHandlersTest, UiLanguageFeedsEveryLookupAndPersists)
     EXPECT_EQ(L10n::tr("就绪"), "Ready");
     EXPECT_EQ(state.status(), "Ready");
     EXPECT_EQ(settings.string("uiLanguage"), "en");
+    EXPECT_EQ(settings.stringList("AppleLanguages"), QStringList{"en"});
 
     // Every assignment persists; an unsupported code leaves the override.
     settings.remove("uiLanguage");
@@ -261,6 +262,7 @@ TEST_F(CaptionStateHandlersTest, UiLanguageFeedsEveryLookupAndPersists)
     EXPECT_EQ(settings.string("uiLanguage"), "en");
     state.setUiLanguage("fr");
     EXPECT_EQ(settings.string("uiLanguage"), "fr");
+    EXPECT_EQ(settings.stringList("AppleLanguages"), QStringList{"en"});
 }
 
 TEST_F(CaptionStateHandlersTest, NoSecretEverReachesTheSettingsFile)
@@ -299,6 +301,17 @@ TEST_F(CaptionStateHandlersTest, CaptionFontFollowsTheFamily)
     const QFont rounded = state.captionFont(20, QFont::Bold);
     EXPECT_EQ(rounded.pointSizeF(), 20);
     EXPECT_EQ(rounded.weight(), QFont::Bold);
+}
+
+TEST_F(CaptionStateHandlersTest, EmptyingThePendingTextResetsItsClock)
+{
+    state.setPendingEn("hello");
+    state.pendingClock().update(GraphemeText(QStringLiteral("hello")), 5.0);
+    state.setPendingEn("hello!");
+    EXPECT_EQ(state.pendingClock().observed.size(), 5u); // only the empty text resets it
+    state.setPendingEn("");
+    EXPECT_TRUE(state.pendingClock().observed.empty());
+    EXPECT_FALSE(state.pendingClock().changedAt);
 }
 
 TEST(CaptionChunkTest, DisplayTranslation)

@@ -72,11 +72,6 @@ void ApiKeyCache::forget()
     ++m_state->generation;
 }
 
-bool ApiKeyCache::hasKey() const
-{
-    return m_state->key.has_value();
-}
-
 void ApiKeyCache::withKey(QObject* context, std::function<void(const QString& key)> ready)
 {
     if (m_state->key) {

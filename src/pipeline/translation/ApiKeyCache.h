@@ -36,8 +36,6 @@ public:
     // dropped when `context` is gone by then.
     void withKey(QObject* context, std::function<void(const QString& key)> ready);
 
-    bool hasKey() const;
-
     // The one thread that reads keys: a slow keyring (an unlock prompt) holds
     // up key reads only, never the shared pool.
     static QThreadPool* pool();

@@ -61,6 +61,19 @@ TEST_F(MeetingLanguagesTest, QueuesOnlyWhatIsMissingAndNotQueued)
     EXPECT_EQ(models.installCalls.size(), 1);
 }
 
+TEST_F(MeetingLanguagesTest, TheEnginePublishesIntoTheSameModelState)
+{
+    ModelStateSink& engine = session.transcriber().sink;
+    engine.setProgress("fr_FR", 0.3);
+    EXPECT_TRUE(engine.hasProgress("fr_FR"));
+    state.predownloadModels({"fr_FR"}); // the engine installs it already
+    EXPECT_TRUE(models.installCalls.isEmpty());
+    engine.removeProgress("fr_FR");
+    engine.setInstalledLocales({"fr_fr"});
+    EXPECT_TRUE(state.modelProgress().isEmpty());
+    EXPECT_EQ(state.installedModelLocales(), QSet<QString>{"fr_fr"});
+}
+
 TEST_F(MeetingLanguagesTest, NothingHappensWhileDownloadsAreOff)
 {
     state.setAutoDownloadModels(false);

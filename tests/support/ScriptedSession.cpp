@@ -28,6 +28,7 @@ ScriptedSession::ScriptedSession(const QJsonObject& script)
     , m_surfaces(std::make_shared<FakeCaptionSurfaces>())
     , m_shell(std::make_shared<FakeShellHooks>())
     , m_summaries(std::make_shared<FakeSummaryHandOff>())
+    , m_calendar(std::make_shared<FakeCalendarProvider>())
 {
     const QJsonObject preferences = script.value(QStringLiteral("preferences")).toObject();
     for (auto it = preferences.begin(); it != preferences.end(); ++it)
@@ -54,6 +55,7 @@ ScriptedSession::ScriptedSession(const QJsonObject& script)
     services.transcriber = std::move(transcriber);
     services.translator = std::move(translator);
     services.models = std::move(models);
+    services.calendarProviders = {m_calendar};
     m_state = std::make_unique<CaptionState>(std::move(services));
     m_state->setSurfaces(m_surfaces);
     m_state->setShell(m_shell);

@@ -19,6 +19,7 @@
 // settings file lives in a temporary folder of the session's own.
 #include "session/CaptionState.h"
 #include "support/FakeChunkTranslator.h"
+#include "support/FakeCalendarProvider.h"
 #include "support/FakeCaptureSource.h"
 #include "support/FakeClock.h"
 #include "support/FakeSecretStore.h"
@@ -51,6 +52,8 @@ public:
     FakeCaptionSurfaces& surfaces() { return *m_surfaces; }
     FakeShellHooks& shell() { return *m_shell; }
     FakeSummaryHandOff& summaries() { return *m_summaries; }
+    // The one calendar provider of the session's calendar coordinator.
+    FakeCalendarProvider& calendar() { return *m_calendar; }
 
     // Applies the session part of a script (everything but "preferences").
     void apply(const QJsonObject& script);
@@ -68,5 +71,6 @@ private:
     std::shared_ptr<FakeCaptionSurfaces> m_surfaces;
     std::shared_ptr<FakeShellHooks> m_shell;
     std::shared_ptr<FakeSummaryHandOff> m_summaries;
+    std::shared_ptr<FakeCalendarProvider> m_calendar;
     std::unique_ptr<CaptionState> m_state;
 };

@@ -58,8 +58,6 @@ CaptionState::CaptionState(CaptionServices services, QObject* parent)
     m_preferences->load();
     m_languages = std::make_unique<MeetingLanguages>(*this);
     m_transcriber->setModelStateSink(modelStateSink());
-    m_runtime.chunkTimer.setInterval(200);
-    m_runtime.micPollTimer.setInterval(250);
 
     for (auto changed : {&CaptionState::islandSettingsOpenChanged, &CaptionState::errorBannerChanged,
                          &CaptionState::pausedChanged, &CaptionState::chunksChanged, &CaptionState::pendingEnChanged,

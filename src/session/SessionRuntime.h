@@ -7,7 +7,7 @@
 #include "session/ExclusiveEngineStart.h"
 
 #include <QDateTime>
-#include <QTimer>
+#include <chrono>
 #include <optional>
 
 struct SessionRuntime {
@@ -30,8 +30,13 @@ struct SessionRuntime {
     OwnedTask meetingSummaryIngressTask;
     OwnedTask meetingSummaryFinalizationTask;
     OwnedTask meetingSummaryRetryTask;
-    QTimer chunkTimer;   // 0.2 s while a session runs
-    QTimer micPollTimer; // 0.25 s while a session runs
+    // The two loops of a running session, each a coroutine that waits on the
+    // session clock between steps (so tests drive them with a fake clock) and
+    // ends when its session ticket goes stale.
+    static constexpr std::chrono::milliseconds chunkInterval{200};
+    static constexpr std::chrono::milliseconds pollInterval{250};
+    OwnedTask chunkTimer;
+    OwnedTask micPollTimer;
 
     // A new session generation, always greater than every summary-retry generation.
     Generation::Ticket beginSession()

@@ -13,6 +13,10 @@ public:
     int stops = 0;
     std::optional<QString> failWith; // the next starts throw this message
     IOBlock ioBlock;
+    bool interrupted = false;
+    PermissionEvidence permission = PermissionEvidence::verified;
+    std::function<void()> onDefaultDeviceChanged;
+    std::function<void(const QString&)> onInterrupted;
 
     QCoro::Task<> start(IOBlock block) override
     {
@@ -30,6 +34,13 @@ public:
         ioBlock = nullptr;
     }
     bool isRunning() const override { return m_running; }
+    bool isInterrupted() const override { return interrupted; }
+    void setEventHandlers(std::function<void()> deviceChanged, std::function<void(const QString&)> lost) override
+    {
+        onDefaultDeviceChanged = std::move(deviceChanged);
+        onInterrupted = std::move(lost);
+    }
+    QCoro::Task<PermissionEvidence> probePermission() override { co_return permission; }
 
 private:
     bool m_running = false;

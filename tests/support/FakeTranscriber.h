@@ -41,6 +41,14 @@ public:
         return [](const AudioBufferList&, const AudioFormat&) {};
     }
     void setModelStateSink(ModelStateSink s) override { sink = std::move(s); }
+    void setDownloadProgressHandler(std::function<void(double)> handler) override
+    {
+        onDownloadProgress = std::move(handler);
+    }
+    QString downloadingModelLocale() const override { return downloading; }
+
+    std::function<void(double)> onDownloadProgress;
+    QString downloading;
 
     void deliver(const TranscriptEvent& event)
     {

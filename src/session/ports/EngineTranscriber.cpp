@@ -33,3 +33,13 @@ void EngineTranscriber::setModelStateSink(ModelStateSink sink)
 {
     m_engine->setModelStateSink(std::move(sink));
 }
+
+void EngineTranscriber::setDownloadProgressHandler(std::function<void(double)> onProgress)
+{
+    m_engine->onDownloadProgress = std::move(onProgress);
+}
+
+QString EngineTranscriber::downloadingModelLocale() const
+{
+    return m_engine->downloadingModelLocale();
+}

@@ -16,6 +16,8 @@ public:
     void stop() override;
     CaptureSource::IOBlock feeder() const override;
     void setModelStateSink(ModelStateSink sink) override;
+    void setDownloadProgressHandler(std::function<void(double)> onProgress) override;
+    QString downloadingModelLocale() const override;
 
     TranscribeEngine& engine() { return *m_engine; }
 

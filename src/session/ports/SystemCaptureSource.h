@@ -14,6 +14,10 @@ public:
     QCoro::Task<> start(IOBlock ioBlock) override;
     void stop() override;
     bool isRunning() const override;
+    bool isInterrupted() const override;
+    void setEventHandlers(std::function<void()> onDefaultDeviceChanged,
+                          std::function<void(const QString& text)> onInterrupted) override;
+    QCoro::Task<PermissionEvidence> probePermission() override;
 
     SystemAudioTap& tap() { return *m_tap; }
 

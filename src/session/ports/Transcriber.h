@@ -22,6 +22,10 @@ public:
     virtual void stop() = 0;
     // What the capture source feeds (may outlive the transcriber).
     virtual CaptureSource::IOBlock feeder() const = 0;
+    // The raw fraction (0...1) of the model a start downloads; the locale
+    // downloading now (empty when none).
+    virtual void setDownloadProgressHandler(std::function<void(double)> onProgress) = 0;
+    virtual QString downloadingModelLocale() const = 0;
     // Where model download progress and the installed set are published.
     virtual void setModelStateSink(ModelStateSink sink) = 0;
 };

@@ -29,6 +29,18 @@ protected:
     }
 };
 
+TEST_F(CaptionStateHandlersTest, LoadingRunsNoHandler)
+{
+    // Nothing reached the translator or the surfaces while the preferences loaded.
+    const FakeChunkTranslator& translator = session.translator();
+    EXPECT_EQ(translator.modelSets + translator.glossarySets + translator.targetSets + translator.proxySets
+                  + translator.tokenSets,
+              0);
+    EXPECT_TRUE(surfaceCalls.isEmpty());
+    EXPECT_FALSE(settings.contains("model"));
+    EXPECT_FALSE(settings.contains("glossary"));
+}
+
 TEST_F(CaptionStateHandlersTest, EqualAssignmentNotifiesNobodyButRunsTheHandler)
 {
     QSignalSpy modelSpy(&state, &CaptionState::modelChanged);

@@ -180,7 +180,9 @@ TEST_F(ModelStoreTest, engineDownloadsAMissingModelWithProgress)
 // file is left and the superseded start ends as cancelled.
 TEST_F(ModelStoreTest, abandoningAStartAbortsItsDownload)
 {
-    const QByteArray archive = tarGz(validModel(noise(1 << 20)));
+    // The held-back half is larger than loopback's socket buffers can take, so
+    // the server can only write all of it to a client that keeps reading.
+    const QByteArray archive = tarGz(validModel(noise(24 << 20)));
     using Engine = std::unique_ptr<TranscribeEngine>;
     const std::pair<const char*, std::function<void(Engine&)>> abandons[] = {
         {"stop", [](Engine& engine) { engine->stop(); }},

@@ -126,4 +126,19 @@ TEST_F(ScriptedSessionTest, PutsTheSessionIntoTheScriptedState)
     EXPECT_THROW(ScriptedSession::fromFile(dir.filePath("missing.json")), std::runtime_error);
 }
 
+TEST_F(ScriptedSessionTest, EverySampleScriptLoads)
+{
+    const QStringList names = ScriptedSession::sampleNames();
+    EXPECT_EQ(names, QStringList({"error-banner", "idle-signed-out", "paused", "running"}));
+    for (const QString& name : names) {
+        const auto session = ScriptedSession::fromFile(ScriptedSession::samplePath(name));
+        const CaptionState& s = session->state();
+        EXPECT_EQ(s.sessionToken().isEmpty(), name == "idle-signed-out") << name.toStdString();
+        EXPECT_EQ(s.running(), name != "idle-signed-out") << name.toStdString();
+    }
+    const auto running = ScriptedSession::fromFile(ScriptedSession::samplePath("running"));
+    EXPECT_EQ(running->state().meetingLocales(), QStringList({"en_US", "ja_JP"}));
+    EXPECT_EQ(running->state().chunks().size(), 2);
+}
+
 } // namespace

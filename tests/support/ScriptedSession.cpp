@@ -4,6 +4,7 @@
 #include "platform/SettingsStore.h"
 #include "session/SessionTokenStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -75,6 +76,20 @@ std::unique_ptr<ScriptedSession> ScriptedSession::fromFile(const QString& path)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         throw std::runtime_error("the session script " + path.toStdString() + " is not a JSON object");
     return std::make_unique<ScriptedSession>(document.object());
+}
+
+QString ScriptedSession::samplePath(const QString& name)
+{
+    return QStringLiteral(VT_SOURCE_DIR "/tests/support/sessions/") + name + QStringLiteral(".json");
+}
+
+QStringList ScriptedSession::sampleNames()
+{
+    QStringList names = QDir(QStringLiteral(VT_SOURCE_DIR "/tests/support/sessions"))
+                            .entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    for (QString& name : names)
+        name.chop(5);
+    return names;
 }
 
 void ScriptedSession::apply(const QJsonObject& script)

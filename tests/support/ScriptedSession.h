@@ -40,6 +40,10 @@ public:
     ~ScriptedSession();
     // Reads the script from a file; throws std::runtime_error for a missing or malformed file.
     static std::unique_ptr<ScriptedSession> fromFile(const QString& path);
+    // The ready-made scripts in tests/support/sessions/: "idle-signed-out",
+    // "running", "paused", "error-banner".
+    static QString samplePath(const QString& name);
+    static QStringList sampleNames();
 
     CaptionState& state() { return *m_state; }
     SettingsStore& settings() { return *m_settings; }

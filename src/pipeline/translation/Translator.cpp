@@ -1,12 +1,12 @@
 #include "pipeline/translation/Translator.h"
 
 #include "pipeline/text/TranslationText.h"
-#include "pipeline/translation/BoundedLineReader.h"
-#include "pipeline/translation/ExchangeDeadline.h"
-#include "pipeline/translation/HTTPFailurePolicy.h"
-#include "pipeline/translation/Keychain.h"
-#include "pipeline/translation/ServiceRequest.h"
-#include "pipeline/translation/TranslationExchange.h"
+#include "pipeline/translation/exchange/BoundedLineReader.h"
+#include "pipeline/translation/exchange/ExchangeDeadline.h"
+#include "pipeline/translation/exchange/HTTPFailurePolicy.h"
+#include "pipeline/translation/keys/Keychain.h"
+#include "pipeline/translation/exchange/ServiceRequest.h"
+#include "pipeline/translation/exchange/TranslationExchange.h"
 #include "platform/ServiceEndpoints.h"
 
 #include <QCoreApplication>

@@ -17,9 +17,9 @@
 // destroyed translator calls nothing more: its running chunks end without
 // their onDone.
 #include "foundation/Clock.h"
-#include "pipeline/translation/ApiKeyCache.h"
-#include "pipeline/translation/DirectRequest.h"
-#include "pipeline/translation/TranslateFailure.h"
+#include "pipeline/translation/keys/ApiKeyCache.h"
+#include "pipeline/translation/exchange/DirectRequest.h"
+#include "pipeline/translation/exchange/TranslateFailure.h"
 
 #include <QHash>
 #include <QObject>

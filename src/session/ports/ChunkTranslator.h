@@ -1,6 +1,6 @@
 #pragma once
 // What the session translates caption chunks with: the streaming translator, or a fake in tests.
-#include "pipeline/translation/TranslateFailure.h"
+#include "pipeline/translation/exchange/TranslateFailure.h"
 
 #include <QString>
 #include <QUuid>

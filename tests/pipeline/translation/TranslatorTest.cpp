@@ -1,6 +1,6 @@
 // The translator against the loopback stub server.
 #include "pipeline/translation/Translator.h"
-#include "pipeline/translation/DirectRequest.h"
+#include "pipeline/translation/exchange/DirectRequest.h"
 #include "pipeline/text/TranslationText.h"
 #include "support/QtPrinters.h"
 #include "support/FakeClock.h"

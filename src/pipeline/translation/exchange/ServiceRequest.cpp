@@ -1,9 +1,9 @@
-#include "pipeline/translation/ServiceRequest.h"
+#include "pipeline/translation/exchange/ServiceRequest.h"
 
 #include "pipeline/text/GraphemeText.h"
 #include "pipeline/text/TranslationText.h"
-#include "pipeline/translation/GlossaryTerms.h"
-#include "pipeline/translation/TranslationHttp.h"
+#include "pipeline/translation/exchange/GlossaryTerms.h"
+#include "pipeline/translation/exchange/TranslationHttp.h"
 #include "platform/ServiceEndpoints.h"
 
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "pipeline/translation/TranslationExchange.h"
+#include "pipeline/translation/exchange/TranslationExchange.h"
 
 #include "pipeline/text/GraphemeText.h"
 

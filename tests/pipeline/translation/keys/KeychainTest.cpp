@@ -1,5 +1,5 @@
-#include "pipeline/translation/Keychain.h"
-#include "pipeline/translation/KeychainStore.h"
+#include "pipeline/translation/keys/Keychain.h"
+#include "pipeline/translation/keys/KeychainStore.h"
 
 #include "platform/SettingsStore.h"
 #include "support/FakeSecretStore.h"

@@ -1,4 +1,4 @@
-#include "pipeline/translation/HTTPFailurePolicy.h"
+#include "pipeline/translation/exchange/HTTPFailurePolicy.h"
 
 #include "foundation/L10n.h"
 

@@ -1,6 +1,6 @@
 // The API key against a real Secret Service (gnome-keyring on a private bus).
-#include "pipeline/translation/Keychain.h"
-#include "pipeline/translation/KeychainStore.h"
+#include "pipeline/translation/keys/Keychain.h"
+#include "pipeline/translation/keys/KeychainStore.h"
 
 #include "support/SecretServiceSession.h"
 #include "support/TempHome.h"

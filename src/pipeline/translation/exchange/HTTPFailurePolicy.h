@@ -4,8 +4,8 @@
 // the order they are reported. The service's statuses put the status line
 // first; the transport's failures and the direct mode's statuses put the
 // failure first.
-#include "pipeline/translation/ExchangeOutcome.h"
-#include "pipeline/translation/TranslateFailure.h"
+#include "pipeline/translation/exchange/ExchangeOutcome.h"
+#include "pipeline/translation/exchange/TranslateFailure.h"
 
 #include <QString>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "pipeline/translation/TranslateFailure.h"
+#include "pipeline/translation/exchange/TranslateFailure.h"
 
 QString TranslateFailure::kindName() const
 {

@@ -1,6 +1,6 @@
-#include "pipeline/translation/Keychain.h"
+#include "pipeline/translation/keys/Keychain.h"
 
-#include "pipeline/translation/KeychainStore.h"
+#include "pipeline/translation/keys/KeychainStore.h"
 #include "platform/AtomicFile.h"
 #include "platform/SecretMigration.h"
 #include "platform/SettingsStore.h"

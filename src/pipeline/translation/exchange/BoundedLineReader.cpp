@@ -1,4 +1,4 @@
-#include "pipeline/translation/BoundedLineReader.h"
+#include "pipeline/translation/exchange/BoundedLineReader.h"
 
 BoundedLineReader::BoundedLineReader(qsizetype maxLineBytes, qint64 maxBodyBytes)
     : m_maxLine(maxLineBytes)

@@ -1,4 +1,4 @@
-#include "pipeline/translation/GlossaryTerms.h"
+#include "pipeline/translation/exchange/GlossaryTerms.h"
 
 namespace GlossaryTerms {
 

@@ -1,4 +1,4 @@
-#include "pipeline/translation/TranslationHttp.h"
+#include "pipeline/translation/exchange/TranslationHttp.h"
 
 namespace TranslationHttp {
 

@@ -1,8 +1,8 @@
-#include "pipeline/translation/DirectRequest.h"
+#include "pipeline/translation/exchange/DirectRequest.h"
 
 #include "pipeline/text/TranslationText.h"
-#include "pipeline/translation/GlossaryTerms.h"
-#include "pipeline/translation/TranslationHttp.h"
+#include "pipeline/translation/exchange/GlossaryTerms.h"
+#include "pipeline/translation/exchange/TranslationHttp.h"
 #include "platform/ServiceEndpoints.h"
 
 #include <QJsonArray>

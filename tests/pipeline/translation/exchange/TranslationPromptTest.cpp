@@ -1,6 +1,6 @@
-#include "pipeline/translation/DirectRequest.h"
-#include "pipeline/translation/GlossaryTerms.h"
-#include "pipeline/translation/ServiceRequest.h"
+#include "pipeline/translation/exchange/DirectRequest.h"
+#include "pipeline/translation/exchange/GlossaryTerms.h"
+#include "pipeline/translation/exchange/ServiceRequest.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

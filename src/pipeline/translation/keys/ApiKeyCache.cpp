@@ -1,4 +1,4 @@
-#include "pipeline/translation/ApiKeyCache.h"
+#include "pipeline/translation/keys/ApiKeyCache.h"
 
 #include "foundation/WorkerJob.h"
 

@@ -1,6 +1,6 @@
-#include "pipeline/translation/TranslationStream.h"
+#include "pipeline/translation/exchange/TranslationStream.h"
 
-#include "pipeline/translation/TextTrim.h"
+#include "pipeline/translation/exchange/TextTrim.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

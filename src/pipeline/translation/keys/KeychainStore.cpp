@@ -1,4 +1,4 @@
-#include "pipeline/translation/KeychainStore.h"
+#include "pipeline/translation/keys/KeychainStore.h"
 
 namespace KeychainStore {
 

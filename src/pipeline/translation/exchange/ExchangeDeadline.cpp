@@ -1,4 +1,4 @@
-#include "pipeline/translation/ExchangeDeadline.h"
+#include "pipeline/translation/exchange/ExchangeDeadline.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "pipeline/translation/BoundedLineReader.h"
+#include "pipeline/translation/exchange/BoundedLineReader.h"
 #include "support/QtPrinters.h"
-#include "pipeline/translation/HTTPFailurePolicy.h"
-#include "pipeline/translation/TranslationStream.h"
+#include "pipeline/translation/exchange/HTTPFailurePolicy.h"
+#include "pipeline/translation/exchange/TranslationStream.h"
 
 #include <gtest/gtest.h>
 

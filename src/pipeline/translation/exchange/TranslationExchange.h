@@ -12,10 +12,10 @@
 //
 // Main thread only (the thread of the network access manager).
 #include "foundation/Clock.h"
-#include "pipeline/translation/BoundedLineReader.h"
-#include "pipeline/translation/ExchangeDeadline.h"
-#include "pipeline/translation/ExchangeOutcome.h"
-#include "pipeline/translation/TranslationStream.h"
+#include "pipeline/translation/exchange/BoundedLineReader.h"
+#include "pipeline/translation/exchange/ExchangeDeadline.h"
+#include "pipeline/translation/exchange/ExchangeOutcome.h"
+#include "pipeline/translation/exchange/TranslationStream.h"
 
 #include <QNetworkRequest>
 #include <QObject>

@@ -11,9 +11,8 @@
 // "failed: <reason>" ("failed: rateLimited", "failed: server(503)") and exits 1.
 // Exits 2 when the arguments or the request file are not usable.
 #include "session/AppLanguagePreference.h"
-#include "platform/ServiceEndpoints.h"
-#include "summaries/MeetingSummaryClient.h"
-#include "summaries/SummaryJSON.h"
+#include "summaries/client/MeetingSummaryClient.h"
+#include "summaries/model/SummaryJSON.h"
 #include "ToolOutput.h"
 
 #include <QCommandLineParser>
@@ -88,8 +87,7 @@ int main(int argc, char** argv)
     }
 
     const QString token = qEnvironmentVariable("VANTOREL_SESSION_TOKEN");
-    MeetingSummaryClient client(
-        nullptr, [token] { return token; }, [] { return ServiceEndpoints::serviceBaseUrl(); });
+    MeetingSummaryClient client([token] { return token; });
 
     int exitCode = 1;
     auto run = [&]() -> QCoro::Task<> {

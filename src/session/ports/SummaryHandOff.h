@@ -2,7 +2,7 @@
 // Where the session hands finished caption segments and the end of a session to
 // the meeting-summary coordinator. The summaries subsystem registers its
 // implementation; until then the session calls this do-nothing base.
-#include "summaries/SummarySourceSegment.h"
+#include "summaries/model/SummarySourceSegment.h"
 
 #include <QList>
 #include <QString>

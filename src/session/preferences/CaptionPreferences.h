@@ -2,7 +2,7 @@
 // The user's stored preferences as the session object loads them at start:
 // every value typed, legacy values converted, unusable values replaced by
 // their defaults, locale identifiers checked.
-#include "summaries/MeetingSummaryConsent.h"
+#include "summaries/model/MeetingSummaryConsent.h"
 
 #include <QDateTime>
 #include <QString>

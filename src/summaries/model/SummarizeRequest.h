@@ -1,8 +1,8 @@
 #pragma once
 // The body of one call of the service's summarize endpoint.
-#include "summaries/MeetingSummaryContent.h"
-#include "summaries/MeetingSummaryVersion.h"
-#include "summaries/SummarySourceSegment.h"
+#include "summaries/model/MeetingSummaryContent.h"
+#include "summaries/model/MeetingSummaryVersion.h"
+#include "summaries/model/SummarySourceSegment.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "summaries/MeetingSummaryClientError.h"
+#include "summaries/client/MeetingSummaryClientError.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The body of a successful summarize answer. Never used before
 // MeetingSummaryValidation has accepted it for its request.
-#include "summaries/MeetingSummaryContent.h"
+#include "summaries/model/MeetingSummaryContent.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -24,12 +24,12 @@
 // and a status must be one of its exact texts. Anything else fails the whole
 // value (none). `updatedAt` may carry a fraction of a millisecond; it is
 // rounded to the nearest millisecond.
-#include "summaries/MeetingSummaryConsent.h"
-#include "summaries/MeetingSummaryContent.h"
-#include "summaries/MeetingSummaryDocument.h"
-#include "summaries/SummarizeRequest.h"
-#include "summaries/SummarizeResponse.h"
-#include "summaries/SummarySourceSegment.h"
+#include "summaries/model/MeetingSummaryConsent.h"
+#include "summaries/model/MeetingSummaryContent.h"
+#include "summaries/model/MeetingSummaryDocument.h"
+#include "summaries/model/SummarizeRequest.h"
+#include "summaries/model/SummarizeResponse.h"
+#include "summaries/model/SummarySourceSegment.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

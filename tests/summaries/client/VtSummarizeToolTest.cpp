@@ -1,5 +1,5 @@
 // Runs the built vt-summarize tool against the loopback stub server.
-#include "SummaryFixtures.h"
+#include "support/SummaryFixtures.h"
 #include "support/QtPrinters.h"
 #include "support/StubServer.h"
 #include "support/ToolPath.h"

@@ -1,4 +1,4 @@
-#include "summaries/MeetingSummaryExchange.h"
+#include "summaries/client/MeetingSummaryExchange.h"
 
 #include "foundation/SettleOnce.h"
 #include "platform/NetworkFailure.h"

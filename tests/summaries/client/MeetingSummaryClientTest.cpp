@@ -2,9 +2,9 @@
 // size limits on both sides, the mapping of answers to failures, bounded
 // reading of endless bodies, cancellation, the deadline and where the session
 // token may go.
-#include "summaries/MeetingSummaryClient.h"
+#include "summaries/client/MeetingSummaryClient.h"
 
-#include "SummaryFixtures.h"
+#include "support/SummaryFixtures.h"
 #include "support/FakeClock.h"
 #include "support/QtPrinters.h"
 #include "support/RunTask.h"

@@ -1,4 +1,4 @@
-#include "summaries/MeetingSummaryValidationError.h"
+#include "summaries/validation/MeetingSummaryValidationError.h"
 
 QString description(MeetingSummaryValidationError error)
 {

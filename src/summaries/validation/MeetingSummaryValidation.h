@@ -6,9 +6,9 @@
 // the request that names one of the user's aliases.
 //
 // Pure functions of the answer and the request; any thread.
-#include "summaries/MeetingSummaryValidationError.h"
-#include "summaries/SummarizeRequest.h"
-#include "summaries/SummarizeResponse.h"
+#include "summaries/validation/MeetingSummaryValidationError.h"
+#include "summaries/model/SummarizeRequest.h"
+#include "summaries/model/SummarizeResponse.h"
 
 #include <QHash>
 #include <QList>

@@ -1,10 +1,10 @@
 #pragma once
 // The stored summary of one meeting record: the whole content of the record's
 // sidecar file.
-#include "summaries/MeetingSummaryContent.h"
-#include "summaries/MeetingSummaryStatus.h"
-#include "summaries/MeetingSummaryVersion.h"
-#include "summaries/SummarySourceSegment.h"
+#include "summaries/model/MeetingSummaryContent.h"
+#include "summaries/model/MeetingSummaryStatus.h"
+#include "summaries/model/MeetingSummaryVersion.h"
+#include "summaries/model/SummarySourceSegment.h"
 
 #include <QDateTime>
 #include <QMap>

@@ -14,8 +14,8 @@
 // token provider, the decoding and the validation run on worker threads.
 // The client must outlive its calls.
 #include "foundation/Clock.h"
-#include "summaries/MeetingSummaryClientError.h"
-#include "summaries/MeetingSummaryServicing.h"
+#include "summaries/client/MeetingSummaryClientError.h"
+#include "summaries/client/MeetingSummaryServicing.h"
 
 #include <QByteArray>
 #include <QString>
@@ -34,8 +34,9 @@ public:
     static constexpr qsizetype maxRequestBytes = 61440;
 
     // The process's client: the shared network access that never follows
-    // redirects, the token of the desktop keyring, the service's base.
-    MeetingSummaryClient();
+    // redirects and the service's base; the session hands in the token of its
+    // token store (the desktop keyring).
+    explicit MeetingSummaryClient(TokenProvider sessionToken);
     // `session` may be null for the shared network access.
     MeetingSummaryClient(QNetworkAccessManager* session, TokenProvider sessionToken, BaseURLProvider baseURL,
                          Clock& clock = Clock::system());

@@ -1,4 +1,4 @@
-#include "summaries/SummaryAliasMatcher.h"
+#include "summaries/validation/SummaryAliasMatcher.h"
 
 #include <QRegularExpression>
 

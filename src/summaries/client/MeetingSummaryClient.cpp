@@ -1,13 +1,11 @@
-#include "summaries/MeetingSummaryClient.h"
+#include "summaries/client/MeetingSummaryClient.h"
 
 #include "foundation/WorkerJob.h"
 #include "pipeline/translation/Translator.h"
 #include "platform/ServiceEndpoints.h"
-#include "platform/SettingsStore.h"
-#include "session/SessionTokenStore.h"
-#include "summaries/MeetingSummaryExchange.h"
-#include "summaries/MeetingSummaryValidation.h"
-#include "summaries/SummaryJSON.h"
+#include "summaries/client/MeetingSummaryExchange.h"
+#include "summaries/validation/MeetingSummaryValidation.h"
+#include "summaries/model/SummaryJSON.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,11 +47,8 @@ std::optional<QString> errorCode(const std::optional<QByteArray>& body)
 
 } // namespace
 
-MeetingSummaryClient::MeetingSummaryClient()
-    : MeetingSummaryClient(
-          nullptr,
-          [] { return SessionTokenStore::shared().load(SettingsStore::standard()).token; },
-          [] { return ServiceEndpoints::serviceBaseUrl(); })
+MeetingSummaryClient::MeetingSummaryClient(TokenProvider sessionToken)
+    : MeetingSummaryClient(nullptr, std::move(sessionToken), [] { return ServiceEndpoints::serviceBaseUrl(); })
 {
 }
 

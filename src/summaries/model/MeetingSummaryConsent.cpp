@@ -1,4 +1,4 @@
-#include "summaries/MeetingSummaryConsent.h"
+#include "summaries/model/MeetingSummaryConsent.h"
 
 QString rawValue(MeetingSummaryConsent consent)
 {

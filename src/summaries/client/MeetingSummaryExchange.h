@@ -8,8 +8,8 @@
 //
 // Runs on the thread of `network` (the client's thread).
 #include "foundation/Clock.h"
-#include "summaries/MeetingSummaryClientError.h"
-#include "summaries/SummaryCancelToken.h"
+#include "summaries/client/MeetingSummaryClientError.h"
+#include "summaries/client/SummaryCancelToken.h"
 
 #include <QByteArray>
 #include <QNetworkRequest>

@@ -1,9 +1,9 @@
 // The summary types' JSON: exact output in both key orders, escaping, and the
 // reading rules (required members typed, optional ones absent or null,
 // unknown ones ignored, exact status texts).
-#include "summaries/SummaryJSON.h"
+#include "summaries/model/SummaryJSON.h"
 
-#include "SummaryFixtures.h"
+#include "support/SummaryFixtures.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #pragma once
 // What the summary coordinator needs of the service: one summarize call that
 // returns a validated answer or throws a MeetingSummaryClientError.
-#include "summaries/SummarizeRequest.h"
-#include "summaries/SummarizeResponse.h"
-#include "summaries/SummaryCancelToken.h"
+#include "summaries/model/SummarizeRequest.h"
+#include "summaries/model/SummarizeResponse.h"
+#include "summaries/client/SummaryCancelToken.h"
 
 #include <memory>
 #include <qcoro/qcorotask.h>

@@ -1,6 +1,6 @@
-#include "summaries/MeetingSummaryPreferences.h"
+#include "summaries/validation/MeetingSummaryPreferences.h"
 
-#include "summaries/SummaryAliasMatcher.h"
+#include "summaries/validation/SummaryAliasMatcher.h"
 
 #include <QSet>
 

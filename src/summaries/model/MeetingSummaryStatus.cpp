@@ -1,4 +1,4 @@
-#include "summaries/MeetingSummaryStatus.h"
+#include "summaries/model/MeetingSummaryStatus.h"
 
 QString rawValue(MeetingSummaryStatus status)
 {

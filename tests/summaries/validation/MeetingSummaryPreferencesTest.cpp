@@ -1,5 +1,5 @@
 // The user's alias text turned into the aliases requests carry.
-#include "summaries/MeetingSummaryPreferences.h"
+#include "summaries/validation/MeetingSummaryPreferences.h"
 
 #include "support/QtPrinters.h"
 

@@ -1,4 +1,4 @@
-#include "summaries/SummaryJSON.h"
+#include "summaries/model/SummaryJSON.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

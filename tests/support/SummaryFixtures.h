@@ -1,10 +1,10 @@
 #pragma once
 // Small builders and printers shared by the summary tests.
-#include "summaries/MeetingSummaryClientError.h"
-#include "summaries/MeetingSummaryValidationError.h"
-#include "summaries/SummarizeRequest.h"
-#include "summaries/SummarizeResponse.h"
-#include "summaries/SummaryJSON.h"
+#include "summaries/client/MeetingSummaryClientError.h"
+#include "summaries/validation/MeetingSummaryValidationError.h"
+#include "summaries/model/SummarizeRequest.h"
+#include "summaries/model/SummarizeResponse.h"
+#include "summaries/model/SummaryJSON.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 // Validation of summarize answers against their requests: which check fails
 // first, the size and text limits at their boundaries, and alias evidence.
-#include "summaries/MeetingSummaryValidation.h"
+#include "summaries/validation/MeetingSummaryValidation.h"
 
-#include "SummaryFixtures.h"
-#include "summaries/SummaryAliasMatcher.h"
+#include "support/SummaryFixtures.h"
+#include "summaries/validation/SummaryAliasMatcher.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

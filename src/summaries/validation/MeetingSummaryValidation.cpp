@@ -1,7 +1,7 @@
-#include "summaries/MeetingSummaryValidation.h"
+#include "summaries/validation/MeetingSummaryValidation.h"
 
-#include "summaries/SummaryAliasMatcher.h"
-#include "summaries/SummaryJSON.h"
+#include "summaries/validation/SummaryAliasMatcher.h"
+#include "summaries/model/SummaryJSON.h"
 
 namespace MeetingSummaryValidation {
 

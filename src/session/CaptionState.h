@@ -16,13 +16,15 @@
 #include "pipeline/text/TranslationSourceLedger.h"
 #include "pipeline/translation/TranslationRetryQueue.h"
 #include "pipeline/speech/ModelStateSink.h"
-#include "session/CaptionBanner.h"
-#include "session/CaptionChunk.h"
-#include "session/CaptionMode.h"
-#include "session/MeetingLanguageTimeline.h"
-#include "session/MeetingSessionContext.h"
+#include "session/records/CaptionBanner.h"
+#include "session/records/CaptionChunk.h"
+#include "session/records/CaptionMode.h"
+#include "session/records/DraftRequest.h"
+#include "session/records/MeetingLanguageTimeline.h"
+#include "session/records/MeetingSessionContext.h"
 #include "session/SessionRuntime.h"
-#include "summaries/MeetingSummaryConsent.h"
+#include "session/records/SignInProviders.h"
+#include "summaries/model/MeetingSummaryConsent.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -99,6 +101,7 @@ class CaptionState : public QObject {
     Q_PROPERTY(QHash<QUuid, QUuid> activeTranslationAttempts READ activeTranslationAttempts WRITE setActiveTranslationAttempts NOTIFY activeTranslationAttemptsChanged)
     Q_PROPERTY(std::optional<QDateTime> rateLimitedUntil READ rateLimitedUntil WRITE setRateLimitedUntil NOTIFY rateLimitedUntilChanged)
     Q_PROPERTY(MeetingLanguageTimeline meetingLanguageTimeline READ meetingLanguageTimeline WRITE setMeetingLanguageTimeline NOTIFY meetingLanguageTimelineChanged)
+    Q_PROPERTY(std::optional<DraftRequest> lastDraftReq READ lastDraftReq WRITE setLastDraftReq NOTIFY lastDraftReqChanged)
     Q_PROPERTY(std::optional<int> lastDraftMs READ lastDraftMs WRITE setLastDraftMs NOTIFY lastDraftMsChanged)
     Q_PROPERTY(std::optional<int> lastFinalMs READ lastFinalMs WRITE setLastFinalMs NOTIFY lastFinalMsChanged)
     Q_PROPERTY(double audioLevel READ audioLevel WRITE setAudioLevel NOTIFY audioLevelChanged)
@@ -119,6 +122,7 @@ class CaptionState : public QObject {
     Q_PROPERTY(QString activationError READ activationError WRITE setActivationError NOTIFY activationErrorChanged)
     Q_PROPERTY(bool codeSent READ codeSent WRITE setCodeSent NOTIFY codeSentChanged)
     Q_PROPERTY(std::optional<QString> pendingWebState READ pendingWebState WRITE setPendingWebState NOTIFY pendingWebStateChanged)
+    Q_PROPERTY(SignInProviders serverProviders READ serverProviders WRITE setServerProviders NOTIFY serverProvidersChanged)
     Q_PROPERTY(CaptionMode captionMode READ captionMode WRITE setCaptionMode NOTIFY captionModeChanged)
     Q_PROPERTY(EffectiveMode effectiveMode READ effectiveMode WRITE setEffectiveMode NOTIFY effectiveModeChanged)
     Q_PROPERTY(bool islandExpanded READ islandExpanded WRITE setIslandExpanded NOTIFY islandExpandedChanged)
@@ -239,6 +243,9 @@ public:
     // meeting languages of the session
     MeetingLanguageTimeline meetingLanguageTimeline() const { return m_meetingLanguageTimeline; }
     void setMeetingLanguageTimeline(const MeetingLanguageTimeline& value);
+    // the last draft request
+    std::optional<DraftRequest> lastDraftReq() const { return m_lastDraftReq; }
+    void setLastDraftReq(const std::optional<DraftRequest>& value);
     // timing of the last draft translation
     std::optional<int> lastDraftMs() const { return m_lastDraftMs; }
     void setLastDraftMs(const std::optional<int>& value);
@@ -288,6 +295,9 @@ public:
     void setCodeSent(const bool& value);
     std::optional<QString> pendingWebState() const { return m_pendingWebState; }
     void setPendingWebState(const std::optional<QString>& value);
+    // the browser sign-in providers the service offers
+    SignInProviders serverProviders() const { return m_serverProviders; }
+    void setServerProviders(const SignInProviders& value);
     CaptionMode captionMode() const { return m_captionMode; }
     void setCaptionMode(const CaptionMode& value);
     EffectiveMode effectiveMode() const { return m_effectiveMode; }
@@ -464,6 +474,7 @@ Q_SIGNALS:
     void activeTranslationAttemptsChanged();
     void rateLimitedUntilChanged();
     void meetingLanguageTimelineChanged();
+    void lastDraftReqChanged();
     void lastDraftMsChanged();
     void lastFinalMsChanged();
     void audioLevelChanged();
@@ -484,6 +495,7 @@ Q_SIGNALS:
     void activationErrorChanged();
     void codeSentChanged();
     void pendingWebStateChanged();
+    void serverProvidersChanged();
     void captionModeChanged();
     void effectiveModeChanged();
     void islandExpandedChanged();
@@ -586,6 +598,7 @@ private:
     QHash<QUuid, QUuid> m_activeTranslationAttempts;
     std::optional<QDateTime> m_rateLimitedUntil;
     MeetingLanguageTimeline m_meetingLanguageTimeline;
+    std::optional<DraftRequest> m_lastDraftReq;
     std::optional<int> m_lastDraftMs;
     std::optional<int> m_lastFinalMs;
     double m_audioLevel = 0;
@@ -606,6 +619,7 @@ private:
     QString m_activationError;
     bool m_codeSent = false;
     std::optional<QString> m_pendingWebState;
+    SignInProviders m_serverProviders;
     CaptionMode m_captionMode = CaptionMode::meeting;
     EffectiveMode m_effectiveMode = EffectiveMode::meeting;
     bool m_islandExpanded = false;

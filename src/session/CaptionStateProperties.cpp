@@ -115,6 +115,11 @@ void CaptionState::setMeetingLanguageTimeline(const MeetingLanguageTimeline& val
     assign(m_meetingLanguageTimeline, value, &CaptionState::meetingLanguageTimelineChanged);
 }
 
+void CaptionState::setLastDraftReq(const std::optional<DraftRequest>& value)
+{
+    assign(m_lastDraftReq, value, &CaptionState::lastDraftReqChanged);
+}
+
 void CaptionState::setLastDraftMs(const std::optional<int>& value)
 {
     assign(m_lastDraftMs, value, &CaptionState::lastDraftMsChanged);
@@ -217,6 +222,11 @@ void CaptionState::setCodeSent(const bool& value)
 void CaptionState::setPendingWebState(const std::optional<QString>& value)
 {
     assign(m_pendingWebState, value, &CaptionState::pendingWebStateChanged);
+}
+
+void CaptionState::setServerProviders(const SignInProviders& value)
+{
+    assign(m_serverProviders, value, &CaptionState::serverProvidersChanged);
 }
 
 void CaptionState::setCaptionMode(const CaptionMode& value)

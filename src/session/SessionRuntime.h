@@ -4,7 +4,7 @@
 // cancels. Owned by the session object; main thread only.
 #include "foundation/Generation.h"
 #include "foundation/OwnedTask.h"
-#include "session/ExclusiveEngineStart.h"
+#include "session/records/ExclusiveEngineStart.h"
 
 #include <QDateTime>
 #include <chrono>

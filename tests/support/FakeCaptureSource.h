@@ -4,6 +4,7 @@
 #include "session/ports/CaptureSource.h"
 
 #include <QString>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 
@@ -12,6 +13,7 @@ public:
     int starts = 0;
     int stops = 0;
     std::optional<QString> failWith; // the next starts throw this message
+    std::exception_ptr failWithError; // or this error (an AudioTapError, ...)
     IOBlock ioBlock;
     bool interrupted = false;
     PermissionEvidence permission = PermissionEvidence::verified;
@@ -21,6 +23,8 @@ public:
     QCoro::Task<> start(IOBlock block) override
     {
         ++starts;
+        if (failWithError)
+            std::rethrow_exception(failWithError);
         if (failWith)
             throw std::runtime_error(failWith->toStdString());
         ioBlock = std::move(block);

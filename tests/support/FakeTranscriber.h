@@ -2,7 +2,11 @@
 // Transcriber for tests: records starts and stops, keeps the event handler so
 // the test can deliver transcription events, and publishes model state through
 // the sink the session gave it.
+#include "foundation/Clock.h"
 #include "session/ports/Transcriber.h"
+
+#include <QList>
+#include <chrono>
 
 #include <QStringList>
 #include <optional>
@@ -16,10 +20,19 @@ public:
     std::optional<QString> failWith;
     EventHandler onEvent;
     ModelStateSink sink;
+    // When set, start() and finish() wait this long on `waitClock` first (a
+    // test's FakeClock), so a test can act while the engine starts or drains.
+    Clock* waitClock = nullptr;
+    std::chrono::milliseconds startWait{0};
+    std::chrono::milliseconds finishWait{0};
+    // Delivered by finish() before it returns: the engine's last results.
+    QList<TranscriptEvent> lastEvents;
 
     QCoro::Task<> start(QString localeID, EventHandler handler) override
     {
         startedLocales.append(localeID);
+        if (waitClock && startWait.count() > 0)
+            co_await waitClock->sleepFor(startWait);
         if (failWith)
             throw std::runtime_error(failWith->toStdString());
         onEvent = std::move(handler);
@@ -28,6 +41,10 @@ public:
     QCoro::Task<> finish() override
     {
         ++finishes;
+        if (waitClock && finishWait.count() > 0)
+            co_await waitClock->sleepFor(finishWait);
+        for (const TranscriptEvent& event : lastEvents)
+            deliver(event);
         onEvent = nullptr;
         co_return;
     }

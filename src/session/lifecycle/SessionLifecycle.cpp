@@ -128,8 +128,11 @@ bool SessionLifecycle::start()
     QPointer<CaptionState> weak(&s);
     std::weak_ptr<bool> alive = m_alive;
     translator.setCallbacks(
-        [weak](const QString& text) {
-            if (weak && (weak->running() || weak->starting()) && !weak->switchingMeetingLanguage())
+        [this, weak, alive](const QString& text) {
+            if (!weak || alive.expired())
+                return;
+            if ((weak->running() || weak->starting()) && !weak->switchingMeetingLanguage()
+                && !(m_recoveryUnderWay && m_recoveryUnderWay()))
                 weak->setStatus(text);
         },
         [this, alive](const TranslateFailure& failure) {
@@ -288,6 +291,8 @@ void SessionLifecycle::stop(const std::optional<QString>& reason)
 
     // The start task notices at its next step; resume, switch and restart
     // tasks notice through their session and epoch tickets.
+    if (m_onStopping)
+        m_onStopping();
     if (m_startCancelled)
         *m_startCancelled = true;
     rt.resumeStart.inFlight = false;

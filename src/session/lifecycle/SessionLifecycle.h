@@ -58,6 +58,11 @@ public:
     {
         m_onTranslationFailure = std::move(handler);
     }
+    // Called by stop() before anything else winds down (restarts, recoveries).
+    void setStoppingHandler(std::function<void()> handler) { m_onStopping = std::move(handler); }
+    // Whether an engine restart or capture recovery is under way: the
+    // translator's status then does not replace the reconnecting status.
+    void setRecoveryProbe(std::function<bool()> probe) { m_recoveryUnderWay = std::move(probe); }
     // Called after a successful start (chunk timer, activity token, ...).
     void setStartedHandler(std::function<void(quint64 generation)> handler) { m_onStarted = std::move(handler); }
 
@@ -93,6 +98,8 @@ private:
     EventSink m_eventSink;
     std::function<void(const TranslateFailure&)> m_onTranslationFailure;
     std::function<void(quint64)> m_onStarted;
+    std::function<void()> m_onStopping;
+    std::function<bool()> m_recoveryUnderWay;
     std::shared_ptr<bool> m_startCancelled; // of the start task in flight
     OwnedTask m_stopTask;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -30,16 +30,18 @@ EngineRuns::EngineRuns(CaptionState& state, SessionLifecycle& lifecycle)
     , m_lifecycle(lifecycle)
 {
     m_lifecycle.setEventSink([this](const TranscriptEvent& event, quint64 generation) { handle(event, generation); });
-    m_lifecycle.setStoppingHandler([this] { cancelRestart(); });
-    m_lifecycle.setRecoveryProbe([this] { return restartUnderWay(); });
+    std::weak_ptr<bool> alive = m_alive;
+    m_lifecycle.addStoppingHandler([this, alive] {
+        if (!alive.expired())
+            cancelRestart();
+    });
+    m_lifecycle.addRecoveryProbe([this, alive] { return !alive.expired() && restartUnderWay(); });
 }
 
 EngineRuns::~EngineRuns()
 {
     *m_alive = false;
     m_lifecycle.setEventSink({});
-    m_lifecycle.setStoppingHandler({});
-    m_lifecycle.setRecoveryProbe({});
 }
 
 bool EngineRuns::restartUnderWay() const

@@ -132,7 +132,7 @@ bool SessionLifecycle::start()
             if (!weak || alive.expired())
                 return;
             if ((weak->running() || weak->starting()) && !weak->switchingMeetingLanguage()
-                && !(m_recoveryUnderWay && m_recoveryUnderWay()))
+                && !recoveryUnderWay())
                 weak->setStatus(text);
         },
         [this, alive](const TranslateFailure& failure) {
@@ -154,6 +154,14 @@ bool SessionLifecycle::start()
     rt.startGenOwner = gen;
     rt.startTask.hold(gen, runStart(gen, epoch, m_startCancelled));
     return true;
+}
+
+bool SessionLifecycle::recoveryUnderWay() const
+{
+    for (const auto& probe : m_recoveryProbes)
+        if (probe())
+            return true;
+    return false;
 }
 
 std::function<void(const TranscriptEvent&)> SessionLifecycle::eventHandler(quint64 generation, quint64 epoch)
@@ -291,8 +299,8 @@ void SessionLifecycle::stop(const std::optional<QString>& reason)
 
     // The start task notices at its next step; resume, switch and restart
     // tasks notice through their session and epoch tickets.
-    if (m_onStopping)
-        m_onStopping();
+    for (const auto& handler : m_onStopping)
+        handler();
     if (m_startCancelled)
         *m_startCancelled = true;
     rt.resumeStart.inFlight = false;

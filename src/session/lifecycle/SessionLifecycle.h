@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <qcoro/qcorotask.h>
 
 class CaptionState;
@@ -59,10 +60,11 @@ public:
         m_onTranslationFailure = std::move(handler);
     }
     // Called by stop() before anything else winds down (restarts, recoveries).
-    void setStoppingHandler(std::function<void()> handler) { m_onStopping = std::move(handler); }
+    void addStoppingHandler(std::function<void()> handler) { m_onStopping.push_back(std::move(handler)); }
     // Whether an engine restart or capture recovery is under way: the
     // translator's status then does not replace the reconnecting status.
-    void setRecoveryProbe(std::function<bool()> probe) { m_recoveryUnderWay = std::move(probe); }
+    void addRecoveryProbe(std::function<bool()> probe) { m_recoveryProbes.push_back(std::move(probe)); }
+    bool recoveryUnderWay() const;
     // Called after a successful start (chunk timer, activity token, ...).
     void setStartedHandler(std::function<void(quint64 generation)> handler) { m_onStarted = std::move(handler); }
 
@@ -87,19 +89,21 @@ public:
     static QString describe(std::exception_ptr error);
     static bool isCaptureUnavailable(std::exception_ptr error);
 
+    // Starts capture feeding the engine and the level meter (a fresh IO block).
+    QCoro::Task<> startCapture();
+
 private:
     QCoro::Task<> runStart(quint64 generation, quint64 epoch, std::shared_ptr<bool> cancelled);
     QCoro::Task<> runStop(quint64 generation, StoppedSession stopped);
     void completeStop(const StoppedSession& stopped);
-    QCoro::Task<> startCapture();
 
     CaptionState& m_state;
     CompletionHooks m_hooks;
     EventSink m_eventSink;
     std::function<void(const TranslateFailure&)> m_onTranslationFailure;
     std::function<void(quint64)> m_onStarted;
-    std::function<void()> m_onStopping;
-    std::function<bool()> m_recoveryUnderWay;
+    std::vector<std::function<void()>> m_onStopping;
+    std::vector<std::function<bool()>> m_recoveryProbes;
     std::shared_ptr<bool> m_startCancelled; // of the start task in flight
     OwnedTask m_stopTask;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -142,9 +142,10 @@ QCoro::Task<> EngineRuns::runRestart(quint64 generation, quint64 epoch, QString 
         co_return;
     if (sameSession() && !*cancelled && usable()) {
         bool failed = false;
+        Transcriber::RunToken run = 0;
         try {
             auto handler = m_lifecycle.eventHandler(generation, epoch);
-            co_await engine.start(s.localeID(), std::move(handler));
+            run = co_await engine.startRun(s.localeID(), std::move(handler));
         } catch (...) {
             failed = true;
         }
@@ -155,11 +156,11 @@ QCoro::Task<> EngineRuns::runRestart(quint64 generation, quint64 epoch, QString 
                 s.setErrorBanner(CaptionBanner{L10n::tr(QStringLiteral("转写引擎中断：%@"), {failure}),
                                                CaptionBanner::Severity::error, CaptionBanner::Action::retry});
                 m_lifecycle.stop(L10n::tr(QStringLiteral("转写中断")));
-            } else if (*cancelled) {
-                engine.stop();
+            } else if (*cancelled && !failed) {
+                engine.stopRun(run);
             }
         } else if (!sameSession() || !usable()) {
-            engine.stop();
+            engine.stopRun(run);
         } else {
             s.setStatus(L10n::tr(QStringLiteral("字幕运行中")));
         }

@@ -198,9 +198,10 @@ QCoro::Task<> SessionLifecycle::runStart(quint64 generation, quint64 epoch, std:
     std::weak_ptr<bool> alive = m_alive;
     CaptionState& s = m_state;
     std::exception_ptr failure;
+    std::optional<Transcriber::RunToken> run;
     try {
         auto handler = eventHandler(generation, epoch);
-        co_await s.transcriber().start(s.localeID(), std::move(handler));
+        run = co_await s.transcriber().startRun(s.localeID(), std::move(handler));
         if (alive.expired())
             co_return;
         if (*cancelled)
@@ -233,8 +234,10 @@ QCoro::Task<> SessionLifecycle::runStart(quint64 generation, quint64 epoch, std:
             wasCancelled = true;
         } catch (...) {
         }
-        if (wasCancelled || *cancelled || !s.runtime().sessionGen.isCurrent(generation))
-            s.transcriber().stop();
+        if (wasCancelled || *cancelled || !s.runtime().sessionGen.isCurrent(generation)) {
+            if (run)
+                s.transcriber().stopRun(*run);
+        }
         else
             failStart(failure);
     }

@@ -11,11 +11,28 @@
 class Transcriber {
 public:
     using EventHandler = std::function<void(const TranscriptEvent&)>;
+    // One engine run: the session's tasks that give a run up stop only their own.
+    using RunToken = quint64;
 
     virtual ~Transcriber() = default;
     // Starts transcribing `localeID` ("en_US"); returns once input is open.
     // Throws (a translated message) when the model or recogniser is missing.
     virtual QCoro::Task<> start(QString localeID, EventHandler onEvent) = 0;
+    // start() handing back the token of the run it started.
+    QCoro::Task<RunToken> startRun(QString localeID, EventHandler onEvent)
+    {
+        const RunToken token = ++m_lastRun;
+        co_await start(std::move(localeID), std::move(onEvent));
+        co_return token;
+    }
+    // Stops the engine only while `token`'s run is the newest one started: a run
+    // whose start completed after a newer one began must not stop the newer one.
+    void stopRun(RunToken token)
+    {
+        if (token == m_lastRun)
+            stop();
+    }
+
     // Closes the input and waits for the last events.
     virtual QCoro::Task<> finish() = 0;
     // Abandons the current work at once.
@@ -28,4 +45,7 @@ public:
     virtual QString downloadingModelLocale() const = 0;
     // Where model download progress and the installed set are published.
     virtual void setModelStateSink(ModelStateSink sink) = 0;
+
+private:
+    RunToken m_lastRun = 0;
 };

@@ -140,4 +140,25 @@ TEST(EngineRuns, AStopDuringTheRestartWaitLeavesNoEngineRunning)
     EXPECT_EQ(r.state().errorBanner(), std::nullopt);
 }
 
+TEST(EngineRuns, ARestartCompletingAfterAStopAndANewStartLeavesTheNewRunAlone)
+{
+    Running r;
+    r.fail(QStringLiteral("流断开"));
+    r.engine().waitClock = &r.session.clock();
+    r.engine().startWait = std::chrono::milliseconds(1000);
+    r.session.clock().advance(0.6); // the restart's engine start is now under way
+    ASSERT_EQ(r.engine().startedLocales.size(), 2);
+
+    r.lifecycle.stop(L10n::tr(QStringLiteral("已停止")));
+    r.engine().startWait = std::chrono::milliseconds(0);
+    ASSERT_TRUE(r.lifecycle.start()); // a new session's run starts at once
+    ASSERT_TRUE(r.state().running());
+    const int stops = r.engine().stops;
+
+    r.session.clock().advance(1.0); // the old restart's start completes now
+    EXPECT_EQ(r.engine().stops, stops);
+    EXPECT_TRUE(r.state().running());
+    EXPECT_EQ(r.state().errorBanner(), std::nullopt);
+}
+
 } // namespace

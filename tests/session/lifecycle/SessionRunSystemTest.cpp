@@ -1,0 +1,137 @@
+// A whole session on a private PulseAudio daemon: the real tap and the real
+// on-device engine, flite speech played into the default null sink.
+#include "session/lifecycle/SessionCore.h"
+
+#include "pipeline/audio/AudioMeter.h"
+#include "platform/SettingsStore.h"
+#include "session/CaptionState.h"
+#include "session/SessionTokenStore.h"
+#include "support/FakeCalendarProvider.h"
+#include "support/FakeChunkTranslator.h"
+#include "support/FakeSecretStore.h"
+#include "support/FakeSessionHooks.h"
+#include "support/FakeSpeechModels.h"
+#include "support/FliteSpeech.h"
+#include "support/PulseServer.h"
+#include "support/TempHome.h"
+#include "support/WaitUntil.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double kMaxWordErrorRate = 0.35;
+
+class SessionRunSystemTest : public TempHomeTest {
+protected:
+    QTemporaryDir work;
+    PulseServer pulse;
+    FakeSecretStore secrets;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<SessionTokenStore> tokens;
+    std::unique_ptr<CaptionState> state;
+    std::unique_ptr<SessionCore> core;
+
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        ASSERT_TRUE(pulse.start()) << pulse.errorText().toStdString();
+        settings = std::make_unique<SettingsStore>(work.filePath(QStringLiteral("settings.json")));
+        tokens = std::make_unique<SessionTokenStore>(secrets);
+        CaptionServices services;
+        services.settings = settings.get();
+        services.tokens = tokens.get();
+        services.translator = std::make_unique<FakeChunkTranslator>();
+        services.models = std::make_unique<FakeSpeechModels>();
+        services.calendarProviders = {std::make_shared<FakeCalendarProvider>()};
+        state = std::make_unique<CaptionState>(std::move(services));
+        state->setUiLanguage(QStringLiteral("zh-Hans"));
+        state->setUseProxy(false);
+        state->setLocaleID(QStringLiteral("en-US"));
+        core = std::make_unique<SessionCore>(
+            *state, std::make_unique<ActivityToken>(QDBusConnection(QStringLiteral("no-bus-in-this-test"))));
+    }
+    void TearDown() override
+    {
+        if (state && (state->running() || state->starting()))
+            core->stop(std::nullopt);
+        if (state)
+            waitUntil([&] { return !state->drainingTranscription(); }, 30s);
+        core.reset();
+        state.reset();
+        TempHomeTest::TearDown();
+    }
+
+    // Plays `sentences` into `sink` (the default when empty) and waits until it ended.
+    void play(const QStringList& sentences, const QString& name, const QString& sink = QString())
+    {
+        const auto speech = FliteSpeech::speak(sentences, work.path());
+        ASSERT_TRUE(speech.has_value());
+        const QString path = work.filePath(name);
+        ASSERT_TRUE(speech->write(path));
+        auto player = pulse.play(path, sink, 100);
+        ASSERT_TRUE(waitUntil([&] { return player->state() == QProcess::NotRunning; }, 120s));
+        EXPECT_EQ(player->exitCode(), 0) << player->readAllStandardError().toStdString();
+    }
+    void waitForCapture()
+    {
+        const double since = state->meter().reading().lastIOAt;
+        ASSERT_TRUE(waitUntil([&] { return state->meter().reading().lastIOAt > since; }, 30s));
+    }
+};
+
+TEST_F(SessionRunSystemTest, SpokenWordsLandInTheRunningTextAcrossAnOutputSwitch)
+{
+    ASSERT_TRUE(core->start());
+    ASSERT_TRUE(waitUntil([&] { return state->running() || !state->starting(); }, 120s));
+    ASSERT_TRUE(state->running()) << state->status().toStdString();
+    waitForCapture();
+
+    const QStringList before = FliteSpeech::meetingSentences().mid(0, 2);
+    play(before, QStringLiteral("before.wav"));
+    ASSERT_TRUE(waitUntil([&] { return FliteSpeech::words(state->committedEn()).size() >= 8; }, 60s))
+        << "heard: " << state->committedEn().toStdString();
+    EXPECT_LE(FliteSpeech::wordErrorRate(before.join(u' '), state->committedEn()), kMaxWordErrorRate)
+        << "heard: " << state->committedEn().toStdString();
+
+    // A new default output: capture moves once, speech after the switch still arrives.
+    ASSERT_TRUE(pulse.addNullSink(QStringLiteral("othersink"), QStringLiteral("OtherSink")).has_value());
+    ASSERT_TRUE(pulse.setDefaultSink(QStringLiteral("othersink")));
+    ASSERT_TRUE(waitUntil([&] { return state->status() == QStringLiteral("输出设备已切换，继续字幕"); }, 30s))
+        << state->status().toStdString();
+    EXPECT_EQ(pulse.listShort(QStringLiteral("source-outputs")).size(), 1);
+    waitForCapture();
+    const QString heardBefore = state->committedEn();
+    const QStringList after = FliteSpeech::meetingSentences().mid(2, 1);
+    play(after, QStringLiteral("after.wav"), QStringLiteral("othersink"));
+
+    core->stop(QStringLiteral("已停止"));
+    ASSERT_TRUE(waitUntil([&] { return !state->drainingTranscription(); }, 60s));
+    const QString heardAfter = state->committedEn().mid(heardBefore.size());
+    EXPECT_LE(FliteSpeech::wordErrorRate(after.join(u' '), heardAfter), kMaxWordErrorRate)
+        << "heard: " << heardAfter.toStdString();
+    EXPECT_FALSE(state->running());
+    EXPECT_EQ(state->errorBanner(), std::nullopt);
+}
+
+TEST_F(SessionRunSystemTest, ALostSoundServerRecoversOrEndsWithABanner)
+{
+    ASSERT_TRUE(core->start());
+    ASSERT_TRUE(waitUntil([&] { return state->running() || !state->starting(); }, 120s));
+    ASSERT_TRUE(state->running()) << state->status().toStdString();
+    waitForCapture();
+
+    pulse.stop();
+    // Capture recovery tries twice within about 2 s; then the session has ended with a banner.
+    ASSERT_TRUE(waitUntil([&] { return !state->running(); }, 30s)) << state->status().toStdString();
+    ASSERT_TRUE(state->errorBanner().has_value());
+    EXPECT_TRUE(state->errorBanner()->text.startsWith(QStringLiteral("输出设备切换后无法继续捕获音频：")))
+        << state->errorBanner()->text.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !state->drainingTranscription(); }, 30s));
+}
+
+} // namespace

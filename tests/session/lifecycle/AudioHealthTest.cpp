@@ -3,26 +3,18 @@
 
 #include "session/CaptionState.h"
 #include "session/lifecycle/SessionLifecycle.h"
-#include "support/QtPrinters.h"
-#include "support/ScriptedSession.h"
-
-#include <gtest/gtest.h>
+#include "session/lifecycle/LifecycleSession.h"
 
 #include <vector>
 
 namespace {
 
-struct Running {
-    ScriptedSession session{QJsonObject{
-        {QStringLiteral("preferences"), QJsonObject{{QStringLiteral("captionSurface"), QStringLiteral("island")}}},
-        {QStringLiteral("signedIn"), true}}};
-    SessionLifecycle lifecycle{session.state()};
+struct Running : LifecycleSession {
     AudioHealth health{session.state(), lifecycle};
-    CaptionState& state() { return session.state(); }
 
     Running()
     {
-        EXPECT_TRUE(lifecycle.start());
+        startRunning();
         health.startPolling();
     }
     // One buffer of constant samples through the real capture path.

@@ -4,27 +4,13 @@
 #include "session/CaptionState.h"
 #include "session/lifecycle/EngineRuns.h"
 #include "session/lifecycle/SessionLifecycle.h"
-#include "support/QtPrinters.h"
-#include "support/ScriptedSession.h"
-
-#include <gtest/gtest.h>
+#include "session/lifecycle/LifecycleSession.h"
 
 namespace {
 
-struct Running {
-    ScriptedSession session{QJsonObject{
-        {QStringLiteral("preferences"), QJsonObject{{QStringLiteral("uiLanguage"), QStringLiteral("zh-Hans")}}},
-        {QStringLiteral("signedIn"), true}}};
-    SessionLifecycle lifecycle{session.state()};
+struct Running : LifecycleSession {
     CaptureRecovery recovery{session.state(), lifecycle};
-    CaptionState& state() { return session.state(); }
-    FakeCaptureSource& capture() { return session.capture(); }
-
-    Running()
-    {
-        EXPECT_TRUE(lifecycle.start());
-        EXPECT_TRUE(state().running());
-    }
+    Running() { startRunning(); }
 };
 
 TEST(CaptureRecovery, ThreeChangesInQuickSuccessionRestartCaptureOnce)

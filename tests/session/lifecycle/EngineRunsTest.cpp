@@ -4,27 +4,13 @@
 #include "foundation/L10n.h"
 #include "session/CaptionState.h"
 #include "session/lifecycle/SessionLifecycle.h"
-#include "support/QtPrinters.h"
-#include "support/ScriptedSession.h"
-
-#include <gtest/gtest.h>
+#include "session/lifecycle/LifecycleSession.h"
 
 namespace {
 
-struct Running {
-    ScriptedSession session{QJsonObject{
-        {QStringLiteral("preferences"), QJsonObject{{QStringLiteral("uiLanguage"), QStringLiteral("zh-Hans")}}},
-        {QStringLiteral("signedIn"), true}}};
-    SessionLifecycle lifecycle{session.state()};
+struct Running : LifecycleSession {
     EngineRuns runs{session.state(), lifecycle};
-    CaptionState& state() { return session.state(); }
-    FakeTranscriber& engine() { return session.transcriber(); }
-
-    Running()
-    {
-        EXPECT_TRUE(lifecycle.start());
-        EXPECT_TRUE(state().running());
-    }
+    Running() { startRunning(); }
     void fail(const QString& text) { engine().deliver(TranscriptEvent::makeError(text)); }
 };
 

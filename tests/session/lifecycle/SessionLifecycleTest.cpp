@@ -4,10 +4,7 @@
 #include "foundation/L10n.h"
 #include "pipeline/audio/AudioTapError.h"
 #include "session/CaptionState.h"
-#include "support/QtPrinters.h"
-#include "support/ScriptedSession.h"
-
-#include <gtest/gtest.h>
+#include "session/lifecycle/LifecycleSession.h"
 
 #include <functional>
 
@@ -15,14 +12,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Lifecycle {
-    ScriptedSession session{QJsonObject{
-        {QStringLiteral("preferences"), QJsonObject{{QStringLiteral("uiLanguage"), QStringLiteral("zh-Hans")}}},
-        {QStringLiteral("signedIn"), true}}};
-    SessionLifecycle lifecycle{session.state()};
-    CaptionState& state() { return session.state(); }
-    SessionRuntime& runtime() { return session.state().runtime(); }
-};
+using Lifecycle = LifecycleSession;
 
 TEST(SessionLifecycle, RefusesInOrderWithTheirTextsAndChangesNoGeneration)
 {

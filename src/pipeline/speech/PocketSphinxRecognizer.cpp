@@ -1,8 +1,8 @@
 #include "pipeline/speech/PocketSphinxRecognizer.h"
 
-#include <pocketsphinx.h>
+#include "pipeline/speech/SpeechRecognizerError.h"
 
-#include <stdexcept>
+#include <pocketsphinx.h>
 
 PocketSphinxRecognizer::PocketSphinxRecognizer(const SpeechModel& model)
 {
@@ -12,12 +12,12 @@ PocketSphinxRecognizer::PocketSphinxRecognizer(const SpeechModel& model)
     m_config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
                            dict.constData(), "-logfn", "/dev/null", nullptr);
     if (!m_config)
-        throw std::runtime_error("invalid decoder configuration for model " + model.folder.toStdString());
+        throw SpeechRecognizerError(SpeechRecognizerError::Kind::invalidConfiguration, "invalid decoder configuration for model " + model.folder.toStdString());
     m_decoder = ps_init(m_config);
     if (!m_decoder) {
         cmd_ln_free_r(m_config);
         m_config = nullptr;
-        throw std::runtime_error("cannot load speech model " + model.folder.toStdString());
+        throw SpeechRecognizerError(SpeechRecognizerError::Kind::modelUnreadable, "cannot load speech model " + model.folder.toStdString());
     }
 }
 
@@ -39,7 +39,7 @@ SpeechRecognizerFactory PocketSphinxRecognizer::factory()
 void PocketSphinxRecognizer::startUtterance()
 {
     if (ps_start_utt(m_decoder) < 0)
-        throw std::runtime_error("the decoder cannot start an utterance");
+        throw SpeechRecognizerError(SpeechRecognizerError::Kind::decodingFailed, "the decoder cannot start an utterance");
     m_uttStarted = true;
     m_inSpeech = false;
     m_sinceLastPartial = 0;
@@ -57,7 +57,7 @@ void PocketSphinxRecognizer::endUtterance(const ResultSink& sink)
 {
     m_uttStarted = false;
     if (ps_end_utt(m_decoder) < 0)
-        throw std::runtime_error("the decoder cannot end an utterance");
+        throw SpeechRecognizerError(SpeechRecognizerError::Kind::decodingFailed, "the decoder cannot end an utterance");
     const QString text = hypothesis();
     if (!text.isEmpty())
         sink({text, true});
@@ -74,7 +74,7 @@ void PocketSphinxRecognizer::process(std::span<const int16_t> samples, const Res
     if (!m_uttStarted)
         startUtterance();
     if (ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, FALSE) < 0)
-        throw std::runtime_error("the decoder rejected audio");
+        throw SpeechRecognizerError(SpeechRecognizerError::Kind::decodingFailed, "the decoder rejected audio");
     const bool inSpeech = ps_get_in_speech(m_decoder) != 0;
     if (inSpeech) {
         m_inSpeech = true;

@@ -2,6 +2,7 @@
 
 #include "foundation/L10n.h"
 #include "foundation/Log.h"
+#include "pipeline/speech/SpeechRecognizerError.h"
 
 #include <QObject>
 
@@ -10,10 +11,10 @@
 
 namespace {
 
+// The user's description; callers log the technical text.
 QString describe(const std::exception& e)
 {
-    const QString text = QString::fromUtf8(e.what());
-    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+    return SpeechRecognizerError::describe(e);
 }
 
 } // namespace
@@ -149,8 +150,9 @@ void TranscribeRun::work(const std::shared_ptr<TranscribeRun>& self, const Speec
     try {
         recognizer = factory(model);
         if (!recognizer)
-            throw std::runtime_error("no recogniser for this model");
+            throw SpeechRecognizerError(SpeechRecognizerError::Kind::noRecognizer, "no recogniser for this model");
     } catch (const std::exception& e) {
+        qCWarning(lcTranscribe, "recogniser cannot be made: %s", e.what());
         ready.addResult(describe(e));
         ready.finish();
         markFinished();

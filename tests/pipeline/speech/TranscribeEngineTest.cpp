@@ -1,6 +1,7 @@
 #include "pipeline/speech/TranscribeEngine.h"
 
 #include "foundation/L10n.h"
+#include "pipeline/speech/SpeechRecognizerError.h"
 #include "pipeline/speech/TranscribeError.h"
 #include "support/FakeClock.h"
 #include "support/RunTask.h"
@@ -89,7 +90,7 @@ public:
             m_backend.changed.notify_all();
         }
         if (number == FakeBackend::kBreak)
-            throw std::runtime_error("decoder broke");
+            throw SpeechRecognizerError(SpeechRecognizerError::Kind::decodingFailed, "decoder broke");
         sink({QStringLiteral("w%1").arg(number), false});
     }
     void finish(const ResultSink& sink) override
@@ -411,26 +412,36 @@ TEST_F(TranscribeEngineTest, aFailingDecoderReportsOneErrorAndNothingAfter)
     feedNumbered(*engine, 2);
     runTask(engine->finish());
 
-    const QString expected = fillPlaceholders(trAny(QStringLiteral("转写流中断：%@")), {QStringLiteral("decoder broke")});
+    const QString expected = QStringLiteral("转写流中断：识别器处理音频时出错"); // the decoder's own text only goes to the log
     EXPECT_EQ(recorder.events, (std::vector<TranscriptEvent>{V("w1"), TranscriptEvent::makeError(expected)}));
 }
 
-TEST_F(TranscribeEngineTest, aRecogniserThatCannotLoadFailsTheStart)
+TEST_F(TranscribeEngineTest, aRecogniserThatCannotLoadFailsTheStartWithATranslatedReason)
 {
-    TranscribeEngine::Options options;
-    options.modelStore = ModelStore({QDir(models.path()).filePath(QStringLiteral("system")), QString(), QString()});
-    options.recognizerFactory = [](const SpeechModel&) -> std::unique_ptr<SpeechRecognizer> {
-        throw std::runtime_error("bad model");
+    // The user reads the reason in their language; the technical text is for the log.
+    const std::vector<std::pair<std::function<void()>, QString>> cases{
+        {[] { throw SpeechRecognizerError(SpeechRecognizerError::Kind::modelUnreadable, "bad model"); },
+         QStringLiteral("语音识别器无法启动：无法加载语音模型")},
+        {[] { throw std::runtime_error("bad model"); }, QStringLiteral("语音识别器无法启动：未知错误")},
     };
-    TranscribeEngine engine(std::move(options));
-    Recorder recorder;
-    try {
-        runTask(engine.start(QStringLiteral("en_US"), recorder.handler()));
-        ADD_FAILURE() << "start succeeded";
-    } catch (const TranscribeError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("bad model"))) << e.what();
+    for (const auto& [raise, expected] : cases) {
+        TranscribeEngine::Options options;
+        options.modelStore =
+            ModelStore({QDir(models.path()).filePath(QStringLiteral("system")), QString(), QString()});
+        options.recognizerFactory = [raise = raise](const SpeechModel&) -> std::unique_ptr<SpeechRecognizer> {
+            raise();
+            return nullptr;
+        };
+        TranscribeEngine engine(std::move(options));
+        Recorder recorder;
+        try {
+            runTask(engine.start(QStringLiteral("en_US"), recorder.handler()));
+            ADD_FAILURE() << "start succeeded";
+        } catch (const TranscribeError& e) {
+            EXPECT_EQ(e.message(), expected);
+        }
+        feedNumbered(engine, 1); // no input is open
     }
-    feedNumbered(engine, 1); // no input is open
 }
 
 } // namespace

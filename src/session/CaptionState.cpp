@@ -9,6 +9,8 @@
 #include "session/MeetingLanguages.h"
 #include "session/SessionPreferences.h"
 #include "session/SessionTokenStore.h"
+#include "session/lifecycle/ActivityToken.h"
+#include "session/lifecycle/SessionCore.h"
 #include "session/ports/CaptionSurfaces.h"
 #include "session/ports/EngineTranscriber.h"
 #include "session/ports/LocalSpeechModels.h"
@@ -50,6 +52,7 @@ CaptionState::CaptionState(CaptionServices services, QObject* parent)
     , m_meter(std::make_unique<AudioMeter>(*m_clock))
     , m_preferences(std::make_unique<SessionPreferences>(*this))
     , m_appearance(std::make_unique<AppearanceSettings>(*this))
+    , m_activity(std::move(services.activity))
 {
     // The order follows what depends on what: the calendar first, then the
     // preferences, the session token, the pipeline's model state.
@@ -71,6 +74,25 @@ CaptionState::CaptionState(CaptionServices services, QObject* parent)
 }
 
 CaptionState::~CaptionState() = default;
+
+SessionCore& CaptionState::core()
+{
+    // Made on first use, so tests can put single collaborators on a session
+    // object of their own without two of them answering the same events.
+    if (!m_core)
+        m_core = std::make_unique<SessionCore>(*this, std::move(m_activity));
+    return *m_core;
+}
+
+bool CaptionState::start()
+{
+    return core().start();
+}
+
+void CaptionState::stop(const std::optional<QString>& reason)
+{
+    core().stop(reason);
+}
 
 QString CaptionState::status() const
 {

@@ -41,6 +41,7 @@
 #include <memory>
 #include <optional>
 
+class ActivityToken;
 class AppearanceSettings;
 class AudioMeter;
 class CalendarCoordinator;
@@ -49,6 +50,7 @@ class CaptureSource;
 class ChunkTranslator;
 class Clock;
 class MeetingLanguages;
+class SessionCore;
 class SessionPreferences;
 class SessionTokenStore;
 class SettingsStore;
@@ -66,6 +68,8 @@ struct CaptionServices {
     std::unique_ptr<Transcriber> transcriber;
     std::unique_ptr<ChunkTranslator> translator;
     std::unique_ptr<SpeechModels> models;
+    // The logind inhibitor held while captions run, on the system bus when empty.
+    std::unique_ptr<ActivityToken> activity;
     // The desktop calendar provider when empty.
     CalendarProviders calendarProviders;
     std::chrono::milliseconds calendarDebounce{500};
@@ -396,6 +400,17 @@ public:
 
     bool wantsIslandExpanded() const;
 
+    // --- start and stop (SessionCore) ---
+    // Starts a session unless a refusal applies (its status, hint and
+    // navigation are then set); true when the start task was launched.
+    bool start();
+    // Ends the session at once and drains the engine's last words; `reason` is
+    // an already translated status text, or none to leave the status alone.
+    void stop(const std::optional<QString>& reason = std::nullopt);
+    // The running parts of a session (made on first use): where the transcript,
+    // chunk and summary owners register their steps.
+    SessionCore& core();
+
     // --- preferences (SessionPreferences) ---
     // Appends one trimmed term on its own line; a blank term changes nothing.
     void addGlossaryTerm(const QString& term);
@@ -657,4 +672,8 @@ private:
     bool m_useProxy{};
     QString m_proxyURL{};
     bool m_localForVideo{};
+
+    // Last: the running parts refer to everything above and go first.
+    std::unique_ptr<ActivityToken> m_activity; // until the core takes it
+    std::unique_ptr<SessionCore> m_core;
 };

@@ -3,6 +3,7 @@
 #include "foundation/L10n.h"
 #include "platform/SettingsStore.h"
 #include "session/SessionTokenStore.h"
+#include "session/lifecycle/ActivityToken.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +57,8 @@ ScriptedSession::ScriptedSession(const QJsonObject& script)
     services.transcriber = std::move(transcriber);
     services.translator = std::move(translator);
     services.models = std::move(models);
+    // No inhibitor lock from a test, even where a system bus exists.
+    services.activity = std::make_unique<ActivityToken>(QDBusConnection(QStringLiteral("no-bus-in-tests")));
     services.calendarProviders = {m_calendar};
     m_state = std::make_unique<CaptionState>(std::move(services));
     m_state->setSurfaces(m_surfaces);

@@ -34,7 +34,6 @@ protected:
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<SessionTokenStore> tokens;
     std::unique_ptr<CaptionState> state;
-    std::unique_ptr<SessionCore> core;
 
     void SetUp() override
     {
@@ -48,20 +47,18 @@ protected:
         services.translator = std::make_unique<FakeChunkTranslator>();
         services.models = std::make_unique<FakeSpeechModels>();
         services.calendarProviders = {std::make_shared<FakeCalendarProvider>()};
+        services.activity = std::make_unique<ActivityToken>(QDBusConnection(QStringLiteral("no-bus-in-this-test")));
         state = std::make_unique<CaptionState>(std::move(services));
         state->setUiLanguage(QStringLiteral("zh-Hans"));
         state->setUseProxy(false);
         state->setLocaleID(QStringLiteral("en-US"));
-        core = std::make_unique<SessionCore>(
-            *state, std::make_unique<ActivityToken>(QDBusConnection(QStringLiteral("no-bus-in-this-test"))));
     }
     void TearDown() override
     {
         if (state && (state->running() || state->starting()))
-            core->stop(std::nullopt);
+            state->stop();
         if (state)
             waitUntil([&] { return !state->drainingTranscription(); }, 30s);
-        core.reset();
         state.reset();
         TempHomeTest::TearDown();
     }
@@ -86,7 +83,7 @@ protected:
 
 TEST_F(SessionRunSystemTest, SpokenWordsLandInTheRunningTextAcrossAnOutputSwitch)
 {
-    ASSERT_TRUE(core->start());
+    ASSERT_TRUE(state->start());
     ASSERT_TRUE(waitUntil([&] { return state->running() || !state->starting(); }, 120s));
     ASSERT_TRUE(state->running()) << state->status().toStdString();
     waitForCapture();
@@ -109,7 +106,7 @@ TEST_F(SessionRunSystemTest, SpokenWordsLandInTheRunningTextAcrossAnOutputSwitch
     const QStringList after = FliteSpeech::meetingSentences().mid(2, 1);
     play(after, QStringLiteral("after.wav"), QStringLiteral("othersink"));
 
-    core->stop(QStringLiteral("已停止"));
+    state->stop(QStringLiteral("已停止"));
     ASSERT_TRUE(waitUntil([&] { return !state->drainingTranscription(); }, 60s));
     const QString heardAfter = state->committedEn().mid(heardBefore.size());
     EXPECT_LE(FliteSpeech::wordErrorRate(after.join(u' '), heardAfter), kMaxWordErrorRate)
@@ -120,7 +117,7 @@ TEST_F(SessionRunSystemTest, SpokenWordsLandInTheRunningTextAcrossAnOutputSwitch
 
 TEST_F(SessionRunSystemTest, ALostSoundServerRecoversOrEndsWithABanner)
 {
-    ASSERT_TRUE(core->start());
+    ASSERT_TRUE(state->start());
     ASSERT_TRUE(waitUntil([&] { return state->running() || !state->starting(); }, 120s));
     ASSERT_TRUE(state->running()) << state->status().toStdString();
     waitForCapture();

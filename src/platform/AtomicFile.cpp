@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,13 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
+// Records the first failure only: later clean-up steps must not hide its cause.
+void noteFailure(QString* error, const char* step, int code)
+{
+    if (error && error->isEmpty())
+        *error = QString::fromLatin1(step) + QStringLiteral(": ") + QString::fromLocal8Bit(::strerror(code));
+}
+
 void syncDirectory(const QString& dir)
 {
     const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -39,24 +47,47 @@ void syncDirectory(const QString& dir)
 } // namespace
 
 bool AtomicFile::writePrivate(const QString& path, const QByteArray& data, Existing existing,
-                              const std::function<bool()>& beforeReplace)
+                              const std::function<bool()>& beforeReplace, QString* error)
 {
+    if (error)
+        error->clear();
     QByteArray tmpl = QFile::encodeName(path + QStringLiteral(".tmp-XXXXXX"));
     const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC); // created with mode 0600
-    if (fd < 0)
+    if (fd < 0) {
+        noteFailure(error, "create", errno);
         return false;
-    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && beforeReplace && !beforeReplace())
+    }
+    bool ok = true;
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+        noteFailure(error, "chmod", errno);
+        ok = false;
+    } else if (!writeAll(fd, data)) {
+        noteFailure(error, "write", errno);
+        ok = false;
+    } else if (::fsync(fd) != 0) {
+        noteFailure(error, "fsync", errno);
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        noteFailure(error, "close", errno);
+        ok = false;
+    }
+    if (ok && beforeReplace && !beforeReplace()) {
+        noteFailure(error, "replace", ECANCELED);
         return false;
+    }
 
     const QByteArray target = QFile::encodeName(path);
     if (ok) {
         if (existing == Existing::Replace) {
             ok = ::rename(tmpl.constData(), target.constData()) == 0;
+            if (!ok)
+                noteFailure(error, "rename", errno);
         } else {
             // link() refuses an existing name, so a file that appeared meanwhile is never replaced.
             ok = ::link(tmpl.constData(), target.constData()) == 0;
+            if (!ok)
+                noteFailure(error, "link", errno);
             ::unlink(tmpl.constData());
         }
     }

@@ -14,11 +14,14 @@ enum class Existing {
     Keep,    // an existing target is left alone and the write fails
 };
 
-// False when anything failed; the target is then as it was. `beforeReplace`,
-// when given, runs after the new content is on disk under its temporary name
-// and before it takes the target's name; returning false abandons the write
-// there, leaving the temporary file behind as a crash at that moment would.
+// False when anything failed; the target is then as it was, and `error` (when
+// given) says which step failed and why ("write: File too large"). Except
+// after an abandoned write (below), the temporary file is gone again.
+// `beforeReplace`, when given, runs after the new content is on disk under its
+// temporary name and before it takes the target's name; returning false
+// abandons the write there, leaving the temporary file behind as a crash at
+// that moment would.
 bool writePrivate(const QString& path, const QByteArray& data, Existing existing = Existing::Replace,
-                  const std::function<bool()>& beforeReplace = {});
+                  const std::function<bool()>& beforeReplace = {}, QString* error = nullptr);
 
 } // namespace AtomicFile

@@ -1,0 +1,166 @@
+#include "surfaces/feed/CaptionTextLine.h"
+
+#include "foundation/ui/VTColor.h"
+
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextLayout>
+#include <QtMath>
+
+CaptionTextLine::CaptionTextLine(const CaptionRowModel::Line& line, const QFont& font, QWidget* parent)
+    : QWidget(parent), m_line(line), m_font(font)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    setCursor(Qt::IBeamCursor);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAccessibleName(line.text);
+}
+
+void CaptionTextLine::layOut(QTextLayout& layout, const QString& text, int width) const
+{
+    layout.setText(text);
+    layout.setFont(m_font);
+    QTextOption option(Qt::AlignLeading | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    // Every line keeps the caption pitch; the glyphs sit at the top of it.
+    const double extra = std::max(0.0, m_line.lineHeight - QFontMetricsF(m_font).height()) / 2;
+    layout.beginLayout();
+    int index = 0;
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine(), ++index) {
+        l.setLineWidth(std::max(1, width));
+        l.setPosition(QPointF(0, index * m_line.lineHeight + extra));
+    }
+    layout.endLayout();
+}
+
+QString CaptionTextLine::fitted(int width) const
+{
+    const QFontMetricsF metrics(m_font);
+    const QString text = QString(m_line.text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (m_line.lineLimit <= 1)
+        return metrics.elidedText(text, m_line.elide, std::max(1, width));
+    QTextLayout layout;
+    layOut(layout, text, width);
+    if (layout.lineCount() <= m_line.lineLimit)
+        return text;
+    // Keep the first lines whole and elide the rest into the last allowed line.
+    const QTextLine last = layout.lineAt(m_line.lineLimit - 1);
+    const QString head = text.left(last.textStart());
+    return head + metrics.elidedText(text.mid(last.textStart()), Qt::ElideRight, std::max(1, width));
+}
+
+QString CaptionTextLine::shownText() const
+{
+    QTextLayout layout;
+    layOut(layout, fitted(width()), width());
+    QStringList lines;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        lines.append(layout.text().mid(layout.lineAt(i).textStart(), layout.lineAt(i).textLength()).trimmed());
+    return lines.join(QLatin1Char('\n'));
+}
+
+int CaptionTextLine::heightForWidth(int width) const
+{
+    QTextLayout layout;
+    layOut(layout, fitted(width), width);
+    const int lines = std::clamp(layout.lineCount(), 1, std::max(1, m_line.lineLimit));
+    return qCeil(lines * m_line.lineHeight);
+}
+
+QSize CaptionTextLine::sizeHint() const
+{
+    const int w = qCeil(QFontMetricsF(m_font).horizontalAdvance(m_line.text)) + 1;
+    return {w, qCeil(m_line.lineHeight)};
+}
+
+QSize CaptionTextLine::minimumSizeHint() const
+{
+    return {0, qCeil(m_line.lineHeight)};
+}
+
+void CaptionTextLine::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setOpacity(m_line.opacity);
+    painter.setPen(m_line.colour ? m_line.colour->resolve(this) : palette().color(QPalette::WindowText));
+    QTextLayout layout;
+    layOut(layout, fitted(width()), width());
+    QList<QTextLayout::FormatRange> selections;
+    if (m_anchor >= 0 && m_cursor != m_anchor) {
+        QTextLayout::FormatRange range;
+        range.start = std::min(m_anchor, m_cursor);
+        range.length = std::abs(m_cursor - m_anchor);
+        QColor highlight = VTColor::brand().resolve(this);
+        highlight.setAlphaF(0.3);
+        range.format.setBackground(highlight);
+        selections.append(range);
+    }
+    layout.draw(&painter, QPointF(0, 0), selections);
+}
+
+int CaptionTextLine::cursorAt(const QPoint& pos) const
+{
+    QTextLayout layout;
+    layOut(layout, fitted(width()), width());
+    if (layout.lineCount() == 0)
+        return 0;
+    const int index = std::clamp(int(pos.y() / std::max(1.0, m_line.lineHeight)), 0, layout.lineCount() - 1);
+    return layout.lineAt(index).xToCursor(pos.x());
+}
+
+QString CaptionTextLine::selectedText() const
+{
+    if (m_anchor < 0 || m_cursor == m_anchor)
+        return {};
+    return fitted(width()).mid(std::min(m_anchor, m_cursor), std::abs(m_cursor - m_anchor));
+}
+
+void CaptionTextLine::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_anchor = m_cursor = cursorAt(event->position().toPoint());
+    update();
+}
+
+void CaptionTextLine::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || m_anchor < 0)
+        return QWidget::mouseMoveEvent(event);
+    m_cursor = cursorAt(event->position().toPoint());
+    update();
+}
+
+void CaptionTextLine::mouseDoubleClickEvent(QMouseEvent*)
+{
+    m_anchor = 0;
+    m_cursor = int(fitted(width()).size());
+    update();
+}
+
+void CaptionTextLine::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy) && !selectedText().isEmpty()) {
+        QGuiApplication::clipboard()->setText(selectedText());
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        mouseDoubleClickEvent(nullptr);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CaptionTextLine::focusOutEvent(QFocusEvent* event)
+{
+    m_anchor = m_cursor = -1;
+    update();
+    QWidget::focusOutEvent(event);
+}

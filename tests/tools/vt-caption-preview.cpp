@@ -1,0 +1,194 @@
+// Draws the caption feed of one scripted session state, in the light and the
+// dark appearance, on a chosen surface.
+//
+//   vt-caption-preview --state FILE.json [--surface window|compact|island]
+//                      [--appearance light|dark|both] [--width N] [--png OUT]
+//
+// FILE.json is a session script (see tests/support/ScriptedSession.h: chunks,
+// pending and draft text, banner, state, level, status, and under
+// "preferences" the display and font settings and the UI language), plus these
+// flags: "silentTooLong", "audioStalled", "islandExpanded" (island surface;
+// false shows the idle pill), "mode" ("meeting" or "video"). With --png the
+// picture is written and the program exits (offscreen, no display needed);
+// without it a window shows the feed live. Exit 2 for bad arguments or a state
+// file that cannot be read.
+#include "foundation/ui/VTAppearance.h"
+#include "foundation/ui/VTColor.h"
+#include "session/CaptionState.h"
+#include "support/ScriptedSession.h"
+#include "surfaces/feed/CaptionFeedView.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// What sits behind the caption surface: a neutral desktop, and for the titled
+// panel and the island their own background.
+class Backdrop : public QWidget {
+public:
+    Backdrop(QString surface, double opacity, QWidget* parent)
+        : QWidget(parent), m_surface(std::move(surface)), m_opacity(opacity)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool dark = VTAppearance::of(this) == VTAppearanceMode::Dark;
+        painter.fillRect(rect(), dark ? QColor(0x2b, 0x30, 0x3a) : QColor(0xc9, 0xd3, 0xdf));
+        const QRectF panel = QRectF(rect()).adjusted(16, 16, -16, -16);
+        if (m_surface == QLatin1String("window")) {
+            QColor fill = VTColor::notchBackground().resolve(this);
+            fill.setAlphaF(fill.alphaF() * m_opacity);
+            QPainterPath path;
+            path.addRoundedRect(panel, 10, 10);
+            painter.fillPath(path, fill);
+        } else if (m_surface == QLatin1String("island")) {
+            QPainterPath path;
+            path.addRoundedRect(panel, 22, 22);
+            painter.fillPath(path, VTColor::notchBackground().resolve(this));
+        }
+    }
+
+private:
+    QString m_surface;
+    double m_opacity;
+};
+
+std::optional<QJsonObject> readScript(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+bool wantsPngOnly(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--png" || arg.startsWith("--png="))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (wantsPngOnly(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The caption feed of a scripted session state."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("state"), QStringLiteral("The session script."), QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("surface"), QStringLiteral("window (default), compact or island."),
+                      QStringLiteral("SURFACE"), QStringLiteral("window")});
+    parser.addOption({QStringLiteral("appearance"), QStringLiteral("light, dark or both (default)."),
+                      QStringLiteral("MODE"), QStringLiteral("both")});
+    parser.addOption({QStringLiteral("width"), QStringLiteral("Width of the surface (default 780, island 560)."),
+                      QStringLiteral("N")});
+    parser.addOption({QStringLiteral("png"), QStringLiteral("Write the picture to OUT and exit."),
+                      QStringLiteral("OUT")});
+    parser.process(app);
+
+    const QString surface = parser.value(QStringLiteral("surface"));
+    const QString which = parser.value(QStringLiteral("appearance"));
+    const QStringList surfaces{QStringLiteral("window"), QStringLiteral("compact"), QStringLiteral("island")};
+    if (!surfaces.contains(surface) || !QStringList{"light", "dark", "both"}.contains(which)) {
+        qCritical("--surface must be window, compact or island; --appearance light, dark or both");
+        return 2;
+    }
+    std::optional<QJsonObject> script = readScript(parser.value(QStringLiteral("state")));
+    if (!script) {
+        qCritical("cannot read the state file %s", qPrintable(parser.value(QStringLiteral("state"))));
+        return 2;
+    }
+    bool widthOk = true;
+    const int width = parser.isSet(QStringLiteral("width")) ? parser.value(QStringLiteral("width")).toInt(&widthOk)
+                                                            : (surface == QLatin1String("island") ? 560 : 780);
+    if (!widthOk || width < 200 || width > 4000) {
+        qCritical("--width must be a number from 200 to 4000");
+        return 2;
+    }
+    const QString png = parser.value(QStringLiteral("png"));
+    if (parser.isSet(QStringLiteral("png")) && (png.isEmpty() || !QFileInfo(png).absoluteDir().exists())) {
+        qCritical("--png needs a file in an existing folder");
+        return 2;
+    }
+
+    // The surface is a stored preference the session loads; the user chose it.
+    QJsonObject preferences = script->value(QStringLiteral("preferences")).toObject();
+    preferences.insert(QStringLiteral("captionSurface"),
+                       surface == QLatin1String("island") ? QStringLiteral("island") : QStringLiteral("window"));
+    preferences.insert(QStringLiteral("captionSurfaceUserSelected"), true);
+    if (surface != QLatin1String("island"))
+        preferences.insert(QStringLiteral("compactCaptions"), surface == QLatin1String("compact"));
+    script->insert(QStringLiteral("preferences"), preferences);
+    const bool islandOpen = script->value(QStringLiteral("islandExpanded")).toBool(true);
+
+    // The sessions outlive the window: a feed reads its session until it is gone.
+    std::vector<std::unique_ptr<ScriptedSession>> sessions;
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Caption feed"));
+    auto* row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const bool idlePill = surface == QLatin1String("island") && !islandOpen;
+    const int height = idlePill ? 36 : surface == QLatin1String("compact") ? 200 : surface == QLatin1String("island") ? 180 : 320;
+    const int paneWidth = idlePill ? 200 : width;
+    for (const VTAppearanceMode mode : {VTAppearanceMode::Light, VTAppearanceMode::Dark}) {
+        if (which != QLatin1String("both") && which != VTAppearance::name(mode))
+            continue;
+        auto session = std::make_unique<ScriptedSession>(*script);
+        CaptionState& s = session->state();
+        s.setSilentTooLong(script->value(QStringLiteral("silentTooLong")).toBool());
+        s.setAudioStalled(script->value(QStringLiteral("audioStalled")).toBool());
+        s.setIslandExpanded(surface == QLatin1String("island") && islandOpen);
+        if (script->value(QStringLiteral("mode")).toString() == QLatin1String("video"))
+            s.setEffectiveMode(EffectiveMode::video);
+
+        auto* backdrop = new Backdrop(surface, s.captionOpacity(), &window);
+        backdrop->setFixedSize(paneWidth + 32, height + 32);
+        VTAppearance::force(backdrop, mode);
+        auto* inner = new QVBoxLayout(backdrop);
+        inner->setContentsMargins(16, 16, 16, 16);
+        const bool hosted = surface == QLatin1String("island") && islandOpen;
+        auto* feed = new CaptionFeedView(s, hosted, 15, backdrop);
+        inner->addWidget(feed);
+        row->addWidget(backdrop);
+        sessions.push_back(std::move(session));
+    }
+    window.show();
+    if (png.isEmpty())
+        return app.exec();
+
+    QApplication::processEvents();
+    for (CaptionFeedView* feed : window.findChildren<CaptionFeedView*>())
+        feed->finishTransitions();
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus(); // a still picture shows no focus ring
+    QApplication::processEvents();
+    if (!window.grab().save(png, "PNG")) {
+        qCritical("cannot write %s", qPrintable(png));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,263 @@
+#include "BrimwellKit/NotchContentView.h"
+
+#include "BrimwellKit/Brimwell.h"
+#include "BrimwellKit/NotchEnvironment.h"
+#include "BrimwellKit/NotchShape.h"
+#include "BrimwellKit/ViewTransition.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+const SpringCurve kWidthSpring(0.5, 1.0);
+const SpringCurve kHoverSpring(0.4, 0.85);
+}
+
+NotchContentView::NotchContentView(Brimwell& presenter, BrimwellStyle resolved, QWidget* parent)
+    : QWidget(parent)
+    , m_presenter(presenter)
+    , m_resolved(resolved)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    NotchEnvironment::setStyle(this, resolved);
+
+    auto makeSlot = [this](QWidget* content, std::optional<BrimwellSection> section) {
+        Slot slot;
+        slot.holder = new QWidget(this);
+        slot.holder->setAttribute(Qt::WA_TranslucentBackground);
+        if (section)
+            NotchEnvironment::setSection(slot.holder, *section);
+        slot.content = content;
+        content->setParent(slot.holder);
+        content->show();
+        content->installEventFilter(this); // size hint changes
+        slot.holder->hide();
+        return slot;
+    };
+    m_expanded = makeSlot(presenter.expandedContent(), std::nullopt);
+    m_leading = makeSlot(presenter.compactLeadingContent(), BrimwellSection::CompactLeading);
+    m_trailing = makeSlot(presenter.compactTrailingContent(), BrimwellSection::CompactTrailing);
+
+    m_animation.setStartValue(0.0);
+    m_animation.setEndValue(1.0);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_shown = NotchLayout::interpolate(m_from, m_target, m_spring.eased(v.toDouble()));
+        placeSlots();
+        update();
+    });
+
+    connect(&presenter, &Brimwell::stateChanged, this, [this] { relayout(m_presenter.stateAnimation()); });
+    connect(&presenter, &Brimwell::isHoveringChanged, this, [this] { relayout(kHoverSpring); });
+    connect(&presenter, &Brimwell::notchSizeChanged, this, [this] { relayout(kWidthSpring); });
+    connect(&presenter, &Brimwell::menubarHeightChanged, this, [this] { relayout(kWidthSpring); });
+    connect(&presenter, &Brimwell::disableCompactLeadingChanged, this, [this](bool disabled) {
+        if (disabled)
+            m_leadingWidth = 0;
+        relayout(kWidthSpring);
+    });
+    connect(&presenter, &Brimwell::disableCompactTrailingChanged, this, [this](bool disabled) {
+        if (disabled)
+            m_trailingWidth = 0;
+        relayout(kWidthSpring);
+    });
+
+    // A new view starts from the presenter's current state, without animation.
+    measureSlots();
+    m_target = NotchLayout::compute(input());
+    m_from = m_shown = m_target;
+    placeSlots();
+}
+
+NotchContentView::~NotchContentView()
+{
+    for (Slot* slot : {&m_expanded, &m_leading, &m_trailing}) {
+        slot->content->removeEventFilter(this);
+        if (slot->content->parentWidget() == slot->holder)
+            m_presenter.shelve(slot->content);
+    }
+}
+
+NotchLayoutInput NotchContentView::input() const
+{
+    NotchLayoutInput in;
+    in.configured = m_presenter.style();
+    in.resolved = m_resolved;
+    in.state = m_presenter.state();
+    in.notch = m_presenter.notchSize();
+    in.menubarHeight = m_presenter.menubarHeight();
+    in.hovering = m_presenter.isHovering();
+    in.increaseShadow = m_presenter.hoverBehavior().contains(BrimwellHoverBehavior::IncreaseShadow);
+    in.leadingDisabled = m_presenter.disableCompactLeading();
+    in.trailingDisabled = m_presenter.disableCompactTrailing();
+    in.leadingWidth = m_leadingWidth;
+    in.trailingWidth = m_trailingWidth;
+    in.expandedContent = QSizeF(m_expanded.content->sizeHint().expandedTo(QSize(0, 0)));
+    return in;
+}
+
+void NotchContentView::measureSlots()
+{
+    // A slot is measured while it is in use; one that leaves keeps its width.
+    const bool compact = m_presenter.state() == BrimwellState::Compact;
+    if (compact && !m_presenter.disableCompactLeading())
+        m_leadingWidth = m_leading.content->sizeHint().width() + NotchLayout::kSlotSideInset;
+    if (compact && !m_presenter.disableCompactTrailing())
+        m_trailingWidth = m_trailing.content->sizeHint().width() + NotchLayout::kSlotSideInset;
+}
+
+void NotchContentView::relayout(const SpringCurve& animation)
+{
+    measureSlots();
+    const NotchLayout next = NotchLayout::compute(input());
+    // Leaving widgets are painted from how they look now; arriving ones from
+    // how they will look in their new place.
+    snapshot(m_expanded, m_shown.expandedPresence > 0 ? m_shown.expandedRect : next.expandedRect);
+    snapshot(m_leading, m_shown.leadingPresence > 0 ? m_shown.leadingRect : next.leadingRect);
+    snapshot(m_trailing, m_shown.trailingPresence > 0 ? m_shown.trailingRect : next.trailingRect);
+    m_from = m_shown;
+    m_target = next;
+    m_spring = animation;
+    m_animation.stop();
+    m_animation.setDuration(std::max(1, animation.durationMs()));
+    m_animation.start();
+    placeSlots();
+    update();
+}
+
+void NotchContentView::finishAnimations()
+{
+    m_animation.stop();
+    m_shown = m_from = m_target;
+    placeSlots();
+    update();
+}
+
+void NotchContentView::snapshot(Slot& slot, const QRectF& rect)
+{
+    const QSize size = rect.size().toSize();
+    if (size.isEmpty()) {
+        slot.snapshot = QPixmap();
+        return;
+    }
+    slot.holder->resize(size);
+    slot.content->setGeometry(QRect(QPoint(0, 0), size));
+    slot.snapshot = slot.holder->grab();
+}
+
+QPointF NotchContentView::origin() const
+{
+    return QPointF((width() - m_shown.size.width()) / 2.0 + m_shown.offset.x(), m_shown.offset.y());
+}
+
+void NotchContentView::placeSlots()
+{
+    const QPointF o = origin();
+    auto place = [o](Slot& slot, const QRectF& rect, double presence) {
+        const bool settled = presence >= 1.0;
+        if (settled) {
+            const QRect r = rect.translated(o).toRect();
+            slot.holder->setGeometry(r);
+            slot.content->setGeometry(QRect(QPoint(0, 0), r.size()));
+        }
+        slot.holder->setVisible(settled && !rect.isEmpty());
+    };
+    place(m_expanded, m_shown.expandedRect, m_shown.expandedPresence);
+    place(m_leading, m_shown.leadingRect, m_shown.leadingPresence);
+    place(m_trailing, m_shown.trailingRect, m_shown.trailingPresence);
+    const QPainterPath outline = outlinePath();
+    if (outline != m_lastOutline) {
+        m_lastOutline = outline;
+        Q_EMIT outlineChanged();
+    }
+}
+
+QPainterPath NotchContentView::outlinePath() const
+{
+    const QRectF r = m_shown.outline.translated(origin());
+    if (m_shown.floating) {
+        QPainterPath p;
+        p.addRoundedRect(r, m_shown.topRadius, m_shown.topRadius);
+        return p;
+    }
+    return NotchShape::path(r, m_shown.topRadius, m_shown.bottomRadius);
+}
+
+void NotchContentView::paintShadow(QPainter& painter, const QPainterPath& outline)
+{
+    if (m_shown.shadowOpacity <= 0 || m_shown.shadowRadius < 0.5)
+        return;
+    const QRectF bounds = outline.boundingRect();
+    const QSize size = bounds.size().toSize() + QSize(2, 2);
+    if (size.isEmpty())
+        return;
+    QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-bounds.topLeft());
+        p.fillPath(outline, QColor(0, 0, 0));
+    }
+    const QImage soft = blurredImage(mask, m_shown.shadowRadius);
+    const double pad = (soft.width() - mask.width()) / 2.0;
+    painter.save();
+    painter.setOpacity(m_shown.shadowOpacity);
+    painter.drawImage(bounds.topLeft() - QPointF(pad, pad), soft);
+    painter.restore();
+}
+
+void NotchContentView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath outline = outlinePath();
+    paintShadow(painter, outline);
+    painter.fillPath(outline, QColor(0, 0, 0));
+
+    // Widgets on their way in or out, from their snapshots.
+    painter.setClipPath(outline);
+    const QPointF o = origin();
+    const bool notch = !m_shown.floating;
+    auto paintMoving = [&](const Slot& slot, const QRectF& rect, double presence, const ViewTransition& t) {
+        if (presence > 0 && presence < 1)
+            t.paint(painter, slot.snapshot, rect.translated(o), presence);
+    };
+    paintMoving(m_expanded, m_shown.expandedRect, m_shown.expandedPresence,
+                notch ? ViewTransition::expandedNotch() : ViewTransition::expandedFloating());
+    paintMoving(m_leading, m_shown.leadingRect, m_shown.leadingPresence, ViewTransition::leadingSlot());
+    paintMoving(m_trailing, m_shown.trailingRect, m_shown.trailingPresence, ViewTransition::trailingSlot());
+}
+
+void NotchContentView::resizeEvent(QResizeEvent*)
+{
+    placeSlots();
+}
+
+void NotchContentView::mouseMoveEvent(QMouseEvent* event)
+{
+    m_presenter.updateHoverState(outlinePath().contains(event->position()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void NotchContentView::enterEvent(QEnterEvent* event)
+{
+    // On X11 the input region is the outline, so entering the window is entering it.
+    m_presenter.updateHoverState(outlinePath().contains(event->position()));
+}
+
+void NotchContentView::leaveEvent(QEvent*)
+{
+    m_presenter.updateHoverState(false);
+}
+
+bool NotchContentView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest && !m_animation.state()) {
+        // A client widget's size changed: measure and lay out again.
+        Q_UNUSED(watched);
+        relayout(kWidthSpring);
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The drawn content of a panel: a black shape hanging from the top centre of
+// the panel, around the camera housing (notch style) or as a floating panel
+// with rounded corners that slides down from the top edge, with the client's
+// widgets in it and a shadow under it. It follows the presenter's fields and
+// animates between layouts (NotchLayout) with the presenter's spring of the
+// moment; client widgets arrive and leave through their transitions.
+#include "BrimwellKit/BrimwellStyle.h"
+#include "BrimwellKit/NotchLayout.h"
+#include "BrimwellKit/SpringCurve.h"
+
+#include <QPainterPath>
+#include <QPixmap>
+#include <QVariantAnimation>
+#include <QWidget>
+
+class Brimwell;
+
+class NotchContentView final : public QWidget {
+    Q_OBJECT
+public:
+    NotchContentView(Brimwell& presenter, BrimwellStyle resolved, QWidget* parent = nullptr);
+    ~NotchContentView() override;
+
+    // The layout drawn now (mid-animation while one runs).
+    const NotchLayout& displayedLayout() const { return m_shown; }
+    // The drawn outline in this widget's coordinates.
+    QPainterPath outlinePath() const;
+    // Ends every running animation at its end state (renders, tests).
+    void finishAnimations();
+    double compactLeadingWidth() const { return m_leadingWidth; }
+    double compactTrailingWidth() const { return m_trailingWidth; }
+
+Q_SIGNALS:
+    void outlineChanged();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Slot {
+        QWidget* holder = nullptr;
+        QWidget* content = nullptr;
+        QPixmap snapshot;
+    };
+
+    NotchLayoutInput input() const;
+    void relayout(const SpringCurve& animation);
+    void measureSlots();
+    void placeSlots();
+    void snapshot(Slot& slot, const QRectF& rect);
+    QPointF origin() const; // top-left of the drawn content in this widget
+    void paintShadow(QPainter& painter, const QPainterPath& outline);
+
+    Brimwell& m_presenter;
+    BrimwellStyle m_resolved;
+    Slot m_expanded;
+    Slot m_leading;
+    Slot m_trailing;
+    double m_leadingWidth = 0;
+    double m_trailingWidth = 0;
+    NotchLayout m_from;
+    NotchLayout m_target;
+    NotchLayout m_shown;
+    SpringCurve m_spring;
+    QVariantAnimation m_animation;
+    QPainterPath m_lastOutline;
+};

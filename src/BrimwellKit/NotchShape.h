@@ -1,0 +1,14 @@
+#pragma once
+// The outline of content hanging from the top edge around a camera housing: the
+// top edge spans the whole rectangle, the two top corners curve inwards with
+// radius `top` (so the sides stand `top` in from the edges) and the bottom
+// corners are rounded with radius `bottom`. Radii are not limited to the
+// rectangle's size.
+#include <QPainterPath>
+#include <QRectF>
+
+namespace NotchShape {
+
+QPainterPath path(const QRectF& rect, double topCornerRadius, double bottomCornerRadius);
+
+} // namespace NotchShape

@@ -1,0 +1,207 @@
+// The real panel on a private X server with two monitors (eDP-1 1512x982 and
+// HDMI-1 1920x1080 to its right): placement, window states, the screen kept
+// across a monitor's removal, and clicks beside the drawn outline reaching the
+// window beneath. This binary has its own main: the server must run before the
+// xcb QApplication starts.
+#include "BrimwellKit/Brimwell.h"
+#include "BrimwellKit/BrimwellPanel.h"
+#include "BrimwellKit/NotchContentView.h"
+#include "BrimwellKit/QtScreenInfoSource.h"
+#include "support/FakeClock.h"
+#include "support/StartedTask.h"
+#include "support/TempHome.h"
+#include "support/WaitUntil.h"
+#include "support/XServer.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QScreen>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+
+namespace {
+
+XServer* server = nullptr;
+
+std::optional<ScreenInfo> screenNamed(const QString& name)
+{
+    for (const ScreenInfo& s : QtScreenInfoSource::shared().screens()) {
+        if (s.name == name)
+            return s;
+    }
+    return std::nullopt;
+}
+
+QStringList netWmStates(QWidget* window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    auto intern = [c](const char* name) {
+        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        free(r);
+        return a;
+    };
+    auto* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(window->winId()), intern("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr);
+    QStringList names;
+    if (reply) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) {
+            auto* n = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr);
+            if (n)
+                names.append(QString::fromLatin1(xcb_get_atom_name_name(n), xcb_get_atom_name_name_length(n)));
+            free(n);
+        }
+        free(reply);
+    }
+    return names;
+}
+
+class Beneath final : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+class FixedContent final : public QWidget {
+public:
+    int presses = 0;
+    QSize sizeHint() const override { return {300, 80}; }
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+class BrimwellX11Test : public ::testing::Test {
+protected:
+    std::unique_ptr<Brimwell> make(FixedContent** content = nullptr)
+    {
+        BrimwellServices s;
+        s.sleep = [this](std::chrono::milliseconds d) { return clock.sleepFor(d); };
+        return std::make_unique<Brimwell>(
+            BrimwellHoverBehavior(), BrimwellStyle::automatic(),
+            [content] {
+                auto* w = new FixedContent;
+                if (content)
+                    *content = w;
+                return w;
+            },
+            s);
+    }
+
+    void settle(QCoro::Task<> task)
+    {
+        StartedTask<> call(std::move(task));
+        clock.advance(0.4);
+        ASSERT_TRUE(call.done());
+    }
+
+    static BrimwellPanel* panelOf(const Brimwell& p)
+    {
+        return p.window() ? dynamic_cast<BrimwellPanel*>(p.window()->widget()) : nullptr;
+    }
+
+    FakeClock clock;
+};
+
+TEST_F(BrimwellX11Test, ExpandOnTheSecondMonitorThenLoseIt)
+{
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    const auto hdmi = screenNamed("HDMI-1");
+    ASSERT_TRUE(hdmi);
+    auto p = make();
+    p->fallbackScreen = [] { return screenNamed("eDP-1"); };
+    settle(p->expand(*hdmi));
+    BrimwellPanel* panel = panelOf(*p);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(waitUntil([&] { return panel->isVisible() && panel->windowHandle()->isExposed(); }));
+    // Half of HDMI-1 (1920 x 1080 at 1512, 0), at its top centre.
+    EXPECT_EQ(panel->geometry(), QRect(1512 + 480, 0, 960, 540));
+    EXPECT_EQ(panel->screenName(), "HDMI-1");
+    const QStringList states = netWmStates(panel);
+    EXPECT_TRUE(states.contains("_NET_WM_STATE_ABOVE")) << states.join(' ').toStdString();
+    EXPECT_TRUE(states.contains("_NET_WM_STATE_STICKY")) << states.join(' ').toStdString();
+    EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_TASKBAR"));
+
+    // HDMI-1 goes: the panel is rebuilt on the fallback, shown at once.
+    ASSERT_TRUE(server->run({"xrandr", "--delmonitor", "HDMI-1"}));
+    ASSERT_TRUE(waitUntil([&] { return panelOf(*p) && panelOf(*p)->screenName() == "eDP-1"; }));
+    panel = panelOf(*p);
+    EXPECT_EQ(panel->geometry(), QRect(378, 0, 756, 491));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(p->state(), BrimwellState::Expanded);
+    EXPECT_EQ(p->targetScreenID(), screenNamed("eDP-1")->id);
+
+    ASSERT_TRUE(server->run({"xrandr", "--setmonitor", "HDMI-1", "1920/500x1080/280+1512+0", "none"}));
+    ASSERT_TRUE(waitUntil([] { return QGuiApplication::screens().size() == 2; }));
+    settle(p->hide());
+}
+
+TEST_F(BrimwellX11Test, ClicksBesideTheOutlineReachTheWindowBeneath)
+{
+    Beneath beneath;
+    beneath.setGeometry(0, 0, 1512, 982);
+    beneath.show();
+    ASSERT_TRUE(waitUntil([&] { return beneath.windowHandle() && beneath.windowHandle()->isExposed(); }));
+
+    FixedContent* content = nullptr;
+    auto p = make(&content);
+    settle(p->expand(*screenNamed("eDP-1")));
+    BrimwellPanel* panel = panelOf(*p);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(waitUntil([&] { return panel->windowHandle()->isExposed(); }));
+    panel->content()->finishAnimations();
+    // eDP-1 has no housing here: a floating panel 330 x 103 at the top centre (x 756).
+    const QRectF drawn = panel->content()->outlinePath().boundingRect();
+    EXPECT_EQ(drawn, QRectF(756 - 378 - 165, 0, 330, 103));
+    QApplication::processEvents();
+
+    auto click = [](int x, int y) {
+        return QProcess::execute("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"}) == 0;
+    };
+    ASSERT_TRUE(click(756, 103 + 20)); // just below the drawn panel, inside its window
+    EXPECT_TRUE(waitUntil([&] { return beneath.presses == 1; }));
+    ASSERT_TRUE(click(756, 50));       // on the content
+    EXPECT_TRUE(waitUntil([&] { return content->presses == 1; }));
+    EXPECT_EQ(beneath.presses, 1);
+    settle(p->hide());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || QByteArray(argv[i]).startsWith("--gtest_list_tests");
+    XServer x;
+    if (listing) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        if (!x.start()) {
+            std::fprintf(stderr, "no X server: %s\n", x.errorText().c_str());
+            return 1;
+        }
+        if (!x.run({"xrandr", "--setmonitor", "eDP-1", "1512/300x982/190+0+0", "screen"})
+            || !x.run({"xrandr", "--setmonitor", "HDMI-1", "1920/500x1080/280+1512+0", "none"})) {
+            std::fprintf(stderr, "xrandr could not add the monitors (package x11-xserver-utils)\n");
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qunsetenv("VANTOREL_SIMULATED_NOTCH");
+        server = &x;
+    }
+    TempHome home;
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

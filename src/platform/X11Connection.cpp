@@ -57,6 +57,14 @@ void X11Connection::dispatchPending()
     m_dispatching = false;
 }
 
+void X11Connection::roundTrip()
+{
+    if (m_lost)
+        return;
+    XSync(m_display, False);
+    dispatchPending();
+}
+
 void X11Connection::onIoError(Display*, void* self)
 {
     auto* connection = static_cast<X11Connection*>(self);

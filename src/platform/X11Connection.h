@@ -34,6 +34,9 @@ public:
     // Hands every event already read to the handler. The socket notifier calls
     // it; so does whoever made a request that may have read events along the way.
     void dispatchPending();
+    // Waits until the server has handled every request so far, then hands out
+    // the events it sent before that.
+    void roundTrip();
     // False once the server went away; the connection is then of no more use.
     bool alive() const { return !m_lost; }
 

@@ -108,6 +108,9 @@ public:
     }
 };
 
+// The picker reads as one segmented control: named by its title, valued by the
+// label of the first option equal to the selection (empty when none is), with
+// its segments as radio buttons.
 class PickerAccessible : public QAccessibleWidget {
 public:
     explicit PickerAccessible(VTSegmentedPicker* picker) : QAccessibleWidget(picker, QAccessible::Grouping) {}
@@ -118,6 +121,10 @@ public:
     {
         if (t == QAccessible::Name && picker()->accessibleName().isEmpty())
             return picker()->title();
+        if (t == QAccessible::Value) {
+            const int index = picker()->selectedIndex();
+            return index < 0 ? QString() : picker()->options().at(index).first;
+        }
         return QAccessibleWidget::text(t);
     }
 
@@ -142,6 +149,51 @@ public:
         }
         return -1;
     }
+};
+
+// One segment of a picker: a radio button named "title, label"; pressing it
+// selects its option at once, as a click does.
+class SegmentAccessible : public QAccessibleWidget {
+public:
+    SegmentAccessible(VTButton* segment, VTSegmentedPicker* picker)
+        : QAccessibleWidget(segment, QAccessible::RadioButton), m_picker(picker)
+    {
+    }
+
+    VTButton* segment() const { return static_cast<VTButton*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return m_picker->title() + QStringLiteral(", ") + stripMnemonic(segment()->text());
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = segment()->isSelected();
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction()) {
+            if (segment()->isEnabled() && m_picker->isEnabled())
+                segment()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    VTSegmentedPicker* m_picker;
 };
 
 class HeadingAccessible : public QAccessibleWidget {
@@ -176,8 +228,11 @@ QAccessibleInterface* factory(const QString&, QObject* object)
         return nullptr;
     if (auto* control = qobject_cast<VTNativeSwitch*>(object))
         return new SwitchAccessible(control);
-    if (auto* button = qobject_cast<VTButton*>(object))
+    if (auto* button = qobject_cast<VTButton*>(object)) {
+        if (auto* picker = qobject_cast<VTSegmentedPicker*>(button->parentWidget()))
+            return new SegmentAccessible(button, picker);
         return new ButtonAccessible(button);
+    }
     if (auto* picker = qobject_cast<VTSegmentedPicker*>(object))
         return new PickerAccessible(picker);
     if (auto* title = qobject_cast<MainPageTitle*>(object))

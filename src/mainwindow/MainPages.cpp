@@ -1,0 +1,23 @@
+#include "mainwindow/MainPages.h"
+
+#include "mainwindow/PlaceholderPage.h"
+#include "mainwindow/glossary/GlossaryPage.h"
+
+namespace MainPages {
+
+QWidget* build(MainSection section, CaptionState& state)
+{
+    switch (section) {
+    case MainSection::glossary:
+        return new GlossaryPage(state);
+    case MainSection::captions:
+    case MainSection::history:
+    case MainSection::languages:
+    case MainSection::settings:
+    case MainSection::help:
+        break;
+    }
+    return new PlaceholderPage(section);
+}
+
+} // namespace MainPages

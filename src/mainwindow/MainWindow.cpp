@@ -1,0 +1,44 @@
+#include "mainwindow/MainWindow.h"
+
+#include "mainwindow/MainWindowView.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+QPointer<MainWindow>& presented()
+{
+    static QPointer<MainWindow> window;
+    return window;
+}
+} // namespace
+
+MainWindow::MainWindow(CaptionState& state, QWidget* parent) : MainWindow(state, MainWindowActions{}, parent) {}
+
+MainWindow::MainWindow(CaptionState& state, MainWindowActions actions, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_view(new MainWindowView(state, std::move(actions)))
+{
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("Vantorel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setMinimumSize(MainWindowView::minimumWindowSize);
+    resize(defaultSize);
+}
+
+MainWindow& MainWindow::present(CaptionState& state)
+{
+    QPointer<MainWindow>& window = presented();
+    if (!window)
+        window = new MainWindow(state);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return *window;
+}
+
+MainWindow* MainWindow::existing()
+{
+    return presented();
+}

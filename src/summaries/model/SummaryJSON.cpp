@@ -532,6 +532,15 @@ std::optional<QJsonValue> parse(QByteArrayView json)
 
 } // namespace
 
+qsizetype encodedTextSize(QStringView text)
+{
+    try {
+        return str(text).size() - 2;
+    } catch (const IllFormedText&) {
+        return -1;
+    }
+}
+
 template<class T>
 std::optional<QByteArray> write(const T& value, KeyOrder order)
 {

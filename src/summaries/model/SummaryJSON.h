@@ -34,6 +34,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QStringView>
 
 #include <optional>
 
@@ -54,5 +55,9 @@ std::optional<QByteArray> write(const T& value, KeyOrder order = KeyOrder::decla
 // MeetingSummaryStatus and MeetingSummaryConsent.
 template<class T>
 std::optional<T> read(QByteArrayView json);
+
+// Bytes of `text` as the inside of a JSON string (escaped as above, without
+// the quotes); -1 when it holds ill-formed text.
+qsizetype encodedTextSize(QStringView text);
 
 } // namespace SummaryJSON

@@ -16,10 +16,14 @@
 
 namespace {
 
+QString failure(const QString& reason)
+{
+    return L10n::tr(QStringLiteral("无法更改登录时启动：%@"), {reason});
+}
+
 QString failure(int error)
 {
-    const QString reason = QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO));
-    return L10n::tr(QStringLiteral("无法更改登录时启动：%@"), {reason});
+    return failure(QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO)));
 }
 
 // Makes `dir` and its missing parents; 0 or the errno of the step that failed.
@@ -146,9 +150,9 @@ std::optional<QString> AutostartEntry::installFor(const QString& program)
     const QString target = path();
     if (const int error = makeDirectory(QFileInfo(target).absolutePath()))
         return failure(error);
-    errno = 0;
-    if (!AtomicFile::writePrivate(target, contentFor(program)))
-        return failure(errno);
+    QString reason;
+    if (!AtomicFile::writePrivate(target, contentFor(program), AtomicFile::Existing::Replace, {}, &reason))
+        return reason.isEmpty() ? failure(EIO) : failure(reason);
     return std::nullopt;
 }
 

@@ -23,18 +23,18 @@ QPixmap VectorIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::Sta
     return scaledPixmap(size, mode, state, 1.0);
 }
 
+// QIcon asks with `size` already in device pixels; `scale` is the ratio to tag the image with.
 QPixmap VectorIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale)
 {
-    const QSize device = (QSizeF(size) * scale).toSize();
-    if (device.isEmpty())
+    if (size.isEmpty())
         return {};
-    QPixmap image(device);
+    QPixmap image(size);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        paint(&painter, QRect(QPoint(0, 0), device), mode, state);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
     }
-    image.setDevicePixelRatio(scale);
+    image.setDevicePixelRatio(scale > 0 ? scale : 1.0);
     return image;
 }
 

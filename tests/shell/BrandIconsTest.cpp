@@ -36,32 +36,23 @@ struct Extent {
     int last = -1;
 };
 
-// Where a row or column holds opaque-enough pixels.
-Extent rowExtent(const QImage& image, int y)
+// Where a row (or a column) holds opaque-enough pixels.
+Extent extent(const QImage& image, int fixed, bool row)
 {
     Extent e;
-    for (int x = 0; x < image.width(); ++x) {
-        if (qAlpha(image.pixel(x, y)) >= 128) {
+    const int length = row ? image.width() : image.height();
+    for (int i = 0; i < length; ++i) {
+        if (qAlpha(row ? image.pixel(i, fixed) : image.pixel(fixed, i)) >= 128) {
             if (e.first < 0)
-                e.first = x;
-            e.last = x;
+                e.first = i;
+            e.last = i;
         }
     }
     return e;
 }
 
-Extent columnExtent(const QImage& image, int x)
-{
-    Extent e;
-    for (int y = 0; y < image.height(); ++y) {
-        if (qAlpha(image.pixel(x, y)) >= 128) {
-            if (e.first < 0)
-                e.first = y;
-            e.last = y;
-        }
-    }
-    return e;
-}
+Extent rowExtent(const QImage& image, int y) { return extent(image, y, true); }
+Extent columnExtent(const QImage& image, int x) { return extent(image, x, false); }
 
 TEST(CaptionMenuStatusTest, RawValuesRoundTripExactlyAndInOrder)
 {
@@ -212,6 +203,12 @@ TEST(BrandIconsTest, IconsAreMadeOnceAndDrawnAtTheSizeAsked)
         ASSERT_EQ(running.size(), QSize(side, side));
         EXPECT_GT(qAlpha(running.pixel(side / 2, side / 2)), 200);
     }
+    // On a display with two device pixels per point: twice the pixels, drawn afresh.
+    const QPixmap sharp = BrandIcons::appImage().pixmap(QSize(18, 18), 2.0);
+    EXPECT_EQ(sharp.size(), QSize(36, 36));
+    EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
+    EXPECT_EQ(qAlpha(sharp.toImage().pixel(0, 0)), 0);
+    EXPECT_EQ(sharp.toImage().pixel(18, 2), 0xFFFF3B1Fu);
 }
 
 } // namespace

@@ -228,6 +228,23 @@ TEST_F(AutostartEntryTest, AFileWhereTheFolderShouldBeFlipsTheSwitchBackWithTheR
     EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile());
 }
 
+TEST_F(AutostartEntryTest, AFolderWhereTheEntryShouldBeFailsBothWays)
+{
+    ASSERT_TRUE(QDir().mkpath(entry()));
+    std::unique_ptr<LaunchAtLoginController> controller(LaunchAtLoginController::live());
+    controller->setEnabled(true);
+    EXPECT_FALSE(controller->isEnabled());
+    ASSERT_TRUE(controller->errorMessage());
+    EXPECT_TRUE(controller->errorMessage()->startsWith(QStringLiteral("无法更改登录时启动：")));
+    EXPECT_TRUE(controller->errorMessage()->contains(QStringLiteral("Is a directory"))) << qPrintable(*controller->errorMessage());
+    // The folder reads as no entry, and removing it is refused rather than reported as done.
+    controller->dismissError();
+    controller->setEnabled(false);
+    ASSERT_TRUE(controller->errorMessage());
+    EXPECT_TRUE(controller->errorMessage()->contains(QStringLiteral("Is a directory")));
+    EXPECT_TRUE(QFileInfo(entry()).isDir());
+}
+
 TEST(AutostartEntryContentTest, ExecQuotesPathsAsTheDesktopEntryFormatWants)
 {
     const std::pair<const char*, const char*> cases[] = {

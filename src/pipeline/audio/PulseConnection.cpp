@@ -3,9 +3,12 @@
 #include <pulse/error.h>
 #include <pulse/introspect.h>
 #include <pulse/operation.h>
+#include <pulse/proplist.h>
 #include <pulse/rtclock.h>
 #include <pulse/subscribe.h>
 #include <pulse/timeval.h>
+
+#include <QByteArray>
 
 #include <algorithm>
 
@@ -148,7 +151,40 @@ void collectSink(pa_context*, const pa_sink_info* info, int eol, void* userdata)
     query->connection->signal();
 }
 
+struct PlayingQuery {
+    PulseConnection* connection;
+    std::vector<qint64> pids;
+    bool failed = false;
+};
+
+void collectPlaying(pa_context*, const pa_sink_input_info* info, int eol, void* userdata)
+{
+    auto* query = static_cast<PlayingQuery*>(userdata);
+    if (eol < 0) {
+        query->failed = true;
+    } else if (eol == 0 && info && !info->corked && info->proplist) {
+        bool ok = false;
+        const char* value = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
+        const qint64 pid = value ? QByteArray(value).toLongLong(&ok) : 0;
+        if (ok && pid > 0 && std::find(query->pids.begin(), query->pids.end(), pid) == query->pids.end())
+            query->pids.push_back(pid);
+    }
+    query->connection->signal();
+}
+
 } // namespace
+
+std::optional<std::vector<qint64>> PulseConnection::playingProcessIDs(int* error)
+{
+    PlayingQuery query{this, {}};
+    if (!await(pa_context_get_sink_input_info_list(m_context, &collectPlaying, &query), error))
+        return std::nullopt;
+    if (query.failed) {
+        *error = lastError();
+        return std::nullopt;
+    }
+    return std::move(query.pids);
+}
 
 std::optional<QString> PulseConnection::defaultSinkName(int* error)
 {

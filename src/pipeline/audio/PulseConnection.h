@@ -78,6 +78,9 @@ public:
     std::optional<QString> defaultSinkName(int* error);
     std::optional<std::vector<SinkInfo>> sinks(int* error);
     std::optional<SinkInfo> sinkByName(const QString& name, int* error);
+    // The processes whose streams play now: uncorked sink inputs with an
+    // "application.process.id" above 0, in the server's order, each once.
+    std::optional<std::vector<qint64>> playingProcessIDs(int* error);
 
     // Called on the loop thread, lock held, at every change of the context's
     // state (after waiters were woken). Set before connect().

@@ -209,7 +209,8 @@ public:
     }
 };
 
-// The focus outline is decoration: invisible to assistive technologies.
+// Decoration (the focus outline, pictures marked hidden): invisible to
+// assistive technologies.
 class OutlineAccessible : public QAccessibleWidget {
 public:
     explicit OutlineAccessible(QWidget* outline) : QAccessibleWidget(outline, QAccessible::NoRole) {}
@@ -221,6 +222,8 @@ public:
         return s;
     }
 };
+
+constexpr const char* hiddenProperty = "vtAccessibilityHidden";
 
 QAccessibleInterface* factory(const QString&, QObject* object)
 {
@@ -239,6 +242,8 @@ QAccessibleInterface* factory(const QString&, QObject* object)
         return new HeadingAccessible(title);
     if (auto* outline = qobject_cast<VTFocusOutline*>(object))
         return new OutlineAccessible(outline);
+    if (object->property(hiddenProperty).toBool())
+        return new OutlineAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
 } // namespace
@@ -247,4 +252,10 @@ void vtEnsureAccessibility()
 {
     static std::once_flag once;
     std::call_once(once, [] { QAccessible::installFactory(factory); });
+}
+
+void vtHideFromAccessibility(QWidget* widget)
+{
+    vtEnsureAccessibility();
+    widget->setProperty(hiddenProperty, true);
 }

@@ -1,13 +1,13 @@
 #include "mainwindow/common/BrandImage.h"
 
-#include "mainwindow/common/MainWindowAccessibility.h"
+#include "foundation/ui/VTAccessibility.h"
 #include "shell/BrandIcons.h"
 
 #include <QPainter>
 
 BrandImage::BrandImage(int side, QWidget* parent) : QWidget(parent)
 {
-    ensureMainWindowAccessibility();
+    vtHideFromAccessibility(this);
     setFixedSize(side, side);
     setFocusPolicy(Qt::NoFocus);
 }

@@ -1,6 +1,5 @@
 #include "mainwindow/common/MainWindowAccessibility.h"
 
-#include "mainwindow/common/BrandImage.h"
 #include "mainwindow/common/KeyboardPage.h"
 #include "mainwindow/common/ModelDownloadProgress.h"
 
@@ -46,19 +45,6 @@ public:
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 };
 
-// Pictures that only decorate: invisible to assistive technologies.
-class DecorationAccessible : public QAccessibleWidget {
-public:
-    explicit DecorationAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::NoRole) {}
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.invisible = true;
-        return s;
-    }
-};
-
 QAccessibleInterface* factory(const QString&, QObject* object)
 {
     if (!object || !object->isWidgetType())
@@ -67,8 +53,6 @@ QAccessibleInterface* factory(const QString&, QObject* object)
         return new PageAccessible(page);
     if (auto* progress = qobject_cast<ModelDownloadProgress*>(object))
         return new ProgressAccessible(progress);
-    if (auto* image = qobject_cast<BrandImage*>(object))
-        return new DecorationAccessible(image);
     return nullptr;
 }
 } // namespace

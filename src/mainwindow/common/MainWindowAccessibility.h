@@ -1,5 +1,4 @@
 #pragma once
 // Accessibility of the main window's own widgets (page containers, the download
-// progress bar, decorative pictures): installs, once, the factory that gives
-// them their interfaces.
+// progress bar): installs, once, the factory that gives them their interfaces.
 void ensureMainWindowAccessibility();

@@ -22,6 +22,15 @@ NotchContentView::NotchContentView(Brimwell& presenter, BrimwellStyle resolved, 
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     NotchEnvironment::setStyle(this, resolved);
+    if (!resolved.isNotch()) {
+        // The floating panel is black too: its content takes the dark scheme's text colours.
+        QPalette dark = palette();
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            dark.setColor(role, QColor(255, 255, 255));
+        dark.setColor(QPalette::PlaceholderText, QColor(235, 235, 245, 153));
+        dark.setColor(QPalette::Window, QColor(0, 0, 0));
+        setPalette(dark);
+    }
 
     auto makeSlot = [this](QWidget* content, std::optional<BrimwellSection> section) {
         Slot slot;
@@ -149,6 +158,20 @@ void NotchContentView::snapshot(Slot& slot, const QRectF& rect)
 QPointF NotchContentView::origin() const
 {
     return QPointF((width() - m_shown.size.width()) / 2.0 + m_shown.offset.x(), m_shown.offset.y());
+}
+
+QRectF NotchContentView::targetRect(BrimwellSection section) const
+{
+    const QPointF o((width() - m_target.size.width()) / 2.0 + m_target.offset.x(), m_target.offset.y());
+    switch (section) {
+    case BrimwellSection::Expanded:
+        return m_target.expandedRect.translated(o);
+    case BrimwellSection::CompactLeading:
+        return m_target.leadingRect.translated(o);
+    case BrimwellSection::CompactTrailing:
+        return m_target.trailingRect.translated(o);
+    }
+    return {};
 }
 
 void NotchContentView::placeSlots()

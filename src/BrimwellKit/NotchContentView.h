@@ -5,6 +5,7 @@
 // widgets in it and a shadow under it. It follows the presenter's fields and
 // animates between layouts (NotchLayout) with the presenter's spring of the
 // moment; client widgets arrive and leave through their transitions.
+#include "BrimwellKit/BrimwellState.h"
 #include "BrimwellKit/BrimwellStyle.h"
 #include "BrimwellKit/NotchLayout.h"
 #include "BrimwellKit/SpringCurve.h"
@@ -26,6 +27,8 @@ public:
     const NotchLayout& displayedLayout() const { return m_shown; }
     // The drawn outline in this widget's coordinates.
     QPainterPath outlinePath() const;
+    // Where a slot's widget goes in the layout being animated to (this widget's coordinates).
+    QRectF targetRect(BrimwellSection section) const;
     // Ends every running animation at its end state (renders, tests).
     void finishAnimations();
     double compactLeadingWidth() const { return m_leadingWidth; }

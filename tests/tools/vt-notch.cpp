@@ -3,6 +3,11 @@
 //
 //   vt-notch [--style auto|notch|floating] [--state expanded|compact|hidden]
 //            [--appearance light|dark] [--screen NAME] [--png FILE]
+//            [--info [--ring VALUE]]
+//
+// --info shows the ready-made notice instead: an icon, a title and a
+// description, with a progress ring (at VALUE, default 0.25) right of the
+// housing in the compact state.
 //
 // Without --png the panel stays on screen until the program is interrupted.
 // With --png: on X11 (the panel on a real display, with a compositor for the
@@ -11,6 +16,7 @@
 // VANTOREL_SIMULATED_NOTCH=WxH to give the first built-in screen (else the first
 // screen) a camera housing.
 #include "BrimwellKit/Brimwell.h"
+#include "BrimwellKit/BrimwellInfo.h"
 #include "BrimwellKit/BrimwellPanel.h"
 #include "BrimwellKit/NotchContentView.h"
 #include "BrimwellKit/QtScreenInfoSource.h"
@@ -170,6 +176,8 @@ int main(int argc, char** argv)
     parser.addOption({"appearance", "light or dark (the desktop behind the panel).", "appearance", "dark"});
     parser.addOption({"screen", "Screen name (default: one with a housing, else the first).", "name"});
     parser.addOption({"png", "Save the panel as PNG and exit.", "file"});
+    parser.addOption({"info", "Show the ready-made notice (icon, title, description, ring)."});
+    parser.addOption({"ring", "The notice's ring value (0 to 1).", "value", "0.25"});
     parser.process(arguments);
 
     const QString styleName = parser.value("style");
@@ -184,18 +192,32 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    Brimwell presenter(BrimwellHoverBehavior::All, style, sampleExpanded, [] { return new SampleDot; },
-                       [] { return new SampleBars; });
+    const bool info = parser.isSet("info");
+    auto ring = std::make_shared<ProgressValue>(parser.value("ring").toDouble());
+    std::unique_ptr<BrimwellInfo> notice;
+    std::unique_ptr<Brimwell> own;
+    if (info) {
+        notice = std::make_unique<BrimwellInfo>(BrimwellInfo::Label::systemImage(QStringLiteral("dialog-information")),
+                                                L10n::tr("字幕进行中"), L10n::tr("正在收听系统声音并实时翻译。"),
+                                                std::nullopt, BrimwellInfo::Label::progress(ring), BrimwellHoverBehavior(),
+                                                style);
+    } else {
+        own = std::make_unique<Brimwell>(BrimwellHoverBehavior::All, style, sampleExpanded, [] { return new SampleDot; },
+                                         [] { return new SampleBars; });
+    }
+    const Brimwell& presenter = info ? notice->presenter() : *own;
+    auto expand = [&] { return info ? notice->expand(*screen) : own->expand(*screen); };
+    std::optional<QCoro::Task<>> hiding;
     if (stateName == "hidden") {
         // Hidden while the panel is still up: the closing animation has run, the
         // fade has not started yet (it follows 0.25 s after the hide).
-        QCoro::waitFor(presenter.expand(*screen));
-        presenter.startHide({});
+        QCoro::waitFor(expand());
+        hiding.emplace(info ? notice->hide() : own->hide());
         spin(100);
     } else if (stateName == "compact") {
-        QCoro::waitFor(presenter.compact(*screen));
+        QCoro::waitFor(info ? notice->compact(*screen) : own->compact(*screen));
     } else {
-        QCoro::waitFor(presenter.expand(*screen));
+        QCoro::waitFor(expand());
     }
     auto* panel = presenter.window() ? dynamic_cast<BrimwellPanel*>(presenter.window()->widget()) : nullptr;
     if (!panel) {
@@ -210,7 +232,7 @@ int main(int argc, char** argv)
     if (png.isEmpty())
         return app.exec();
     if (stateName != "hidden")
-        spin(400); // the fade-in and the compositor's first frame
+        spin(info ? 1100 : 400); // the fade-in, a ring's first sweep, the compositor's first frame
     panel->content()->finishAnimations();
     spin(50); // repainted, still before a hidden panel's fade
 

@@ -1,0 +1,229 @@
+// The info presenter: what its construction enables, its conversions, its
+// text colours, and the equality of its labels.
+#include "BrimwellKit/BrimwellInfo.h"
+#include "BrimwellKit/BrimwellPanel.h"
+#include "BrimwellKit/InfoCompactView.h"
+#include "BrimwellKit/InfoLabelView.h"
+#include "BrimwellKit/InfoView.h"
+#include "BrimwellKit/NotchContentView.h"
+#include "support/FakeBrimwellWindow.h"
+#include "support/FakeClock.h"
+#include "support/FakeScreenInfoSource.h"
+#include "support/StartedTask.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Label = BrimwellInfo::Label;
+
+class BrimwellInfoTest : public ::testing::Test {
+protected:
+    BrimwellInfoTest() { screens.list = {edp, hdmi}; }
+
+    BrimwellServices services(bool realPanels = false)
+    {
+        BrimwellServices s;
+        s.screens = &screens;
+        s.sleep = [this](std::chrono::milliseconds d) { return clock.sleepFor(d); };
+        if (!realPanels)
+            s.windows = windows.factory();
+        return s;
+    }
+    void settle(QCoro::Task<> task)
+    {
+        StartedTask<> call(std::move(task));
+        clock.advance(1.0);
+        ASSERT_TRUE(call.done());
+    }
+
+    FakeScreenInfoSource screens;
+    FakeBrimwellWindows windows;
+    FakeClock clock;
+    const ScreenInfo edp = FakeScreenInfoSource::notched("eDP-1", QRectF(0, 0, 1512, 982), 188, 32);
+    const ScreenInfo hdmi = FakeScreenInfoSource::plain("HDMI-1", QRectF(1512, -98, 1920, 1080));
+};
+
+TEST_F(BrimwellInfoTest, ConstructionTable)
+{
+    const Label icon = Label::systemImage("dialog-information");
+    const Label leading = Label::systemImage("media-record");
+    const Label trailing = Label::progress(std::make_shared<ProgressValue>(0.25));
+    struct Case {
+        const char* what;
+        std::optional<Label> icon, leading, trailing;
+        bool skip, leadingDisabled, trailingDisabled;
+    } cases[] = {
+        {"icon only", icon, {}, {}, true, false, true},
+        {"nothing", {}, {}, {}, true, true, true},
+        {"a leading label", icon, leading, {}, false, false, true},
+        {"icon and trailing", icon, {}, trailing, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BrimwellInfo info(c.icon, "标题", {}, c.leading, c.trailing, {}, BrimwellStyle::automatic(), services());
+        EXPECT_EQ(info.shouldSkipHideWhenConverting(), c.skip);
+        EXPECT_EQ(info.presenter().disableCompactLeading(), c.leadingDisabled);
+        EXPECT_EQ(info.presenter().disableCompactTrailing(), c.trailingDisabled);
+        if (c.icon && !c.leading)
+            EXPECT_TRUE(info.compactLeading() && *info.compactLeading() == *c.icon); // the icon itself, same id
+    }
+}
+
+TEST_F(BrimwellInfoTest, NothingToShowCompactHides)
+{
+    BrimwellInfo info({}, "标题", {}, {}, {}, {}, BrimwellStyle::automatic(), services());
+    StartedTask<> call(info.compact(edp));
+    EXPECT_TRUE(call.done());
+    EXPECT_EQ(info.presenter().state(), BrimwellState::Hidden);
+    EXPECT_TRUE(windows.built.empty());
+}
+
+TEST_F(BrimwellInfoTest, ConversionsFollowTheSkipFlag)
+{
+    const Label icon = Label::systemImage("dialog-information");
+    // The icon reused: straight from compact to expanded.
+    BrimwellInfo reused(icon, "标题", {}, {}, {}, {}, BrimwellStyle::automatic(), services());
+    settle(reused.compact(edp));
+    StartedTask<> a(reused.expand(edp));
+    EXPECT_EQ(reused.presenter().state(), BrimwellState::Expanded);
+    clock.advance(1);
+
+    // A leading label: through hidden for 0.25 s.
+    BrimwellInfo own(icon, "标题", {}, Label::systemImage("media-record"), {}, {}, BrimwellStyle::automatic(), services());
+    settle(own.compact(edp));
+    StartedTask<> b(own.expand(edp));
+    EXPECT_EQ(own.presenter().state(), BrimwellState::Hidden);
+    clock.advance(0.25);
+    EXPECT_EQ(own.presenter().state(), BrimwellState::Expanded);
+    clock.advance(1);
+
+    // The owner turns the flag on afterwards: conversions skip the hide.
+    own.setShouldSkipHideWhenConverting(true);
+    StartedTask<> c(own.compact(edp));
+    EXPECT_EQ(own.presenter().state(), BrimwellState::Compact);
+    clock.advance(1);
+}
+
+TEST_F(BrimwellInfoTest, SideLabelsWhileCompactOnARealPanel)
+{
+    BrimwellInfo info(Label::systemImage("dialog-information"), "标题", {}, {}, {}, {}, BrimwellStyle::automatic(),
+                      services(true));
+    settle(info.compact(edp));
+    auto* panel = dynamic_cast<BrimwellPanel*>(info.presenter().window()->widget());
+    ASSERT_TRUE(panel);
+    NotchContentView* content = panel->content();
+    content->finishAnimations();
+    EXPECT_EQ(content->displayedLayout().trailingPresence, 0);
+    EXPECT_GT(content->compactLeadingWidth(), 0);
+
+    info.setCompactTrailing(Label::progress(std::make_shared<ProgressValue>(0.5)));
+    content->finishAnimations();
+    EXPECT_FALSE(info.presenter().disableCompactTrailing());
+    EXPECT_EQ(content->displayedLayout().trailingPresence, 1);
+    EXPECT_GT(content->compactTrailingWidth(), 0);
+
+    info.setCompactLeading(std::nullopt);
+    content->finishAnimations();
+    EXPECT_TRUE(info.presenter().disableCompactLeading());
+    EXPECT_EQ(content->compactLeadingWidth(), 0);
+    EXPECT_EQ(content->displayedLayout().leadingPresence, 0);
+}
+
+TEST_F(BrimwellInfoTest, TextColoursByStyle)
+{
+    QPalette palette;
+    palette.setColor(QPalette::WindowText, QColor(20, 20, 20));
+    palette.setColor(QPalette::PlaceholderText, QColor(120, 120, 120));
+    const QColor red(Qt::red);
+    QColor halfWhite(Qt::white), halfRed(red);
+    halfWhite.setAlphaF(0.5);
+    halfRed.setAlphaF(0.5);
+    struct Case {
+        const char* what;
+        BrimwellStyle resolved;
+        std::optional<QColor> textColor;
+        QColor title, description;
+    } cases[] = {
+        {"notch", BrimwellStyle::notch(), {}, Qt::white, halfWhite},
+        {"floating", BrimwellStyle::floating(), {}, QColor(20, 20, 20), QColor(120, 120, 120)},
+        {"notch, red", BrimwellStyle::notch(), red, red, halfRed},
+        {"floating, red", BrimwellStyle::floating(), red, red, halfRed},
+    };
+    for (const Case& c : cases) {
+        const auto [title, description] = InfoView::textColors(c.resolved, c.textColor, palette);
+        EXPECT_EQ(title, c.title) << c.what;
+        EXPECT_EQ(description, c.description) << c.what;
+    }
+}
+
+TEST_F(BrimwellInfoTest, ExpandedRowOnSimulatedHousingAndFloating)
+{
+    for (const ScreenInfo& screen : {edp, hdmi}) {
+        SCOPED_TRACE(screen.name.toStdString());
+        BrimwellInfo info(Label::systemImage("dialog-information"), "标题", {}, {}, {}, {}, BrimwellStyle::automatic(),
+                          services(true));
+        settle(info.expand(screen));
+        auto* view = qobject_cast<InfoView*>(info.presenter().expandedContent());
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->height(), InfoView::kRowHeight);
+        EXPECT_FALSE(view->descriptionLabel()->isVisibleTo(view));
+        EXPECT_EQ(view->textColumn()->spacing(), 0); // the title alone
+        const QColor title = view->titleLabel()->palette().color(QPalette::WindowText);
+        if (screen.name == "eDP-1")
+            EXPECT_EQ(title, QColor(Qt::white));
+        else
+            EXPECT_EQ(title, view->palette().color(QPalette::WindowText));
+        info.setDescription("说明");
+        EXPECT_TRUE(view->descriptionLabel()->isVisibleTo(view));
+        EXPECT_GT(view->textColumn()->spacing(), 0);
+    }
+}
+
+TEST(InfoLabel, EqualityTable)
+{
+    auto value = std::make_shared<ProgressValue>(0.25);
+    auto sameValue = std::make_shared<ProgressValue>(0.25);
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    struct Case {
+        const char* what;
+        Label a, b;
+        bool equalStyle;
+    } cases[] = {
+        {"same symbol and colour", Label::systemImage("go-up", Qt::green), Label::systemImage("go-up", Qt::green), true},
+        {"other colour", Label::systemImage("go-up", Qt::green), Label::systemImage("go-up"), false},
+        {"other symbol", Label::systemImage("go-up"), Label::systemImage("go-down"), false},
+        {"same pixels", Label::image(red), Label::image(red.copy()), true},
+        {"progress, storage differs", Label::progress(value), Label::progress(sameValue), true},
+        {"progress, overlays ignored", Label::progress(value, Qt::blue, [] { return new QWidget; }),
+         Label::progress(value, Qt::blue), true},
+        {"progress, colours differ", Label::progress(value, Qt::blue), Label::progress(value), false},
+        {"custom never", Label::custom([] { return new QWidget; }), Label::custom([] { return new QWidget; }), false},
+        {"kinds differ", Label::systemImage("go-up"), Label::image(red), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.a.equalStyle(c.b), c.equalStyle) << c.what;
+        EXPECT_FALSE(c.a == c.b) << c.what; // every construction is a new label
+        EXPECT_TRUE(c.a == c.a) << c.what;
+    }
+    sameValue->setValue(0.5);
+    EXPECT_FALSE(Label::progress(value).equalStyle(Label::progress(sameValue)));
+}
+
+TEST(InfoLabel, FactoriesAreCalledOnce)
+{
+    int made = 0;
+    const Label custom = Label::custom([&made] {
+        ++made;
+        return new QWidget;
+    });
+    const Label copy = custom;
+    InfoLabelView a(custom), b(copy);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(copy.equalStyle(custom));
+}
+
+} // namespace

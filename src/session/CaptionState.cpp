@@ -1,6 +1,7 @@
 #include "session/CaptionState.h"
 
 #include "calendar/CalendarCoordinator.h"
+#include "calendar/eds/EdsCalendarProvider.h"
 #include "foundation/Clock.h"
 #include "foundation/L10n.h"
 #include "pipeline/audio/AudioMeter.h"
@@ -56,6 +57,8 @@ CaptionState::CaptionState(CaptionServices services, QObject* parent)
 {
     // The order follows what depends on what: the calendar first, then the
     // preferences, the session token, the pipeline's model state.
+    if (services.calendarProviders.empty())
+        services.calendarProviders = {std::make_shared<EdsCalendarProvider>()};
     m_calendar = std::make_unique<CalendarCoordinator>(std::move(services.calendarProviders), *m_clock,
                                                        QTimeZone::systemTimeZone(), services.calendarDebounce);
     m_preferences->load();

@@ -1,0 +1,55 @@
+#pragma once
+// One subscription to changes of the desktop's calendars: a live view per
+// enabled calendar (each batch of added, modified or removed events after the
+// view's initial fill is one change), the registry's calendar and identity
+// changes, and changes of the user's consent. Views are open only while the
+// consent is "granted". Destroying the stream stops its views.
+#include "calendar/CalendarChangeStream.h"
+#include "calendar/eds/GObjectPtr.h"
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+class CalendarConsent;
+typedef struct _ESource ESource;
+typedef struct _ESourceRegistry ESourceRegistry;
+typedef struct _ECalClient ECalClient;
+typedef struct _ECalClientView ECalClientView;
+
+class EdsChangeStream final : public CalendarChangeStream {
+    Q_OBJECT
+public:
+    EdsChangeStream(CalendarConsent& consent, std::chrono::milliseconds registryWait,
+                    std::chrono::milliseconds calendarWait, QObject* parent = nullptr);
+    ~EdsChangeStream() override;
+
+    // How many calendar views are live (started and past their initial fill).
+    int liveViews() const;
+
+private:
+    struct View;
+
+    void consentChanged();
+    // Opens the views of calendars that lack one and drops those of calendars
+    // gone, or every view without consent.
+    void syncViews();
+    QCoro::Task<> connectRegistry();
+    QCoro::Task<> openView(GObjectPtr<ESource> calendar);
+    void dropRegistry();
+
+    static void onSourceEvent(ESourceRegistry* registry, ESource* source, gpointer self);
+    static void onObjects(ECalClientView* view, gpointer objects, gpointer data);
+    static void onComplete(ECalClientView* view, const GError* error, gpointer data);
+
+    CalendarConsent& m_consent;
+    const std::chrono::milliseconds m_registryWait;
+    const std::chrono::milliseconds m_calendarWait;
+    GObjectPtr<ESourceRegistry> m_registry;
+    bool m_connectingRegistry = false;
+    std::vector<std::unique_ptr<View>> m_views;
+    std::vector<QString> m_opening; // calendars whose view is being opened
+};

@@ -91,6 +91,9 @@ MeetingSummaryCoordinator::RequestFailure MeetingSummaryCoordinator::failureOf(s
         failure.unauthorized = e.kind() == Kind::unauthorized;
         if (e.kind() == Kind::requestAlreadyCompleted || e.kind() == Kind::requestBodyMismatch)
             failure.retry = RequestFailure::Retry::rebuild;
+        // The service answered (and so completed) that id; the answer is unusable.
+        if (e.kind() == Kind::invalidResponse)
+            failure.retry = RequestFailure::Retry::freshID;
     } catch (...) {
     }
     return failure;

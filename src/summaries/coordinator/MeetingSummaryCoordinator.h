@@ -27,8 +27,9 @@
 // Retries of incremental requests back off: 5 s after a failure, doubled for
 // each failure in a row up to 300 s (300 s at once after `unauthorized`),
 // counted from the failed request's trigger time; a merged answer resets it.
-// A retried request whose validated answer was lost in a failed save gets a
-// fresh request id; after "request already completed" or "request body
+// A retried request whose validated answer was lost in a failed save, or
+// whose answer failed validation, gets a fresh request id (the service counts
+// the old one as completed); after "request already completed" or "request body
 // mismatch" the stored request is dropped and the next attempt is built anew
 // from the pending segments.
 //

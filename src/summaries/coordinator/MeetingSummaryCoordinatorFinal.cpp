@@ -59,7 +59,12 @@ QCoro::Task<> MeetingSummaryCoordinator::finalize(QList<SummarySourceSegment> re
     for (bool first = true;; first = false) {
         if (!isCurrent(generation)) {
             // A newer meeting parked this one meanwhile: its pass goes on there.
-            co_await finalizeDetached(first ? remaining : QList<SummarySourceSegment>(), transcriptPath, generation);
+            // Named before the co_await: g++ 12 destroys a temporary of a
+            // conditional inside a co_await expression twice.
+            QList<SummarySourceSegment> handedOver;
+            if (first)
+                handedOver = remaining;
+            co_await finalizeDetached(std::move(handedOver), transcriptPath, generation);
             co_return;
         }
         if (m_state.is(CoordinatorState::Kind::failed))
@@ -126,7 +131,8 @@ QCoro::Task<> MeetingSummaryCoordinator::retryFinal(QString transcriptPath, qint
         co_return;
     if (!m_state.is(CoordinatorState::Kind::failed) && !m_failedDuringFinalization)
         co_return;
-    co_await finalize({}, std::move(transcriptPath), generation);
+    QList<SummarySourceSegment> none;
+    co_await finalize(std::move(none), std::move(transcriptPath), generation);
 }
 
 QCoro::Task<> MeetingSummaryCoordinator::finalizeDetached(QList<SummarySourceSegment> remaining,

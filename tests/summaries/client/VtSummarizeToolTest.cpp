@@ -2,6 +2,7 @@
 #include "support/SummaryFixtures.h"
 #include "support/QtPrinters.h"
 #include "support/StubServer.h"
+#include "support/SummaryServiceStub.h"
 #include "support/ToolPath.h"
 
 #include <QFileInfo>
@@ -118,6 +119,42 @@ TEST_F(VtSummarizeToolTest, PrintsTheFailureAndExitsNonZero)
 
     EXPECT_EQ(runTool({writeFile(R"({"requestID":"r"})")}).exitCode, 2);
     EXPECT_EQ(runTool({}).exitCode, 2);
+}
+
+} // namespace
+
+namespace {
+
+// A whole meeting through the coordinator and the sidecar store on the tool's
+// simulated clock, against the stub service.
+TEST(VtSummarizeMeetingTest, RunsAMeetingAndPrintsTheSidecarsFinalStatus)
+{
+    StubServer stub;
+    SummaryServiceStub service;
+    service.install(stub);
+    QTemporaryDir dir;
+    QFile lines(dir.filePath(QStringLiteral("lines.txt")));
+    ASSERT_TRUE(lines.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 12; ++i)
+        lines.write(QString(60, QChar(0x4e00 + i)).toUtf8() + "\n");
+    lines.close();
+
+    QProcess process;
+    QProcessEnvironment env = toolEnvironment();
+    env.insert(QStringLiteral("VANTOREL_TEST_SERVICE_URL"), stub.baseUrl());
+    env.insert(QStringLiteral("VANTOREL_SESSION_TOKEN"), QStringLiteral("tok-tool"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    process.setProcessEnvironment(env);
+    const QString records = dir.filePath(QStringLiteral("records"));
+    process.start(toolPath("vt-summarize"), {QStringLiteral("--meeting"), lines.fileName(), QStringLiteral("--records"), records});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[180 s] active, 10 pending, request in flight"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("finalizing"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("sidecar: ") + records + QStringLiteral("/.vantorel-summaries/")));
+    EXPECT_TRUE(out.endsWith(QStringLiteral("status: finished\n"))) << out.toStdString();
+    EXPECT_EQ(stub.requests(QStringLiteral("/summarize")).size(), 2u);
 }
 
 } // namespace

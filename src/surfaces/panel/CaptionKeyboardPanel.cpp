@@ -1,6 +1,7 @@
 #include "surfaces/panel/CaptionKeyboardPanel.h"
 
 #include "foundation/ui/VTColor.h"
+#include "platform/X11WindowState.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -90,6 +91,27 @@ void CaptionKeyboardPanel::mousePressEvent(QMouseEvent* event)
 void CaptionKeyboardPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (windowHandle())
-        windowHandle()->setFlag(Qt::WindowTransparentForInput, m_clickThrough);
+    if (QWindow* window = windowHandle()) {
+        window->setFlag(Qt::WindowTransparentForInput, m_clickThrough);
+        window->removeEventFilter(this);
+        window->installEventFilter(this);
+    }
+}
+
+void CaptionKeyboardPanel::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_statesAsked = false; // a window manager drops the states of an unmapped window
+}
+
+bool CaptionKeyboardPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window manager takes state requests for mapped windows only: ask once exposed.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()
+        && !m_statesAsked) {
+        m_statesAsked = true;
+        X11WindowState::add(winId(), {QStringLiteral("_NET_WM_STATE_ABOVE"), QStringLiteral("_NET_WM_STATE_STICKY")});
+        X11WindowState::showOnAllDesktops(winId());
+    }
+    return QWidget::eventFilter(watched, event);
 }

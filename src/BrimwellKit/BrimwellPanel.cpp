@@ -34,8 +34,10 @@ BrimwellPanel::BrimwellPanel(Brimwell& presenter, const ScreenInfo& screen, cons
 
     const QRect frame = ScreenCoordinates::toQt(ScreenGeometry::panelFrame(screen), referenceHeight).toRect();
     QWidget::create(); // a native window now, so the screen and the X11 states can be set before it shows
-    if (QScreen* qs = QtScreenInfoSource::qtScreen(screen))
+    if (QScreen* qs = QtScreenInfoSource::qtScreen(screen)) {
         windowHandle()->setScreen(qs);
+        m_onQtScreen = true;
+    }
     setGeometry(frame);
     X11WindowHints::setPanelStates(this);
 
@@ -54,8 +56,10 @@ BrimwellPanel::~BrimwellPanel()
 
 QString BrimwellPanel::screenName() const
 {
+    // The window system's answer; a screen Qt does not know (a stand-in in
+    // tests) is the one the panel was built for.
     const QWindow* w = windowHandle();
-    return w && w->screen() ? w->screen()->name() : m_screenName;
+    return m_onQtScreen && w && w->screen() ? w->screen()->name() : m_screenName;
 }
 
 void BrimwellPanel::orderFront()

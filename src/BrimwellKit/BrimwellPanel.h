@@ -37,5 +37,6 @@ private:
     NotchContentView* m_content = nullptr;
     QString m_screenName;
     double m_opacity = 1;
+    bool m_onQtScreen = false;
     QVariantAnimation m_fade;
 };

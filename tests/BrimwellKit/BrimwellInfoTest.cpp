@@ -3,13 +3,11 @@
 #include "BrimwellKit/BrimwellInfo.h"
 #include "BrimwellKit/BrimwellPanel.h"
 #include "BrimwellKit/InfoCompactView.h"
+#include "BrimwellKit/InfoIconFlight.h"
 #include "BrimwellKit/InfoLabelView.h"
 #include "BrimwellKit/InfoView.h"
 #include "BrimwellKit/NotchContentView.h"
-#include "support/FakeBrimwellWindow.h"
-#include "support/FakeClock.h"
-#include "support/FakeScreenInfoSource.h"
-#include "support/StartedTask.h"
+#include "KitRig.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -19,32 +17,7 @@ namespace {
 
 using Label = BrimwellInfo::Label;
 
-class BrimwellInfoTest : public ::testing::Test {
-protected:
-    BrimwellInfoTest() { screens.list = {edp, hdmi}; }
-
-    BrimwellServices services(bool realPanels = false)
-    {
-        BrimwellServices s;
-        s.screens = &screens;
-        s.sleep = [this](std::chrono::milliseconds d) { return clock.sleepFor(d); };
-        if (!realPanels)
-            s.windows = windows.factory();
-        return s;
-    }
-    void settle(QCoro::Task<> task)
-    {
-        StartedTask<> call(std::move(task));
-        clock.advance(1.0);
-        ASSERT_TRUE(call.done());
-    }
-
-    FakeScreenInfoSource screens;
-    FakeBrimwellWindows windows;
-    FakeClock clock;
-    const ScreenInfo edp = FakeScreenInfoSource::notched("eDP-1", QRectF(0, 0, 1512, 982), 188, 32);
-    const ScreenInfo hdmi = FakeScreenInfoSource::plain("HDMI-1", QRectF(1512, -98, 1920, 1080));
-};
+using BrimwellInfoTest = KitRig;
 
 TEST_F(BrimwellInfoTest, ConstructionTable)
 {
@@ -111,11 +84,9 @@ TEST_F(BrimwellInfoTest, SideLabelsWhileCompactOnARealPanel)
 {
     BrimwellInfo info(Label::systemImage("dialog-information"), "标题", {}, {}, {}, {}, BrimwellStyle::automatic(),
                       services(true));
-    settle(info.compact(edp));
-    auto* panel = dynamic_cast<BrimwellPanel*>(info.presenter().window()->widget());
-    ASSERT_TRUE(panel);
-    NotchContentView* content = panel->content();
-    content->finishAnimations();
+    settle(info.compact(edp), 1.0);
+    NotchContentView* content = contentOf(info.presenter());
+    ASSERT_TRUE(content);
     EXPECT_EQ(content->displayedLayout().trailingPresence, 0);
     EXPECT_GT(content->compactLeadingWidth(), 0);
 
@@ -130,6 +101,37 @@ TEST_F(BrimwellInfoTest, SideLabelsWhileCompactOnARealPanel)
     EXPECT_TRUE(info.presenter().disableCompactLeading());
     EXPECT_EQ(content->compactLeadingWidth(), 0);
     EXPECT_EQ(content->displayedLayout().leadingPresence, 0);
+}
+
+TEST_F(BrimwellInfoTest, TheIconTravelsWhenTheConversionSkipsTheHide)
+{
+    BrimwellInfo info(Label::systemImage("dialog-information"), "标题", "说明", {}, {}, {}, BrimwellStyle::automatic(),
+                      services(true));
+    settle(info.compact(edp), 1.0);
+    NotchContentView* content = contentOf(info.presenter());
+    ASSERT_TRUE(content);
+    auto* leading = qobject_cast<InfoCompactView*>(info.presenter().compactLeadingContent());
+    auto* expanded = qobject_cast<InfoView*>(info.presenter().expandedContent());
+    const QRectF compactPlace(leading->labelView()->mapTo(content, QPoint(0, 0)), leading->labelView()->size());
+
+    StartedTask<> call(info.expand(edp)); // in place, no intermediate hide
+    auto* flight = content->findChild<InfoIconFlight*>();
+    ASSERT_TRUE(flight);
+    EXPECT_EQ(flight->fromRect(), compactPlace);
+    QCoreApplication::processEvents(); // the flight learns where it lands
+    const QRectF row = content->targetRect(BrimwellSection::Expanded);
+    EXPECT_EQ(flight->toRect(), QRectF(row.topLeft() + expanded->iconView()->pos(), QSizeF(40, 40)));
+    flight->land();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(content->findChild<InfoIconFlight*>());
+    clock.advance(1);
+
+    // With its own leading label the presenter passes through hidden: no flight.
+    BrimwellInfo own(Label::systemImage("dialog-information"), "标题", {}, Label::systemImage("media-record"), {}, {},
+                     BrimwellStyle::automatic(), services(true));
+    settle(own.compact(edp));
+    settle(own.expand(edp));
+    EXPECT_FALSE(contentOf(own.presenter())->findChild<InfoIconFlight*>());
 }
 
 TEST_F(BrimwellInfoTest, TextColoursByStyle)

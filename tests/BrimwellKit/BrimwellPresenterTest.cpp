@@ -3,10 +3,7 @@
 // without the intermediate hide, and hover.
 #include "BrimwellKit/Brimwell.h"
 #include "BrimwellKit/HapticPerformer.h"
-#include "support/FakeBrimwellWindow.h"
-#include "support/FakeClock.h"
-#include "support/FakeScreenInfoSource.h"
-#include "support/StartedTask.h"
+#include "KitRig.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -20,20 +17,12 @@ struct CountingHaptics final : HapticPerformer {
     void performAlignment() override { ++ticks; }
 };
 
-class PresenterTest : public ::testing::Test {
+class PresenterTest : public KitRig {
 protected:
-    PresenterTest()
-    {
-        screens.list = {edp, hdmi};
-    }
-
     std::unique_ptr<Brimwell> make(BrimwellHoverBehavior hover = {}, BrimwellStyle style = BrimwellStyle::automatic(),
                                    bool singleView = false)
     {
-        BrimwellServices s;
-        s.screens = &screens;
-        s.windows = windows.factory();
-        s.sleep = [this](std::chrono::milliseconds d) { return clock.sleepFor(d); };
+        BrimwellServices s = services();
         s.haptics = &haptics;
         auto widget = [] { return new QWidget; };
         if (singleView)
@@ -41,20 +30,7 @@ protected:
         return std::make_unique<Brimwell>(hover, style, widget, widget, widget, s);
     }
 
-    // Runs an operation to its end on the fake clock.
-    void settle(QCoro::Task<> task, double seconds = 0.4)
-    {
-        StartedTask<> call(std::move(task));
-        clock.advance(seconds);
-        ASSERT_TRUE(call.done());
-    }
-
-    FakeScreenInfoSource screens;
-    FakeBrimwellWindows windows;
-    FakeClock clock;
     CountingHaptics haptics;
-    const ScreenInfo edp = FakeScreenInfoSource::notched("eDP-1", QRectF(0, 0, 1512, 982), 188, 32);
-    const ScreenInfo hdmi = FakeScreenInfoSource::plain("HDMI-1", QRectF(1512, -98, 1920, 1080));
 };
 
 TEST_F(PresenterTest, TransitionTable)
@@ -329,10 +305,7 @@ TEST_F(PresenterTest, KeepVisibleWaitsForThePointerToLeave)
 TEST_F(PresenterTest, WidgetsAreMadeOnceAndOutliveThePanels)
 {
     int made = 0;
-    BrimwellServices s;
-    s.screens = &screens;
-    s.windows = windows.factory();
-    s.sleep = [this](std::chrono::milliseconds d) { return clock.sleepFor(d); };
+    BrimwellServices s = services();
     auto widget = [&made] {
         ++made;
         return new QWidget;

@@ -9,7 +9,6 @@
 #include "BrimwellKit/QtScreenInfoSource.h"
 #include "support/FakeClock.h"
 #include "support/StartedTask.h"
-#include "support/TempHome.h"
 #include "support/WaitUntil.h"
 #include "support/XServer.h"
 
@@ -23,7 +22,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdio>
 
 namespace {
 
@@ -180,28 +178,10 @@ TEST_F(BrimwellX11Test, ClicksBesideTheOutlineReachTheWindowBeneath)
 
 int main(int argc, char** argv)
 {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        listing = listing || QByteArray(argv[i]).startsWith("--gtest_list_tests");
-    XServer x;
-    if (listing) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    } else {
-        if (!x.start()) {
-            std::fprintf(stderr, "no X server: %s\n", x.errorText().c_str());
-            return 1;
-        }
-        if (!x.run({"xrandr", "--setmonitor", "eDP-1", "1512/300x982/190+0+0", "screen"})
-            || !x.run({"xrandr", "--setmonitor", "HDMI-1", "1920/500x1080/280+1512+0", "none"})) {
-            std::fprintf(stderr, "xrandr could not add the monitors (package x11-xserver-utils)\n");
-            return 1;
-        }
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    return XServer::runTests(argc, argv, [](XServer& x) {
         qunsetenv("VANTOREL_SIMULATED_NOTCH");
         server = &x;
-    }
-    TempHome home;
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+        return x.run({"xrandr", "--setmonitor", "eDP-1", "1512/300x982/190+0+0", "screen"})
+            && x.run({"xrandr", "--setmonitor", "HDMI-1", "1920/500x1080/280+1512+0", "none"});
+    });
 }

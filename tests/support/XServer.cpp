@@ -1,6 +1,13 @@
 #include "support/XServer.h"
 
+#include "support/TempHome.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <gtest/gtest.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -189,4 +196,29 @@ void XServer::stop()
     m_helpers.clear();
     endProcess(m_server);
     m_server = -1;
+}
+
+int XServer::runTests(int argc, char** argv, const std::function<bool(XServer&)>& prepare, const std::string& screen)
+{
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || QByteArray(argv[i]).startsWith("--gtest_list_tests");
+    XServer x;
+    if (listing) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        if (!x.start(screen)) {
+            std::fprintf(stderr, "no X server: %s\n", x.errorText().c_str());
+            return 1;
+        }
+        if (!prepare(x)) {
+            std::fprintf(stderr, "the X server could not be prepared for the tests\n");
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    TempHome home;
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }

@@ -9,6 +9,7 @@
 //   XServer x;
 //   if (!x.start()) { fprintf(stderr, "%s\n", x.errorText().c_str()); return 1; }
 //   x.run({"xrandr", "--setmonitor", "HDMI-1", "1920/500x1080/280+1512+0", "none"});
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ public:
 
     const std::string& display() const { return m_display; }
     const std::string& errorText() const { return m_error; }
+    // The whole main() of a test binary that needs real X11 windows: starts a
+    // server (not when gtest only lists the tests), lets `prepare` add monitors
+    // or a window manager (false: the binary fails), then runs the tests on the
+    // xcb platform inside a throw-away home.
+    static int runTests(int argc, char** argv, const std::function<bool(XServer&)>& prepare,
+                        const std::string& screen = "3432x1080x24");
+
     // Runs a program against this server to its end; true on exit status 0.
     bool run(const std::vector<std::string>& argv, std::string* output = nullptr) const;
 

@@ -5,12 +5,20 @@
 // depend on that front.
 //
 // Argument 1 selects the script: 0 Latin, 1 Chinese.
+//
+// BM_SessionTick measures the same on a live session object.
 #include "pipeline/text/ChunkTuning.h"
 #include "pipeline/text/GraphemeText.h"
 #include "pipeline/text/PendingTextClock.h"
 #include "pipeline/text/TranslationSourceLedger.h"
+#include "foundation/L10n.h"
+#include "session/CaptionState.h"
+#include "support/ScriptedSession.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QJsonObject>
 
 #include <QUuid>
 
@@ -157,6 +165,68 @@ BENCHMARK(BM_VolatileUpdateFromScratch)
     ->ArgsProduct({{0, 1}, {0, 10000, 100000}})
     ->Unit(benchmark::kMicrosecond);
 
+// A whole tick of a live session: a volatile event (the running text's tail
+// revised early enough to break the chunk cut from it, whose request is
+// cancelled) and the chunk timer's step (reconcile, retry pass, one cut,
+// its ledger span and translation request). The session has already cut and
+// translated `committed` characters (argument 1) into chunks of about 60.
+void BM_SessionTick(benchmark::State& state)
+{
+    ScriptedSession session(QJsonObject{
+        {QStringLiteral("preferences"), QJsonObject{{QStringLiteral("uiLanguage"), QStringLiteral("zh-Hans")}}},
+        {QStringLiteral("signedIn"), true}});
+    CaptionState& s = session.state();
+    if (!s.start()) {
+        state.SkipWithError("the session did not start");
+        return;
+    }
+    QCoreApplication::processEvents();
+
+    const qsizetype committed = state.range(0);
+    const QString front = committed > 0 ? speech(false, committed, true).trimmed() : QString();
+    s.setCommittedEn(front);
+    s.refreshPending();
+    const qsizetype frontChars = GraphemeText(front).size();
+    for (qsizetype lower = 0; lower < frontChars; lower += 60) {
+        CaptionChunk chunk;
+        chunk.en = front.mid(lower, 60);
+        chunk.zh = QStringLiteral("译文");
+        chunk.translationComplete = true;
+        chunk.sourceFinal = true;
+        chunk.createdAt = session.clock().now();
+        s.appendChunk(chunk);
+        s.sourceLedger().spans.push_back({chunk.id, lower, std::min<qsizetype>(lower + 60, frontChars)});
+    }
+    s.setDoneChars(int(frontChars));
+    s.refreshPending();
+
+    const QString tails[2] = {QStringLiteral("we should move the launch to march. and then"),
+                              QStringLiteral("we could move the launch to march. and then")};
+    int flip = 0;
+    FakeChunkTranslator& translator = session.translator();
+    for (auto _ : state) {
+        s.setVolatileEn(tails[flip]);
+        s.refreshPending();
+        s.tickChunks();
+        flip ^= 1;
+        translator.requests.clear();
+        translator.cancelled.clear();
+    }
+    state.counters["chunks"] = double(s.chunks().size());
+    state.counters["in_flight"] = double(s.inflight());
+}
+BENCHMARK(BM_SessionTick)->ArgNames({"committed"})->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv); // the session object posts results as events
+    L10n::setUiLanguage(QStringLiteral("zh-Hans"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

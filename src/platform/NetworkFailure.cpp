@@ -10,7 +10,15 @@ NetworkFailure NetworkFailure::fromError(QNetworkReply::NetworkError error, cons
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::HostNotFoundError: // an offline machine resolves nothing
         return {Kind::noNetwork, errorString};
+    case QNetworkReply::UnknownNetworkError:
+        // The socket's "Network unreachable" and "No route to host" reach the
+        // reply only as this code with the socket's text.
+        if (errorString.contains(QLatin1String("unreachable"), Qt::CaseInsensitive)
+            || errorString.contains(QLatin1String("no route"), Qt::CaseInsensitive))
+            return {Kind::noNetwork, errorString};
+        return {Kind::network, errorString};
     case QNetworkReply::TimeoutError:
         return {Kind::timedOut, errorString};
     default:

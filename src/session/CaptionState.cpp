@@ -11,6 +11,7 @@
 #include "session/SessionPreferences.h"
 #include "session/SessionTokenStore.h"
 #include "session/lifecycle/ActivityToken.h"
+#include "session/lifecycle/ExtensionBridge.h"
 #include "session/lifecycle/SessionCore.h"
 #include "session/ports/CaptionSurfaces.h"
 #include "session/ports/EngineTranscriber.h"
@@ -70,6 +71,8 @@ CaptionState::CaptionState(CaptionServices services, QObject* parent)
                          &CaptionState::pendingDraftChanged, &CaptionState::islandDormantChanged})
         connect(this, changed, this, &CaptionState::updateWantsIslandExpanded);
     m_wantsIslandExpanded = wantsIslandExpanded();
+
+    m_extension = new ExtensionBridge(*this, std::move(services.extensionBus));
 
     m_handlersOn = true;
     m_preferences->repairFirstLaunch();

@@ -15,6 +15,7 @@
 #include "pipeline/text/PendingTextClock.h"
 #include "pipeline/text/TranslationSourceLedger.h"
 #include "pipeline/translation/TranslationRetryQueue.h"
+#include "pipeline/translation/exchange/TranslateFailure.h"
 #include "pipeline/speech/ModelStateSink.h"
 #include "session/records/CaptionBanner.h"
 #include "session/records/CaptionChunk.h"
@@ -26,6 +27,7 @@
 #include "session/records/SignInProviders.h"
 #include "summaries/model/MeetingSummaryConsent.h"
 
+#include <QDBusConnection>
 #include <QDateTime>
 #include <QFont>
 #include <QHash>
@@ -38,6 +40,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +51,7 @@ class CalendarCoordinator;
 class CaptionSurfaces;
 class CaptureSource;
 class ChunkTranslator;
+class ExtensionBridge;
 class Clock;
 class MeetingLanguages;
 class SessionCore;
@@ -70,6 +74,8 @@ struct CaptionServices {
     std::unique_ptr<SpeechModels> models;
     // The logind inhibitor held while captions run, on the system bus when empty.
     std::unique_ptr<ActivityToken> activity;
+    // Where the browser extension's hello is observed; the session bus when empty.
+    std::optional<QDBusConnection> extensionBus;
     // The desktop calendar provider when empty.
     CalendarProviders calendarProviders;
     std::chrono::milliseconds calendarDebounce{500};
@@ -411,6 +417,46 @@ public:
     // chunk and summary owners register their steps.
     SessionCore& core();
 
+    // --- pause, resume, meeting language, toggle, banners, placement (SessionCore) ---
+    // The user's pause of a running session and its resume.
+    void pause();
+    void resume();
+    // Stores the meeting locale; while captions run it restarts the engine on it.
+    void selectMeetingLanguage(const QString& localeID);
+    // Idle: start and show; paused: resume; otherwise stop and hide.
+    void toggle();
+    void performBanner(CaptionBanner::Action action);
+    void applyPlacement(bool force, bool always);
+    void restoreUserPrefs();
+    // Process ids of other processes recording from a microphone (asks the sound server).
+    static QList<qint64> micUsers();
+    ExtensionBridge& extensionBridge() const { return *m_extension; }
+
+    // --- the caption text flow (SessionCore's ChunkFlow) ---
+    // The running source text: committed, one space, volatile; spaces and tabs trimmed.
+    QString fullText();
+    void refreshPending();
+    void trimCommitted();
+    // The chunk timer's step; the flush of all uncut text into chunks.
+    void tickChunks();
+    void flushPendingTail(bool translate);
+    void retryFailedChunks();
+    void requestTranslation(const QUuid& id, const QString& text);
+    void handleFailure(const TranslateFailure& failure);
+    // The last 120 chunks with repeated acknowledgements collapsed; the last
+    // two of them for the compact preview.
+    QList<CaptionChunk> visibleCaptionChunks() const;
+    QList<CaptionChunk> compactCaptionChunks() const;
+    // In-place changes of the chunk list (each notifies chunksChanged): the
+    // flow's cost must not follow the length of the list.
+    void appendChunk(const CaptionChunk& chunk);
+    // Chunk `index` of the list itself (no copy of the list).
+    const CaptionChunk& chunkAt(qsizetype index) const { return m_chunks.at(index); }
+    // Index of the chunk with `id`, searched from the newest; -1 when none.
+    qsizetype chunkIndex(const QUuid& id) const;
+    void updateChunk(qsizetype index, const std::function<void(CaptionChunk&)>& change);
+    void removeChunks(const QSet<QUuid>& ids);
+
     // --- preferences (SessionPreferences) ---
     // Appends one trimmed term on its own line; a blank term changes nothing.
     void addGlossaryTerm(const QString& term);
@@ -433,6 +479,7 @@ public:
     // --- translation pause ---
     void pause(PauseReason reason);
     void unpause();
+
 
     // The records folder ("transcriptDir", else Documents/Vantorel). Any thread.
     static QString transcriptDir();
@@ -673,6 +720,7 @@ private:
     QString m_proxyURL{};
     bool m_localForVideo{};
 
+    ExtensionBridge* m_extension = nullptr; // a child of this object
     // Last: the running parts refer to everything above and go first.
     std::unique_ptr<ActivityToken> m_activity; // until the core takes it
     std::unique_ptr<SessionCore> m_core;

@@ -232,6 +232,9 @@ void CaptionState::setServerProviders(const SignInProviders& value)
 void CaptionState::setCaptionMode(const CaptionMode& value)
 {
     assign(m_captionMode, value, &CaptionState::captionModeChanged);
+    // Every assignment, also of the same mode, places the surface (forced).
+    if (m_handlersOn)
+        applyPlacement(true, false);
 }
 
 void CaptionState::setEffectiveMode(const EffectiveMode& value)

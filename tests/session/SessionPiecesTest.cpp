@@ -128,10 +128,16 @@ TEST_F(ScriptedSessionTest, PutsTheSessionIntoTheScriptedState)
 
 TEST_F(ScriptedSessionTest, EverySampleScriptLoads)
 {
+    // Other views add samples of their own; every one loads, and the session's
+    // four are what their names say.
     const QStringList names = ScriptedSession::sampleNames();
-    EXPECT_EQ(names, QStringList({"error-banner", "idle-signed-out", "paused", "running"}));
+    const QStringList sessionSamples = {"error-banner", "idle-signed-out", "paused", "running"};
+    for (const QString& name : sessionSamples)
+        EXPECT_TRUE(names.contains(name)) << name.toStdString();
     for (const QString& name : names) {
         const auto session = ScriptedSession::fromFile(ScriptedSession::samplePath(name));
+        if (!sessionSamples.contains(name))
+            continue;
         const CaptionState& s = session->state();
         EXPECT_EQ(s.sessionToken().isEmpty(), name == "idle-signed-out") << name.toStdString();
         EXPECT_EQ(s.running(), name != "idle-signed-out") << name.toStdString();

@@ -4,6 +4,7 @@
 #include "session/ports/ChunkTranslator.h"
 
 #include <QList>
+#include <QStringList>
 
 class FakeChunkTranslator final : public ChunkTranslator {
 public:
@@ -42,6 +43,31 @@ public:
                    DoneCallback onDone) override
     {
         requests.append({id, chunk, previous, std::move(onDelta), std::move(onDone)});
+    }
+    // Answers request `index` as the translator would: the whole text so far
+    // for each delta, then the final translation (none: a failure).
+    void stream(qsizetype index, const QStringList& deltas)
+    {
+        for (const QString& delta : deltas)
+            requests.at(index).onDelta(delta);
+    }
+    void finish(qsizetype index, const std::optional<QString>& translation)
+    {
+        requests.at(index).onDone(translation);
+    }
+    // Reports a failure through the failure callback, as the translator does
+    // before it ends the failed request.
+    void report(const TranslateFailure& failure)
+    {
+        if (onFailure)
+            onFailure(failure);
+    }
+    QStringList sentChunks() const
+    {
+        QStringList out;
+        for (const Request& request : requests)
+            out.append(request.chunk);
+        return out;
     }
     void warmup() override { ++warmups; }
     void cancel(const QUuid& id) override { cancelled.append(id); }

@@ -24,7 +24,7 @@ std::optional<CaptionBanner::Action> bannerAction(const QString& name)
 }
 } // namespace
 
-ScriptedSession::ScriptedSession(const QJsonObject& script)
+ScriptedSession::ScriptedSession(const QJsonObject& script, std::optional<QDBusConnection> extensionBus)
     : m_settings(std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.json"))))
     , m_tokens(std::make_unique<SessionTokenStore>(m_secrets))
     , m_surfaces(std::make_shared<FakeCaptionSurfaces>())
@@ -60,6 +60,8 @@ ScriptedSession::ScriptedSession(const QJsonObject& script)
     // No inhibitor lock from a test, even where a system bus exists.
     services.activity = std::make_unique<ActivityToken>(QDBusConnection(QStringLiteral("no-bus-in-tests")));
     services.calendarProviders = {m_calendar};
+    // Nor hellos from a real desktop's extension.
+    services.extensionBus = extensionBus ? *extensionBus : QDBusConnection(QStringLiteral("no-bus-in-tests"));
     m_state = std::make_unique<CaptionState>(std::move(services));
     m_state->setSurfaces(m_surfaces);
     m_state->setShell(m_shell);

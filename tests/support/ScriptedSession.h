@@ -27,16 +27,19 @@
 #include "support/FakeSpeechModels.h"
 #include "support/FakeTranscriber.h"
 
+#include <QDBusConnection>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 class SessionTokenStore;
 class SettingsStore;
 
 class ScriptedSession {
 public:
-    explicit ScriptedSession(const QJsonObject& script = {});
+    // `extensionBus`: where the extension's hello is observed (by default no bus).
+    explicit ScriptedSession(const QJsonObject& script = {}, std::optional<QDBusConnection> extensionBus = std::nullopt);
     ~ScriptedSession();
     // Reads the script from a file; throws std::runtime_error for a missing or malformed file.
     static std::unique_ptr<ScriptedSession> fromFile(const QString& path);

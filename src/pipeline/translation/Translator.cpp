@@ -58,6 +58,8 @@ struct Translator::PartArgs {
     DoneCallback onEnd;
     std::function<void(const std::shared_ptr<Handle>&)> attach;
     DirectRequest::Options sent; // the optional fields of the part's latest direct request
+    bool direct = false;         // how the part was last sent, for its failure report
+    QString sessionToken;
 };
 
 Translator::Translator(Clock& clock, QObject* parent)
@@ -187,6 +189,8 @@ void Translator::finishGroup(std::shared_ptr<Group> group, const std::optional<Q
 void Translator::startPart(const std::shared_ptr<PartArgs>& args, DirectRequest::Options options)
 {
     const bool direct = !useProxy;
+    args->direct = direct;
+    args->sessionToken = direct ? QString() : sessionToken;
     std::optional<QNetworkRequest> serviceRequest;
     if (!direct) {
         serviceRequest = ServiceRequest::networkRequest(proxyURL, sessionToken);
@@ -285,8 +289,11 @@ void Translator::deliver(const HTTPFailurePolicy::Report& report, std::shared_pt
     // own original with the translator.
     const auto failure = [&] {
         if (report.failure && onFailure) {
+            TranslateFailure failure = *report.failure;
+            failure.direct = args->direct;
+            failure.sessionToken = args->sessionToken;
             const auto callback = onFailure;
-            callback(*report.failure);
+            callback(failure);
         }
         return !self.isNull();
     };

@@ -88,7 +88,9 @@ void EngineRuns::applyFinal(const QString& text)
     CaptionState& s = m_state;
     const QString trimmed = trimSpaces(text);
     const QString committed = s.committedEn();
-    s.setCommittedEn(committed.isEmpty() ? trimmed : committed + u' ' + trimmed);
+    // A blank final adds nothing (not even a separating space).
+    if (!trimmed.isEmpty())
+        s.setCommittedEn(committed.isEmpty() ? trimmed : committed + u' ' + trimmed);
     s.setVolatileEn({});
     call(m_hooks.refreshPending);
     if (!s.drainingTranscription())

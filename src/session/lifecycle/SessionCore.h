@@ -1,14 +1,21 @@
 #pragma once
 // The running parts of a caption session put together on the session object:
-// start and stop, engine runs and restarts, capture recovery, the level poll
-// and the activity token. A successful start takes the activity token and
-// starts the level poll; the end of the session releases the token.
+// start and stop, engine runs and restarts, capture recovery, the level poll,
+// the caption text flow, pause and resume, the meeting-language switch, the
+// toggle and banner actions, the caption placement and the activity token. A successful start takes the
+// activity token and starts the level poll and the chunk timer; the end of the
+// session flushes the uncut text into chunks and releases the token.
 //
 // Main thread only.
+#include "session/chunks/ChunkFlow.h"
 #include "session/lifecycle/ActivityToken.h"
 #include "session/lifecycle/AudioHealth.h"
+#include "session/lifecycle/CaptionPlacement.h"
 #include "session/lifecycle/CaptureRecovery.h"
 #include "session/lifecycle/EngineRuns.h"
+#include "session/lifecycle/LanguageSwitch.h"
+#include "session/lifecycle/PauseResume.h"
+#include "session/lifecycle/SessionControls.h"
 #include "session/lifecycle/SessionLifecycle.h"
 
 #include <memory>
@@ -30,12 +37,23 @@ public:
     EngineRuns& engineRuns() { return m_engineRuns; }
     CaptureRecovery& captureRecovery() { return m_captureRecovery; }
     AudioHealth& audioHealth() { return m_audioHealth; }
+    ChunkFlow& chunkFlow() { return m_chunkFlow; }
+    PauseResume& pauseResume() { return m_pauseResume; }
+    LanguageSwitch& languageSwitch() { return m_languageSwitch; }
+    CaptionPlacement& placement() { return m_placement; }
+    SessionControls& controls() { return m_controls; }
     ActivityToken& activity() { return *m_activity; }
 
 private:
+    CaptionState& m_state;
     SessionLifecycle m_lifecycle;
     EngineRuns m_engineRuns;
     CaptureRecovery m_captureRecovery;
     AudioHealth m_audioHealth;
+    ChunkFlow m_chunkFlow;
+    PauseResume m_pauseResume;
+    LanguageSwitch m_languageSwitch;
+    CaptionPlacement m_placement;
+    SessionControls m_controls;
     std::unique_ptr<ActivityToken> m_activity;
 };

@@ -8,6 +8,7 @@
 #include "pipeline/speech/TranscriptEvent.h"
 #include "session/CaptionState.h"
 #include "session/MeetingContextTerms.h"
+#include "session/lifecycle/ExtensionBridge.h"
 #include "session/ports/CaptionSurfaces.h"
 #include "session/ports/CaptureSource.h"
 #include "session/ports/ChunkTranslator.h"
@@ -276,6 +277,8 @@ void SessionLifecycle::failStart(std::exception_ptr error)
     s.setVolatileEn({});
     s.setPendingEn({});
     const QString description = describe(error);
+    s.extensionBridge().pushStartFailed(description);
+    s.setCaptionsToExtension(false);
     s.setStatus(L10n::tr(QStringLiteral("启动失败：%@"), {description}));
     if (isCaptureUnavailable(error)) {
         s.setErrorBanner(CaptionBanner{

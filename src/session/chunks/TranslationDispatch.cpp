@@ -1,0 +1,238 @@
+#include "session/chunks/TranslationDispatch.h"
+
+#include "foundation/Clock.h"
+#include "foundation/L10n.h"
+#include "pipeline/text/TranslationText.h"
+#include "session/CaptionState.h"
+#include "session/ports/ChunkTranslator.h"
+
+#include <QPointer>
+#include <algorithm>
+
+TranslationDispatch::TranslationDispatch(CaptionState& state)
+    : m_state(state)
+    , m_timing(state.clock())
+{
+}
+
+TranslationDispatch::~TranslationDispatch()
+{
+    *m_alive = false;
+}
+
+bool TranslationDispatch::held() const
+{
+    return (m_state.translationPaused() && m_state.translator().settings().useProxy) || rateLimited();
+}
+
+bool TranslationDispatch::rateLimited() const
+{
+    const auto until = m_state.rateLimitedUntil();
+    return until && *until > m_state.clock().now();
+}
+
+void TranslationDispatch::setInflight(int value)
+{
+    m_state.setInflight(std::max(value, 0));
+}
+
+void TranslationDispatch::requestTranslation(const QUuid& id, const QString& text)
+{
+    CaptionState& s = m_state;
+    const qsizetype index = s.chunkIndex(id);
+    if (index < 0)
+        return;
+    const CaptionChunk& chunk = s.chunkAt(index);
+    if (chunk.translationComplete || s.activeTranslationAttempts().contains(id))
+        return;
+
+    if (!chunk.previousSource) {
+        const QString previous = index > 0 && !s.chunkAt(index - 1).isMarker ? s.chunkAt(index - 1).en : QString();
+        s.updateChunk(index, [&previous](CaptionChunk& c) { c.previousSource = previous; });
+    }
+
+    // A repeated acknowledgement takes the translation of the one before it.
+    qsizetype earlier = index - 1;
+    while (earlier >= 0 && s.chunkAt(earlier).isMarker)
+        --earlier;
+    if (earlier >= 0 && s.chunkAt(earlier).translationComplete) {
+        const CaptionChunk& before = s.chunkAt(earlier);
+        const CaptionChunk& self = s.chunkAt(index);
+        const double interval = before.timingPendingAt && self.timingPendingAt
+            ? *self.timingPendingAt - *before.timingPendingAt
+            : double(before.createdAt.msecsTo(self.createdAt)) / 1000.0;
+        if (TranslationText::repeatedAcknowledgement(text, before.en, interval)) {
+            const QString translation = before.zh;
+            s.updateChunk(index, [&translation](CaptionChunk& c) {
+                c.zh = translation;
+                c.translationComplete = true;
+            });
+            if (m_hooks.scheduleTranscriptSave)
+                m_hooks.scheduleTranscriptSave();
+            return;
+        }
+    }
+
+    if (held() || s.inflight() >= maxInFlight) {
+        s.translationRetryQueue().enqueue(id);
+        return;
+    }
+    send(id, text);
+}
+
+void TranslationDispatch::send(const QUuid& id, const QString& text)
+{
+    CaptionState& s = m_state;
+    setInflight(s.inflight() + 1);
+    const quint64 generation = s.runtime().sessionGen.current();
+    const QUuid attempt = QUuid::createUuid();
+    const qsizetype index = s.chunkIndex(id);
+    if (index < 0) {
+        setInflight(s.inflight() - 1);
+        return;
+    }
+    QHash<QUuid, QUuid> attempts = s.activeTranslationAttempts();
+    attempts.insert(id, attempt);
+    s.setActiveTranslationAttempts(attempts);
+    s.updateChunk(index, [](CaptionChunk& c) { c.translationAttempts += 1; });
+    m_attempts.insert(attempt, Attempt{id, s.clock().uptime()});
+    const QString previous = s.chunkAt(index).previousSource.value_or(QString());
+
+    // Results are applied in events of their own on the main thread, never
+    // inside the translator's call.
+    QPointer<CaptionState> weak(&s);
+    std::weak_ptr<bool> alive = m_alive;
+    auto onDelta = [this, weak, alive, generation, id, attempt](const QString& soFar) {
+        if (!weak)
+            return;
+        QMetaObject::invokeMethod(
+            weak.data(),
+            [this, weak, alive, generation, id, attempt, soFar] {
+                if (weak && !alive.expired())
+                    applyDelta(generation, id, attempt, soFar);
+            },
+            Qt::QueuedConnection);
+    };
+    auto onDone = [this, weak, alive, generation, id, attempt](const std::optional<QString>& result) {
+        if (!weak)
+            return;
+        QMetaObject::invokeMethod(
+            weak.data(),
+            [this, weak, alive, generation, id, attempt, result] {
+                if (weak && !alive.expired())
+                    applyDone(generation, id, attempt, result);
+            },
+            Qt::QueuedConnection);
+    };
+    s.translator().translate(id, text, previous, std::move(onDelta), std::move(onDone));
+}
+
+bool TranslationDispatch::current(quint64 generation, const QUuid& id, const QUuid& attempt) const
+{
+    return m_state.runtime().sessionGen.isCurrent(generation)
+        && m_state.activeTranslationAttempts().value(id) == attempt;
+}
+
+void TranslationDispatch::applyDelta(quint64 generation, const QUuid& id, const QUuid& attempt, const QString& text)
+{
+    CaptionState& s = m_state;
+    if (!current(generation, id, attempt))
+        return;
+    const qsizetype index = s.chunkIndex(id);
+    if (index < 0)
+        return;
+    if (!text.trimmed().isEmpty())
+        m_timing.first(attempt, s.clock().uptime());
+    const CaptionChunk& chunk = s.chunkAt(index);
+    if (chunk.isDraft || chunk.translationComplete)
+        return;
+    s.updateChunk(index, [&text](CaptionChunk& c) { c.zh = text; });
+}
+
+void TranslationDispatch::applyDone(quint64 generation, const QUuid& id, const QUuid& attempt,
+                                    const std::optional<QString>& result)
+{
+    CaptionState& s = m_state;
+    if (!current(generation, id, attempt)) {
+        m_attempts.remove(attempt);
+        return;
+    }
+    QHash<QUuid, QUuid> attempts = s.activeTranslationAttempts();
+    attempts.remove(id);
+    s.setActiveTranslationAttempts(attempts);
+    setInflight(s.inflight() - 1);
+    const Attempt sent = m_attempts.take(attempt);
+
+    const qsizetype index = s.chunkIndex(id);
+    if (index < 0)
+        return;
+    // An answer without any text is no translation: it takes the back-off
+    // path instead of leaving the chunk "complete" and empty.
+    const bool succeeded = result && !result->trimmed().isEmpty();
+    {
+        const CaptionChunk& chunk = s.chunkAt(index);
+        m_timing.record(attempt, chunk.timingCreatedAt, chunk.timingPendingAt, sent.requestStart, succeeded);
+    }
+
+    if (succeeded) {
+        const QString translation = *result;
+        const QDateTime now = s.clock().now();
+        s.updateChunk(index, [&translation](CaptionChunk& c) {
+            c.zh = translation;
+            c.isDraft = false;
+            c.translationComplete = true;
+        });
+        s.setLastFinalMs(int(s.chunkAt(index).createdAt.msecsTo(now)));
+        if (m_hooks.completed)
+            m_hooks.completed(s.chunkAt(index), index);
+        const bool recovering = m_hooks.recovering && m_hooks.recovering();
+        if (s.running() && !s.paused() && !s.switchingMeetingLanguage() && !recovering)
+            s.setStatus(L10n::tr(QStringLiteral("字幕运行中")));
+        if (const auto banner = s.errorBanner(); banner && banner->severity == CaptionBanner::Severity::info) {
+            const auto& chunks = s.chunks();
+            const bool allDone = std::all_of(chunks.begin(), chunks.end(), [](const CaptionChunk& c) {
+                return c.isMarker || c.translationComplete;
+            });
+            if (allDone)
+                s.setErrorBanner(std::nullopt);
+        }
+        if (!s.translationRetryQueue().pending.isEmpty() && m_hooks.retryPass)
+            m_hooks.retryPass();
+        return;
+    }
+
+    if (!s.running())
+        return;
+    const QDateTime retryAfter = s.clock().now().addMSecs(qint64(1000) << std::clamp(s.chunkAt(index).translationAttempts, 0, 20));
+    s.updateChunk(index, [&retryAfter](CaptionChunk& c) {
+        c.translationComplete = false;
+        c.retryAfter = retryAfter;
+    });
+    s.translationRetryQueue().enqueue(id);
+}
+
+void TranslationDispatch::withdraw(const QSet<QUuid>& ids)
+{
+    CaptionState& s = m_state;
+    QHash<QUuid, QUuid> attempts = s.activeTranslationAttempts();
+    int dropped = 0;
+    for (const QUuid& id : ids) {
+        s.translator().cancel(id);
+        const auto it = attempts.find(id);
+        if (it == attempts.end())
+            continue;
+        m_attempts.remove(*it);
+        attempts.erase(it);
+        ++dropped;
+    }
+    if (dropped == 0)
+        return;
+    s.setActiveTranslationAttempts(attempts);
+    setInflight(s.inflight() - dropped);
+}
+
+void TranslationDispatch::reset()
+{
+    m_attempts.clear();
+    m_timing.clearAttempts();
+}

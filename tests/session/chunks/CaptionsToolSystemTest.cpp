@@ -1,0 +1,125 @@
+// The whole caption flow without a window: flite speech played into a private
+// PulseAudio null sink, the real tap and engine in vt-captions, translations
+// streamed slowly by the loopback stub service.
+#include "support/FliteSpeech.h"
+#include "support/PulseServer.h"
+#include "support/StubServer.h"
+#include "support/TempHome.h"
+#include "support/ToolPath.h"
+#include "support/WaitUntil.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class CaptionsToolSystemTest : public TempHomeTest {
+protected:
+    QTemporaryDir work;
+    PulseServer pulse;
+    StubServer stub;
+    QProcess tool;
+    QStringList lines;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(pulse.start()) << pulse.errorText().toStdString();
+        ASSERT_TRUE(QFileInfo(toolPath("vt-captions")).isExecutable());
+    }
+    void TearDown() override
+    {
+        if (tool.state() != QProcess::NotRunning) {
+            tool.kill();
+            tool.waitForFinished();
+        }
+    }
+
+    void startTool(int seconds)
+    {
+        QProcessEnvironment env = toolEnvironment(pulse.environment());
+        env.insert(QStringLiteral("VANTOREL_TEST_SERVICE_URL"), stub.baseUrl());
+        env.insert(QStringLiteral("VANTOREL_SESSION_TOKEN"), QStringLiteral("tok-captions"));
+        tool.setProcessEnvironment(env);
+        QObject::connect(&tool, &QProcess::readyReadStandardOutput, &tool, [this] {
+            while (tool.canReadLine())
+                lines.append(QString::fromUtf8(tool.readLine()).trimmed());
+        });
+        tool.start(toolPath("vt-captions"),
+                   {QStringLiteral("--seconds"), QString::number(seconds), QStringLiteral("--locale"),
+                    QStringLiteral("en-US"), QStringLiteral("--target"), QStringLiteral("Simplified Chinese")});
+        ASSERT_TRUE(waitUntil([&] { return lines.contains(QStringLiteral("status: 字幕运行中")) || tool.state() == QProcess::NotRunning; }, 120s))
+            << lines.join(u'\n').toStdString();
+        ASSERT_EQ(tool.state(), QProcess::Running) << lines.join(u'\n').toStdString()
+                                                   << tool.readAllStandardError().toStdString();
+    }
+
+    void speak(const QStringList& sentences)
+    {
+        const auto speech = FliteSpeech::speak(sentences, work.path());
+        ASSERT_TRUE(speech.has_value());
+        const QString path = work.filePath(QStringLiteral("speech.wav"));
+        ASSERT_TRUE(speech->write(path));
+        auto player = pulse.play(path, QString(), 100);
+        ASSERT_TRUE(waitUntil([&] { return player->state() == QProcess::NotRunning; }, 120s));
+    }
+
+    int waitForExit()
+    {
+        EXPECT_TRUE(waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 120s));
+        while (tool.canReadLine())
+            lines.append(QString::fromUtf8(tool.readLine()).trimmed());
+        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    }
+
+    QStringList chunkLines() const { return lines.filter(QRegularExpression(QStringLiteral("^chunk: "))); }
+};
+
+TEST_F(CaptionsToolSystemTest, SpokenWordsBecomeChunksWithTheServicesTranslations)
+{
+    stub.stream(QStringLiteral("POST"), QStringLiteral("/translate"),
+                StubServer::Script()
+                    .event(StubServer::chatChunk(QStringLiteral("会议")))
+                    .delay(300ms)
+                    .event(StubServer::chatChunk(QStringLiteral("译文"), QStringLiteral("stop")))
+                    .done());
+    startTool(40);
+    const QStringList sentences = FliteSpeech::meetingSentences().mid(0, 2);
+    speak(sentences);
+    EXPECT_EQ(waitForExit(), 0) << lines.join(u'\n').toStdString();
+
+    const QStringList chunks = chunkLines();
+    ASSERT_FALSE(chunks.isEmpty()) << lines.join(u'\n').toStdString();
+    QStringList heard;
+    for (const QString& line : chunks) {
+        EXPECT_TRUE(line.endsWith(QStringLiteral(" => 会议 译文")) || line.endsWith(QStringLiteral(" => 会议译文")))
+            << line.toStdString();
+        heard += FliteSpeech::words(line.section(QStringLiteral(" => "), 0, 0).mid(7));
+    }
+    // Most spoken words arrive in the chunks' sources.
+    const QStringList spoken = FliteSpeech::words(sentences.join(u' '));
+    qsizetype found = 0;
+    for (const QString& word : spoken)
+        found += heard.contains(word) ? 1 : 0;
+    EXPECT_GE(found * 10, spoken.size() * 6) << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(stub.requests(QStringLiteral("/translate")).empty());
+    EXPECT_EQ(stub.requests(QStringLiteral("/translate")).front().headers.value(QStringLiteral("authorization")),
+              QStringLiteral("Bearer tok-captions"));
+}
+
+TEST_F(CaptionsToolSystemTest, AFailingServicePrintsTheRetryBannerAndTheToolExitsCleanly)
+{
+    stub.respondError(QStringLiteral("POST"), QStringLiteral("/translate"), 500,
+                      QJsonObject{{QStringLiteral("error"), QStringLiteral("internal")}});
+    startTool(30);
+    speak(FliteSpeech::meetingSentences().mid(0, 1));
+    EXPECT_EQ(waitForExit(), 0) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(chunkLines().isEmpty());
+    EXPECT_TRUE(lines.contains(QStringLiteral("banner: 翻译服务错误 500，稍后自动重试"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("status: 已停止"))) << lines.join(u'\n').toStdString();
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+// vt-captions: runs a caption session without any window - the default
+// output's sound captured, transcribed on the device, cut into chunks and
+// translated - and prints one line per event a person cares about:
+//
+//   chunk: <source> => <translation>   a chunk's translation completed
+//   status: <text>                     the status line changed
+//   banner: <text>                     a banner appeared
+//
+//   vt-captions [--seconds N] [--target LANGUAGE] [--locale ID]
+//
+// The session uses the signed-in session token from the keyring, or the one
+// in VANTOREL_SESSION_TOKEN for this run only (never stored). The settings are
+// the user's, read from a copy: options change nothing that is stored. The
+// service base is the built-in one, or the loopback server named by
+// VANTOREL_TEST_SERVICE_URL. Exits 0 after a session that ran and stopped,
+// 1 when it could not start, 2 for bad arguments.
+#include "foundation/L10n.h"
+#include "platform/SecretStore.h"
+#include "platform/SettingsStore.h"
+#include "session/AppLanguagePreference.h"
+#include "session/CaptionState.h"
+#include "session/SessionTokenStore.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+// The token of this run only: kept in memory, never written anywhere.
+class RunSecrets final : public SecretStore {
+public:
+    Lookup lookup(const SecretKey& key) override
+    {
+        QMutexLocker locker(&m_mutex);
+        const auto it = m_items.find(key.service + u'\n' + key.account);
+        if (it == m_items.end())
+            return {Status::NoItem, {}, {}};
+        return {Status::Ok, it->second, {}};
+    }
+    Outcome store(const SecretKey& key, const QString&, const QByteArray& secret) override
+    {
+        QMutexLocker locker(&m_mutex);
+        m_items[key.service + u'\n' + key.account] = secret;
+        return {Status::Ok, {}};
+    }
+    Outcome clear(const SecretKey& key) override
+    {
+        QMutexLocker locker(&m_mutex);
+        m_items.erase(key.service + u'\n' + key.account);
+        return {Status::Ok, {}};
+    }
+
+private:
+    QMutex m_mutex;
+    std::map<QString, QByteArray> m_items;
+};
+
+void printLine(const QString& prefix, QString text)
+{
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    const QByteArray line = (prefix + text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    AppLanguagePreference::applyProcessLanguage();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // no window is ever shown
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vt-captions"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Runs a headless caption session and prints its events."));
+    parser.addHelpOption();
+    const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("Stop after N seconds."),
+                                     QStringLiteral("N"));
+    const QCommandLineOption target(QStringLiteral("target"), QStringLiteral("English name of the target language."),
+                                    QStringLiteral("LANGUAGE"));
+    const QCommandLineOption locale(QStringLiteral("locale"), QStringLiteral("Meeting locale (\"en_US\")."),
+                                    QStringLiteral("ID"));
+    parser.addOptions({seconds, target, locale});
+    parser.process(app);
+    bool secondsOk = true;
+    const double limit = parser.isSet(seconds) ? parser.value(seconds).toDouble(&secondsOk) : 0;
+    if (!secondsOk || limit < 0 || limit > 24 * 3600 || !parser.positionalArguments().isEmpty()) {
+        std::fputs(qPrintable(parser.helpText()), stderr);
+        return 2;
+    }
+
+    // The user's settings, from a copy.
+    QTemporaryDir work;
+    const QString settingsPath = work.filePath(QStringLiteral("settings.json"));
+    QFile::copy(SettingsStore::standard().filePath(), settingsPath);
+    QFile::setPermissions(settingsPath, QFile::ReadOwner | QFile::WriteOwner);
+    SettingsStore settings(settingsPath);
+
+    RunSecrets runSecrets;
+    std::unique_ptr<SessionTokenStore> runTokens;
+    const QString envToken = qEnvironmentVariable("VANTOREL_SESSION_TOKEN").trimmed();
+    if (!envToken.isEmpty()) {
+        runSecrets.store(SessionTokenStore::itemKey(), QString(), envToken.toUtf8());
+        runTokens = std::make_unique<SessionTokenStore>(runSecrets);
+    }
+
+    CaptionServices services;
+    services.settings = &settings;
+    services.tokens = runTokens ? runTokens.get() : &SessionTokenStore::shared();
+    CaptionState state(std::move(services));
+    if (parser.isSet(target))
+        state.setTargetLang(parser.value(target));
+    if (parser.isSet(locale))
+        state.setLocaleID(parser.value(locale));
+
+    QSet<QUuid> printed;
+    QObject::connect(&state, &CaptionState::chunksChanged, &state, [&] {
+        for (const CaptionChunk& chunk : state.chunks()) {
+            if (chunk.isMarker || !chunk.translationComplete || printed.contains(chunk.id))
+                continue;
+            printed.insert(chunk.id);
+            printLine(QStringLiteral("chunk: "), chunk.en + QStringLiteral(" => ") + chunk.zh);
+        }
+    });
+    QObject::connect(&state, &CaptionState::statusChanged, &state,
+                     [&] { printLine(QStringLiteral("status: "), state.status()); });
+    QObject::connect(&state, &CaptionState::errorBannerChanged, &state, [&] {
+        if (const auto banner = state.errorBanner())
+            printLine(QStringLiteral("banner: "), banner->text);
+    });
+
+    int exitCode = 0;
+    const auto finish = [&] {
+        // Quits once the stop has drained the engine's last words.
+        if (!state.drainingTranscription()) {
+            QCoreApplication::exit(exitCode);
+            return;
+        }
+        QObject::connect(&state, &CaptionState::drainingTranscriptionChanged, &state, [&] {
+            if (!state.drainingTranscription())
+                QCoreApplication::exit(exitCode);
+        });
+    };
+    // A session that ends by itself (a failed start, a lost sound server) ends the run.
+    QObject::connect(&state, &CaptionState::runningChanged, &state, [&] {
+        if (!state.running() && !state.starting())
+            finish();
+    });
+    QObject::connect(&state, &CaptionState::startingChanged, &state, [&] {
+        if (!state.running() && !state.starting()) {
+            exitCode = 1;
+            finish();
+        }
+    });
+    if (limit > 0) {
+        QTimer::singleShot(int(limit * 1000), &state, [&] {
+            if (state.running() || state.starting())
+                state.stop(L10n::tr(QStringLiteral("已停止")));
+        });
+    }
+
+    printLine(QStringLiteral("status: "), state.status());
+    if (!state.start()) {
+        printLine(QStringLiteral("status: "), state.status());
+        return 1;
+    }
+    return app.exec();
+}

@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/PosixWrite.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,23 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool writeAll(int fd, const QByteArray& data)
-{
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
 
 // Records the first failure only: later clean-up steps must not hide its cause.
 void noteFailure(QString* error, const char* step, int code)
@@ -61,7 +46,7 @@ bool AtomicFile::writePrivate(const QString& path, const QByteArray& data, Exist
     if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
         noteFailure(error, "chmod", errno);
         ok = false;
-    } else if (!writeAll(fd, data)) {
+    } else if (!PosixWrite::all(fd, data.constData(), data.size())) {
         noteFailure(error, "write", errno);
         ok = false;
     } else if (::fsync(fd) != 0) {

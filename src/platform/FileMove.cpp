@@ -1,5 +1,7 @@
 #include "platform/FileMove.h"
 
+#include "platform/PosixWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,21 +17,6 @@
 #endif
 
 namespace {
-
-bool writeAll(int fd, const char* p, ssize_t left)
-{
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
 
 // Copies a regular file to a target that must not exist yet, then removes the
 // source. On failure the partial target is removed and the source stays.
@@ -61,7 +48,7 @@ int copyThenRemove(const QByteArray& from, const QByteArray& to)
         }
         if (n == 0)
             break;
-        if (!writeAll(out, buffer, n)) {
+        if (!PosixWrite::all(out, buffer, n)) {
             code = errno;
             break;
         }

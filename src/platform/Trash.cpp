@@ -1,6 +1,7 @@
 #include "platform/Trash.h"
 
 #include "platform/FileMove.h"
+#include "platform/PosixWrite.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -111,19 +112,7 @@ QByteArray trashInfo(const QString& pathValue)
 
 bool writeInfo(int fd, const QByteArray& info)
 {
-    const char* p = info.constData();
-    qsizetype left = info.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return ::fsync(fd) == 0;
+    return PosixWrite::all(fd, info.constData(), info.size()) && ::fsync(fd) == 0;
 }
 
 } // namespace

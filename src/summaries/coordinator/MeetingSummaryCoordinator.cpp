@@ -24,21 +24,6 @@ MeetingSummaryDocument newDocument(const QString& recordID, const QString& trans
     return document;
 }
 
-QString describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const MeetingSummaryClientError& e) {
-        return e.description();
-    } catch (const MeetingRecordError& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 // A save that starts once `predecessor` has ended (whatever its outcome) and
 // marks `mine` ended when it ends itself. Not bound to the coordinator.
 QCoro::Task<> chainedSave(MeetingSummaryPersisting& store, std::shared_ptr<TaskCompletion> predecessor,
@@ -81,9 +66,24 @@ std::chrono::seconds MeetingSummaryCoordinator::backoff(int failuresInARow, bool
     return std::chrono::seconds(std::min(wait, longest));
 }
 
+QString MeetingSummaryCoordinator::errorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const MeetingSummaryClientError& e) {
+        return e.description();
+    } catch (const MeetingRecordError& e) {
+        return e.description();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 MeetingSummaryCoordinator::RequestFailure MeetingSummaryCoordinator::failureOf(std::exception_ptr error)
 {
-    RequestFailure failure{describe(error)};
+    RequestFailure failure{errorText(error)};
     try {
         std::rethrow_exception(error);
     } catch (const MeetingSummaryClientError& e) {
@@ -235,6 +235,17 @@ void MeetingSummaryCoordinator::clearIgnored(const QString& requestID, qint64 ge
         work->ignoredRequestIDs.remove(requestID);
 }
 
+bool MeetingSummaryCoordinator::dropIfIgnored(const QString& requestID, qint64 generation)
+{
+    if (!isIgnored(requestID, generation))
+        return false;
+    clearIgnored(requestID, generation);
+    clearInFlight(generation, requestID);
+    if (isCurrent(generation))
+        publish();
+    return true;
+}
+
 void MeetingSummaryCoordinator::clearInFlight(qint64 generation, const QString& requestID)
 {
     if (isCurrent(generation) && m_inFlightRequestID == requestID) {
@@ -281,7 +292,7 @@ QCoro::Task<> MeetingSummaryCoordinator::persistParked(MeetingSummaryDocument do
         co_await persist(std::move(document), std::move(transcriptPath));
     } catch (...) {
         qCWarning(lcSummaries).noquote() << "saving the parked summary of record" << recordID
-                                         << "failed:" << describe(std::current_exception());
+                                         << "failed:" << errorText(std::current_exception());
     }
 }
 

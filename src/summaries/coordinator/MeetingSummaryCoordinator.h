@@ -123,6 +123,8 @@ private:
         bool unauthorized = false;
     };
     static RequestFailure failureOf(std::exception_ptr error);
+    // The description of a client, store or other error.
+    static QString errorText(const std::exception_ptr& error);
 
     bool isCurrent(qint64 generation) const { return m_session && m_session->generation == generation; }
     std::weak_ptr<int> guard() const { return m_guard; }
@@ -137,6 +139,9 @@ private:
     bool isIgnored(const QString& requestID, qint64 generation) const;
     void clearIgnored(const QString& requestID, qint64 generation);
     void clearInFlight(qint64 generation, const QString& requestID);
+    // An outcome for an ignored request: forgets the id and the in-flight
+    // record (publishing for the current meeting) and says it was dropped.
+    bool dropIfIgnored(const QString& requestID, qint64 generation);
 
     std::optional<SummarizeRequest> makeRequest(bool final) const;
     RequestHandle start(const SummarizeRequest& request, const QDateTime& triggeredAt, qint64 generation);

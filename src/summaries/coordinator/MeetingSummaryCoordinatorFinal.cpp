@@ -4,7 +4,6 @@
 
 #include "summaries/coordinator/SummaryRequestBuilder.h"
 #include "summaries/coordinator/SummarySegmentRules.h"
-#include "summaries/store/MeetingRecordError.h"
 
 namespace {
 
@@ -16,19 +15,6 @@ QList<SummarySourceSegment> pieces(const QList<SummarySourceSegment>& segments)
     for (const SummarySourceSegment& s : segments)
         out.append(SummarySegmentRules::split(s));
     return out;
-}
-
-QString describeSaveError(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const MeetingRecordError& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 } // namespace
@@ -115,7 +101,7 @@ QCoro::Task<> MeetingSummaryCoordinator::finalize(QList<SummarySourceSegment> re
         if (alive.expired() || !isCurrent(generation))
             co_return;
         if (saveError) {
-            failWithoutRequest(generation, describeSaveError(saveError));
+            failWithoutRequest(generation, errorText(saveError));
         } else {
             m_state = CoordinatorState::finished(generation);
             m_lastError.reset();

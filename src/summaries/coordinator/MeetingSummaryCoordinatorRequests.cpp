@@ -123,13 +123,8 @@ QCoro::Task<> MeetingSummaryCoordinator::finishSuccess(SummarizeResponse answer,
 {
     const auto alive = guard();
     const QString id = request.requestID;
-    if (isIgnored(id, generation)) {
-        clearIgnored(id, generation);
-        clearInFlight(generation, id);
-        if (isCurrent(generation))
-            publish();
+    if (dropIfIgnored(id, generation))
         co_return;
-    }
     if (!isCurrent(generation)) {
         co_await applyDetachedSuccess(std::move(answer), std::move(request), triggeredAt, generation);
         co_return;
@@ -165,12 +160,8 @@ QCoro::Task<> MeetingSummaryCoordinator::finishSuccess(SummarizeResponse answer,
         co_await finishFailure(std::move(request), generation, std::move(failure));
         co_return;
     }
-    if (isIgnored(id, generation)) {
-        clearIgnored(id, generation);
-        clearInFlight(generation, id);
-        publish();
-        co_return;
-    }
+    if (dropIfIgnored(id, generation))
+        co_return; // a withdrawal came during the save; its own save follows
     if (!isCurrent(generation)) {
         co_await applyDetachedSuccess(std::move(answer), std::move(request), triggeredAt, generation);
         co_return;
@@ -200,13 +191,8 @@ QCoro::Task<> MeetingSummaryCoordinator::finishFailure(SummarizeRequest request,
                                                        RequestFailure failure)
 {
     const QString id = request.requestID;
-    if (isIgnored(id, generation)) {
-        clearIgnored(id, generation);
-        clearInFlight(generation, id);
-        if (isCurrent(generation))
-            publish();
+    if (dropIfIgnored(id, generation))
         co_return;
-    }
     if (!isCurrent(generation)) {
         co_await applyDetachedFailure(std::move(request), generation);
         co_return;

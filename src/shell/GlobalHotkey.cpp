@@ -5,9 +5,9 @@
 #include "platform/X11Connection.h"
 #include "platform/X11KeyGrab.h"
 #include "platform/X11RawKeyMonitor.h"
+#include "session/CaptionState.h"
 #include "shell/DoubleTapDetector.h"
 #include "shell/HotkeyKeys.h"
-#include "shell/ShellLog.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -95,7 +95,7 @@ void postToggle()
             if (state().toggle)
                 state().toggle();
             else
-                qCInfo(lcShell) << "hotkey pressed, but no toggle action is set";
+                CaptionState::shared().toggle();
         },
         Qt::QueuedConnection);
 }

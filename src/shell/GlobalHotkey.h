@@ -54,8 +54,8 @@ public:
     static int lastRegisterError();
     static HotkeyDisplayRevision& displayRevision();
 
-    // What a hotkey press runs, posted to the main thread after the event.
-    // The application sets it to the session's toggle.
+    // What a hotkey press runs, posted to the main thread after the event;
+    // without one (or after setting an empty one), the shared session's toggle().
     static void setToggleAction(std::function<void()> action);
     // Where the settings are read; null means SettingsStore::standard().
     static void setSettings(SettingsStore* settings);

@@ -13,6 +13,7 @@
 #include "session/lifecycle/ActivityToken.h"
 #include "session/lifecycle/ExtensionBridge.h"
 #include "session/lifecycle/SessionCore.h"
+#include "session/signin/SignInFlows.h"
 #include "session/ports/CaptionSurfaces.h"
 #include "session/ports/EngineTranscriber.h"
 #include "session/ports/LocalSpeechModels.h"
@@ -254,4 +255,56 @@ void CaptionState::setShell(std::shared_ptr<ShellHooks> shell)
 void CaptionState::setSummaryHandOff(std::shared_ptr<SummaryHandOff> handOff)
 {
     m_summaryHandOff = handOff ? std::move(handOff) : std::make_shared<SummaryHandOff>();
+}
+
+SignInFlows& CaptionState::signInFlows()
+{
+    if (!m_signIn)
+        m_signIn = std::make_unique<SignInFlows>(*this);
+    return *m_signIn;
+}
+
+void CaptionState::probeProviders()
+{
+    signInFlows().probeProviders();
+}
+
+void CaptionState::requestEmailCode(const QString& email)
+{
+    signInFlows().requestEmailCode(email);
+}
+
+void CaptionState::verifyEmailCode(const QString& code)
+{
+    signInFlows().verifyEmailCode(code);
+}
+
+void CaptionState::signInWithGoogle()
+{
+    signInFlows().signInWithGoogle();
+}
+
+void CaptionState::signInWithApple()
+{
+    signInFlows().signInWithApple();
+}
+
+void CaptionState::handleAuthCallback(const QUrl& url)
+{
+    signInFlows().handleAuthCallback(url);
+}
+
+void CaptionState::cancelSignIn()
+{
+    signInFlows().cancelSignIn();
+}
+
+void CaptionState::signOut()
+{
+    signInFlows().signOut();
+}
+
+void CaptionState::sessionExpired()
+{
+    signInFlows().sessionExpired();
 }

@@ -38,6 +38,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <chrono>
 #include <functional>
@@ -57,6 +58,7 @@ class MeetingLanguages;
 class SessionCore;
 class SessionPreferences;
 class SessionTokenStore;
+class SignInFlows;
 class SettingsStore;
 class ShellHooks;
 class SpeechModels;
@@ -480,6 +482,22 @@ public:
     void pause(PauseReason reason);
     void unpause();
 
+    // --- sign-in (SignInFlows) ---
+    // Asks the service which browser sign-in providers it offers (at launch).
+    void probeProviders();
+    void requestEmailCode(const QString& email);
+    void verifyEmailCode(const QString& code);
+    void signInWithGoogle();
+    void signInWithApple();
+    // A vantorel:// link (the browser sign-in's callback).
+    void handleAuthCallback(const QUrl& url);
+    void cancelSignIn();
+    void signOut();
+    // The service refused a translation as unauthorised.
+    void sessionExpired();
+    // The sign-in flows (made on first use).
+    SignInFlows& signInFlows();
+
 
     // The records folder ("transcriptDir", else Documents/Vantorel). Any thread.
     static QString transcriptDir();
@@ -721,6 +739,7 @@ private:
     bool m_localForVideo{};
 
     ExtensionBridge* m_extension = nullptr; // a child of this object
+    std::unique_ptr<SignInFlows> m_signIn;
     // Last: the running parts refer to everything above and go first.
     std::unique_ptr<ActivityToken> m_activity; // until the core takes it
     std::unique_ptr<SessionCore> m_core;

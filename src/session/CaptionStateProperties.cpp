@@ -192,7 +192,12 @@ void CaptionState::setBusySummaryRecordIDs(const QSet<QString>& value)
 
 void CaptionState::setSessionToken(const QString& value)
 {
-    assign(m_sessionToken, value, &CaptionState::sessionTokenChanged);
+    // Only a real change starts a new sign-in generation: re-assigning the
+    // same token (a late 401 after an expiry) must not make a sign-in request
+    // under way stale.
+    const bool changed = assign(m_sessionToken, value, &CaptionState::sessionTokenChanged);
+    if (changed && m_handlersOn)
+        m_runtime.authGeneration.advance();
     if (m_handlersOn)
         m_preferences->sessionTokenAssigned();
 }

@@ -159,7 +159,6 @@ void SessionPreferences::summaryAliasesTextAssigned()
 
 void SessionPreferences::sessionTokenAssigned()
 {
-    m_state.runtime().authGeneration.advance();
     // The token goes to the keyring only; never into the settings file.
     m_state.tokens().save(m_state.sessionToken(), m_state.settings());
     m_state.translator().setSessionToken(m_state.sessionToken());

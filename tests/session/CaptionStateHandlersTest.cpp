@@ -296,10 +296,14 @@ TEST_F(CaptionStateHandlersTest, NoSecretEverReachesTheSettingsFile)
     EXPECT_FALSE(bytes.contains("sessionToken"));
     EXPECT_FALSE(bytes.contains("openai"));
 
-    // Each token change starts a new sign-in generation.
+    // Each token change starts a new sign-in generation; assigning the same
+    // token again does not.
     const quint64 before = state.runtime().authGeneration.current();
     state.setSessionToken("");
     EXPECT_GT(state.runtime().authGeneration.current(), before);
+    const quint64 signedOut = state.runtime().authGeneration.current();
+    state.setSessionToken("");
+    EXPECT_EQ(state.runtime().authGeneration.current(), signedOut);
     EXPECT_TRUE(state.tokens().load(settings).token.isEmpty());
 }
 

@@ -1,0 +1,185 @@
+#include "platform/SingleInstance.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtEndian>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int connectWaitMs = 1000;
+constexpr int answerWaitMs = 5000;
+constexpr int lockWaitMs = 5000;
+constexpr int messageWaitMs = 5000;
+constexpr char ackByte = 'k';
+
+QByteArray encode(const QStringList& arguments)
+{
+    const QByteArray json = QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact);
+    QByteArray message(4, '\0');
+    qToBigEndian<quint32>(quint32(json.size()), message.data());
+    return message + json;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QString name, QString runtimeDir, QObject* parent)
+    : QObject(parent)
+    , m_dir(runtimeDir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : runtimeDir)
+    , m_path(m_dir + QLatin1Char('/') + name + QStringLiteral(".socket"))
+    , m_acceptedUid(geteuid())
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::peerHasUid(int fd, uid_t uid)
+{
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials)
+        return false;
+    return credentials.uid == uid;
+}
+
+bool SingleInstance::privateRuntimeDir()
+{
+    struct stat info {};
+    if (m_dir.isEmpty() || stat(QFile::encodeName(m_dir).constData(), &info) != 0) {
+        m_error = QStringLiteral("no runtime folder");
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 077) != 0) {
+        m_error = QStringLiteral("the runtime folder %1 is not private to this user").arg(m_dir);
+        return false;
+    }
+    return true;
+}
+
+SingleInstance::Outcome SingleInstance::claim(const QStringList& arguments)
+{
+    if (m_server)
+        return Outcome::primary;
+    if (!privateRuntimeDir())
+        return Outcome::failed;
+
+    // Two processes starting at once must not both decide the socket is
+    // stale: the check and the take-over happen under one lock.
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    if (!lock.tryLock(lockWaitMs)) {
+        m_error = QStringLiteral("another start holds the instance lock");
+        return Outcome::failed;
+    }
+
+    QLocalSocket socket;
+    socket.connectToServer(m_path);
+    if (socket.waitForConnected(connectWaitMs))
+        return forward(socket, arguments);
+    // Nobody answers: no socket, or one left by an instance that died.
+    QLocalServer::removeServer(m_path);
+    return listen() ? Outcome::primary : Outcome::failed;
+}
+
+SingleInstance::Outcome SingleInstance::forward(QLocalSocket& socket, const QStringList& arguments)
+{
+    const QByteArray message = encode(arguments);
+    if (message.size() - 4 > maxMessageBytes) {
+        m_error = QStringLiteral("the arguments are too long to hand over");
+        return Outcome::failed;
+    }
+    // The running instance must be this user's too.
+    if (!peerHasUid(int(socket.socketDescriptor()), geteuid())) {
+        m_error = QStringLiteral("the instance socket belongs to another user");
+        return Outcome::failed;
+    }
+    socket.write(message);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(answerWaitMs)) {
+            m_error = socket.errorString();
+            return Outcome::failed;
+        }
+    }
+    if (!socket.waitForReadyRead(answerWaitMs) || socket.read(1) != QByteArray(1, ackByte)) {
+        m_error = QStringLiteral("the running instance did not take the arguments");
+        return Outcome::failed;
+    }
+    socket.disconnectFromServer();
+    return Outcome::forwarded;
+}
+
+bool SingleInstance::listen()
+{
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(m_path)) {
+        m_error = server->errorString();
+        return false;
+    }
+    // Qt sets the mode already; make sure of it.
+    if (chmod(QFile::encodeName(m_path).constData(), S_IRUSR | S_IWUSR) != 0) {
+        m_error = QStringLiteral("cannot restrict the instance socket");
+        return false;
+    }
+    connect(server.get(), &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+    m_server = std::move(server);
+    return true;
+}
+
+void SingleInstance::onNewConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        if (!peerHasUid(int(socket->socketDescriptor()), m_acceptedUid)) {
+            qWarning("single instance: refused a connection from another user");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        socket->setReadBufferSize(maxMessageBytes + 4);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // A peer that never finishes its message is dropped.
+        QTimer::singleShot(messageWaitMs, socket, [socket] { socket->abort(); });
+        readMessage(socket);
+    }
+}
+
+void SingleInstance::readMessage(QLocalSocket* socket)
+{
+    if (socket->bytesAvailable() < 4)
+        return;
+    char header[4];
+    socket->peek(header, 4);
+    const quint32 length = qFromBigEndian<quint32>(header);
+    if (length > maxMessageBytes) {
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < qint64(length) + 4)
+        return;
+    socket->read(4);
+    const QJsonDocument doc = QJsonDocument::fromJson(socket->read(length));
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    if (!doc.isArray()) {
+        socket->abort();
+        return;
+    }
+    QStringList arguments;
+    for (const QJsonValue& value : doc.array()) {
+        if (value.isString())
+            arguments.append(value.toString());
+    }
+    socket->write(QByteArray(1, ackByte));
+    socket->flush();
+    socket->disconnectFromServer();
+    Q_EMIT argumentsReceived(arguments);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// One running instance per user. The first process listens on a local socket
+// in the user's runtime folder ($XDG_RUNTIME_DIR); a later process started with
+// arguments (a vantorel:// link the browser opened, a command such as
+// --toggle) hands them to the running one and exits.
+//
+// Only the same user can reach the instance: the runtime folder must be the
+// user's own and private, the socket is made readable and writable by its
+// owner only, and the listening side checks each connection's peer
+// credentials (SO_PEERCRED) before reading a byte. A socket left behind by a
+// crashed instance is noticed (nobody answers on it) and taken over.
+//
+// Wire format: a 4-byte big-endian length, then a JSON array of strings
+// (UTF-8, at most maxMessageBytes); the instance answers with one byte.
+//
+// Main thread only.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <sys/types.h>
+
+class QLocalServer;
+class QLocalSocket;
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome {
+        primary,   // this process is the instance and listens
+        forwarded, // the arguments went to the running instance
+        failed,    // neither (see errorString())
+    };
+    static constexpr qint64 maxMessageBytes = 8 * 1024;
+
+    // `runtimeDir` empty: $XDG_RUNTIME_DIR (Qt's runtime location).
+    explicit SingleInstance(QString name = QStringLiteral("vantorel"), QString runtimeDir = {},
+                            QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Forwards `arguments` to the running instance, or becomes the instance.
+    // Blocks for at most a few seconds (meant for the start of the process).
+    Outcome claim(const QStringList& arguments);
+
+    QString socketPath() const { return m_path; }
+    QString errorString() const { return m_error; }
+
+    // Whether the peer of the connected Unix socket `fd` runs as `uid`.
+    static bool peerHasUid(int fd, uid_t uid);
+
+    // Test seam: the user whose connections the instance accepts (the
+    // effective user by default).
+    void setAcceptedUidForTesting(uid_t uid) { m_acceptedUid = uid; }
+
+Q_SIGNALS:
+    // Arguments another process handed over.
+    void argumentsReceived(const QStringList& arguments);
+
+private:
+    bool privateRuntimeDir();
+    Outcome forward(QLocalSocket& socket, const QStringList& arguments);
+    bool listen();
+    void onNewConnection();
+    void readMessage(QLocalSocket* socket);
+
+    QString m_dir;
+    QString m_path;
+    QString m_error;
+    uid_t m_acceptedUid;
+    std::unique_ptr<QLocalServer> m_server;
+};

@@ -1,0 +1,152 @@
+// One instance per user: arguments handed over between real processes (the
+// vt-instance tool), a stale socket taken over, and connections of other users
+// refused.
+#include "platform/SingleInstance.h"
+
+#include "support/TempHome.h"
+#include "support/ToolPath.h"
+#include "support/WaitUntil.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    QString runtimeDir() const { return home.runtimeDir(); }
+
+    QProcessEnvironment env() const
+    {
+        QProcessEnvironment e = toolEnvironment();
+        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+        return e;
+    }
+
+    // A vt-instance process, started with `arguments`.
+    std::unique_ptr<QProcess> startTool(const QStringList& arguments)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env());
+        process->start(toolPath("vt-instance"), arguments);
+        EXPECT_TRUE(process->waitForStarted()) << qPrintable(process->errorString());
+        return process;
+    }
+
+    // Runs vt-instance to its end (the event loop keeps turning, so an
+    // instance in this process can answer it); its exit code.
+    int runTool(const QStringList& arguments)
+    {
+        auto process = startTool(arguments);
+        EXPECT_TRUE(waitUntil([&] { return process->state() == QProcess::NotRunning; }));
+        return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+    }
+
+    static bool readsLine(QProcess& process, const QByteArray& line)
+    {
+        return waitUntil([&] {
+            process.waitForReadyRead(10);
+            return process.canReadLine() && process.readLine().trimmed() == line;
+        });
+    }
+
+    TempHome home;
+};
+
+TEST_F(SingleInstanceTest, SecondProcessHandsItsArgumentsToTheFirstAndExits)
+{
+    auto first = startTool({});
+    ASSERT_TRUE(readsLine(*first, "primary"));
+
+    const QString url = QStringLiteral("vantorel://signed-in?state=s1&code=c1");
+    EXPECT_EQ(runTool({url, QStringLiteral("--toggle")}), 0);
+    EXPECT_TRUE(readsLine(*first, R"(["vantorel://signed-in?state=s1&code=c1","--toggle"])"));
+    EXPECT_EQ(runTool({}), 0) << "a start without arguments hands over an empty list";
+    EXPECT_TRUE(readsLine(*first, "[]"));
+    first->kill();
+    first->waitForFinished();
+}
+
+TEST_F(SingleInstanceTest, SocketOfACrashedInstanceIsTakenOver)
+{
+    auto crashed = startTool({});
+    ASSERT_TRUE(readsLine(*crashed, "primary"));
+    ::kill(pid_t(crashed->processId()), SIGKILL);
+    crashed->waitForFinished();
+
+    SingleInstance instance(QStringLiteral("vantorel"), runtimeDir());
+    ASSERT_TRUE(QFile::exists(instance.socketPath())) << "the dead instance left its socket";
+    ASSERT_EQ(instance.claim({}), SingleInstance::Outcome::primary) << qPrintable(instance.errorString());
+
+    QSignalSpy received(&instance, &SingleInstance::argumentsReceived);
+    EXPECT_EQ(runTool({QStringLiteral("vantorel://signed-in?state=x")}), 0);
+    ASSERT_TRUE(waitUntil([&] { return received.count() == 1; }));
+    EXPECT_EQ(received.at(0).at(0).toStringList(), QStringList{QStringLiteral("vantorel://signed-in?state=x")});
+}
+
+TEST_F(SingleInstanceTest, OnlyItsOwnUserCanReachTheInstance)
+{
+    SingleInstance instance(QStringLiteral("vantorel"), runtimeDir());
+    ASSERT_EQ(instance.claim({}), SingleInstance::Outcome::primary) << qPrintable(instance.errorString());
+
+    struct stat dir {};
+    ASSERT_EQ(stat(QFile::encodeName(runtimeDir()).constData(), &dir), 0);
+    EXPECT_EQ(dir.st_mode & 077, 0u);
+    struct stat socket {};
+    ASSERT_EQ(stat(QFile::encodeName(instance.socketPath()).constData(), &socket), 0);
+    EXPECT_TRUE(S_ISSOCK(socket.st_mode));
+    EXPECT_EQ(socket.st_uid, geteuid());
+    EXPECT_EQ(socket.st_mode & 0777, 0600u);
+
+    // The peer-credential check: connections of any user but the accepted one
+    // are dropped before a byte is read.
+    QSignalSpy received(&instance, &SingleInstance::argumentsReceived);
+    instance.setAcceptedUidForTesting(geteuid() + 1);
+    EXPECT_EQ(runTool({QStringLiteral("vantorel://signed-in?state=x")}), 1);
+    EXPECT_EQ(received.count(), 0);
+    instance.setAcceptedUidForTesting(geteuid());
+    EXPECT_EQ(runTool({QStringLiteral("--toggle")}), 0);
+    EXPECT_TRUE(waitUntil([&] { return received.count() == 1; }));
+
+    // Another user is stopped by the permissions already.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "connecting as another user needs root (to switch user)";
+    const QByteArray path = QFile::encodeName(instance.socketPath());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), std::min<size_t>(path.size(), sizeof address.sun_path - 1));
+        const int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        _exit(rc == 0 ? 0 : (errno == EACCES ? 3 : 4));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "the connect of user nobody must fail with EACCES";
+}
+
+TEST_F(SingleInstanceTest, RuntimeFolderOpenToOthersIsRefused)
+{
+    ASSERT_EQ(chmod(QFile::encodeName(runtimeDir()).constData(), 0755), 0);
+    SingleInstance instance(QStringLiteral("vantorel"), runtimeDir());
+    EXPECT_EQ(instance.claim({}), SingleInstance::Outcome::failed);
+    EXPECT_FALSE(QFile::exists(instance.socketPath()));
+}
+
+} // namespace

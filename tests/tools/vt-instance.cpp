@@ -1,0 +1,42 @@
+// Starts the way the application does as far as its single instance goes, so
+// tests (and people) can watch arguments being handed over between processes:
+//
+//   vt-instance [ARG...]
+//
+// With an instance running (socket in $XDG_RUNTIME_DIR), hands ARG... to it and
+// exits 0. Otherwise it becomes the instance: prints "primary", then one line
+// per hand-over with the arguments received as a JSON array, until it is
+// terminated. Exits 1 when it can be neither (the reason on stderr).
+#include "platform/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments();
+    arguments.removeFirst();
+
+    SingleInstance instance;
+    switch (instance.claim(arguments)) {
+    case SingleInstance::Outcome::forwarded:
+        return 0;
+    case SingleInstance::Outcome::failed:
+        std::fprintf(stderr, "vt-instance: %s\n", qPrintable(instance.errorString()));
+        return 1;
+    case SingleInstance::Outcome::primary:
+        break;
+    }
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, [](const QStringList& received) {
+        const QByteArray line = QJsonDocument(QJsonArray::fromStringList(received)).toJson(QJsonDocument::Compact);
+        std::printf("%s\n", line.constData());
+        std::fflush(stdout);
+    });
+    std::printf("primary\n");
+    std::fflush(stdout);
+    return app.exec();
+}

@@ -7,13 +7,14 @@
 #include <X11/Xlib.h>
 
 namespace {
-// Our own connection for these requests; none off xcb or without a server.
-X11Connection* connection(unsigned long window)
+// A connection of our own for one request (none off xcb or without a server);
+// none is kept, so nothing outlives the application or its server.
+std::unique_ptr<X11Connection> connection(unsigned long window)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !window)
         return nullptr;
-    static std::unique_ptr<X11Connection> x11 = X11Connection::open();
-    return x11 && x11->alive() ? x11.get() : nullptr;
+    std::unique_ptr<X11Connection> x11 = X11Connection::open();
+    return x11 && x11->alive() ? std::move(x11) : nullptr;
 }
 } // namespace
 
@@ -21,7 +22,7 @@ namespace X11WindowState {
 
 void showOnAllDesktops(unsigned long window)
 {
-    X11Connection* x11 = connection(window);
+    const std::unique_ptr<X11Connection> x11 = connection(window);
     if (!x11)
         return;
     X11ErrorTrap trap(x11->display());
@@ -38,7 +39,7 @@ void showOnAllDesktops(unsigned long window)
 
 void add(unsigned long window, const QStringList& states)
 {
-    X11Connection* x11 = connection(window);
+    const std::unique_ptr<X11Connection> x11 = connection(window);
     if (!x11)
         return;
     X11ErrorTrap trap(x11->display());

@@ -95,50 +95,45 @@ void CaptionBannerBar::setProgress(double progress)
         m_blur->setBlurRadius(std::max(0.0, (1 - progress) * 12));
 }
 
-void CaptionBannerBar::slideIn()
+void CaptionBannerBar::slide(double from, double to)
 {
-    m_leaving = false;
     if (!m_blur) {
         m_blur = new QGraphicsBlurEffect(this);
         setGraphicsEffect(m_blur);
     }
     delete m_slide;
     m_slide = new QVariantAnimation(this);
-    m_slide->setStartValue(0.0);
-    m_slide->setEndValue(1.0);
+    m_slide->setStartValue(from);
+    m_slide->setEndValue(to);
     m_slide->setDuration(bannerSpring().durationMs());
     QEasingCurve easing;
     easing.setCustomType(bannerEasing);
     m_slide->setEasingCurve(easing);
     connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setProgress(v.toDouble()); });
+    setProgress(from);
+    m_slide->start();
+}
+
+void CaptionBannerBar::slideIn()
+{
+    m_leaving = false;
+    show();
+    slide(0.0, 1.0);
     connect(m_slide, &QVariantAnimation::finished, this, [this] {
         setMaximumHeight(QWIDGETSIZE_MAX);
         setGraphicsEffect(nullptr); // deletes the blur
         m_blur = nullptr;
     });
-    setProgress(0);
-    show();
-    m_slide->start();
 }
 
 void CaptionBannerBar::slideOut()
 {
     m_leaving = true;
-    if (!m_blur) {
-        m_blur = new QGraphicsBlurEffect(this);
-        setGraphicsEffect(m_blur);
-    }
-    delete m_slide;
-    m_slide = new QVariantAnimation(this);
-    m_slide->setStartValue(1.0);
-    m_slide->setEndValue(0.0);
-    m_slide->setDuration(bannerSpring().durationMs());
-    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setProgress(v.toDouble()); });
+    slide(1.0, 0.0);
     connect(m_slide, &QVariantAnimation::finished, this, [this] {
         hide();
         deleteLater();
     });
-    m_slide->start();
 }
 
 void CaptionBannerBar::finish()

@@ -45,6 +45,8 @@ protected:
 
 private:
     void setProgress(double progress);
+    // Runs the slide from one progress to another (blurred on the way).
+    void slide(double from, double to);
 
     Look m_look;
     VTLabel* m_text = nullptr;

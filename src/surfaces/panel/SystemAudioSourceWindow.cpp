@@ -29,7 +29,7 @@ SystemAudioSourceWindow::SystemAudioSourceWindow(std::unique_ptr<X11Connection> 
 
 SystemAudioSourceWindow::~SystemAudioSourceWindow() = default;
 
-QList<qint64> SystemAudioSourceWindow::audioOutputPIDs()
+QList<qint64> SystemAudioSourceWindow::playingProcesses()
 {
     PulseConnection pulse;
     pulse.setDeadline(QDeadlineTimer(kSoundServerBound));

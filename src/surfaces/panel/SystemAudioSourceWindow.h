@@ -18,7 +18,12 @@ public:
     static std::unique_ptr<AudioSourceWindow> create(std::function<double()> referenceHeight);
     ~SystemAudioSourceWindow() override;
 
-    QList<qint64> audioOutputPIDs() override;
+    // The other processes playing sound now, as audioOutputPIDs() gives them,
+    // whether or not a window manager runs; empty when the sound server does
+    // not answer within the bound.
+    static QList<qint64> playingProcesses();
+
+    QList<qint64> audioOutputPIDs() override { return playingProcesses(); }
     std::optional<QRectF> frontWindowFrame(const QList<qint64>& pids) override;
 
 private:

@@ -174,6 +174,8 @@ public:
         QAccessible::State s = QAccessibleWidget::state();
         s.checkable = true;
         s.checked = segment()->isSelected();
+        s.selectable = true;
+        s.selected = segment()->isSelected();
         return s;
     }
 

@@ -145,8 +145,11 @@ TEST(VTSegmentedPickerTest, AccessibleAsATitledGroupOfSegments)
     for (int i = 0; i < 3; ++i) {
         QAccessibleInterface* segment = group->child(i);
         ASSERT_NE(segment, nullptr);
-        EXPECT_EQ(segment->text(QAccessible::Name), sizes[i].first);
+        // Each segment is a radio button named by the picker's title and its label.
+        EXPECT_EQ(segment->role(), QAccessible::RadioButton);
+        EXPECT_EQ(segment->text(QAccessible::Name), QStringLiteral("Caption size, ") + sizes[i].first);
         EXPECT_EQ(segment->state().selected, i == 2);
+        EXPECT_EQ(segment->state().checked, i == 2);
         EXPECT_EQ(group->indexOfChild(segment), i);
     }
 }

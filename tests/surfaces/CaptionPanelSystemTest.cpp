@@ -1,18 +1,24 @@
-// The desktop caption panel on a real X server (Xvfb 1440x900 with openbox):
-// window-manager states, the sound's window found through the EWMH stacking
-// list, and user moves told apart from our own placements and the window
-// manager's.
+// The desktop caption panel on a real X server (Xvfb 1440x900 with openbox)
+// and a private sound server: window-manager states, the window of the
+// process that really plays (vt-fake-player) found through the sound server's
+// streams and the EWMH stacking list, and user moves told apart from our own
+// placements and the window manager's.
+#include "BrimwellKit/ScreenCoordinates.h"
 #include "platform/SettingsStore.h"
 #include "session/CaptionState.h"
+#include "support/PulseServer.h"
 #include "support/ScriptedSession.h"
 #include "support/TempHome.h"
+#include "support/ToolPath.h"
 #include "support/WaitUntil.h"
 #include "support/XServer.h"
+#include "surfaces/FakePlayer.h"
 #include "surfaces/panel/CaptionPanelController.h"
 #include "surfaces/panel/SystemAudioSourceWindow.h"
 
 #include <QApplication>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -22,20 +28,6 @@ namespace {
 
 XServer* server = nullptr;
 
-// The real window lookup, with this process standing in for the one playing sound.
-class SelfPlaying final : public AudioSourceWindow {
-public:
-    SelfPlaying() : m_real(SystemAudioSourceWindow::create([] { return QtPanelScreens().referenceHeight(); })) {}
-    QList<qint64> audioOutputPIDs() override { return {QCoreApplication::applicationPid()}; }
-    std::optional<QRectF> frontWindowFrame(const QList<qint64>& pids) override
-    {
-        return m_real->frontWindowFrame(pids);
-    }
-
-private:
-    std::unique_ptr<AudioSourceWindow> m_real;
-};
-
 std::string windowState(QWidget* window)
 {
     std::string out;
@@ -43,110 +35,192 @@ std::string windowState(QWidget* window)
     return out;
 }
 
+double referenceHeight()
+{
+    return QtPanelScreens().referenceHeight();
+}
+
+// A frame of the source provider in Qt's coordinates.
+QRect inQt(const QRectF& bottomLeft)
+{
+    return ScreenCoordinates::toQt(bottomLeft, referenceHeight()).toRect();
+}
+
 struct Scene {
     Scene()
         : session(QJsonDocument::fromJson(R"({"preferences": {"uiLanguage": "zh-Hans", "captionSurface": "window",
                                           "captionSurfaceUserSelected": true}, "signedIn": true, "state": "running"})")
                       .object())
-        , controller(session.state(), std::make_unique<SelfPlaying>(), std::make_unique<QtPanelScreens>())
     {
+        pulseStarted = pulse.start();
+        controller = std::make_unique<CaptionPanelController>(
+            session.state(), SystemAudioSourceWindow::create(&referenceHeight), std::make_unique<QtPanelScreens>());
     }
     bool userAdjusted() { return session.settings().boolean(QStringLiteral("captionUserAdjusted")).value_or(false); }
-    // A titled window of this process, shown and mapped at `frame` (Qt coordinates, client area).
-    std::unique_ptr<QWidget> player(const QRect& frame)
+    // A vt-fake-player process whose client area is `client`.
+    std::unique_ptr<FakePlayer> player(const QRect& client)
     {
-        auto window = std::make_unique<QWidget>();
-        window->setWindowTitle(QStringLiteral("player"));
-        window->setGeometry(frame);
-        window->show();
-        waitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); });
-        return window;
+        auto player = std::make_unique<FakePlayer>();
+        if (!player->start(pulse, client)) {
+            ADD_FAILURE() << player->errorText().toStdString();
+            return nullptr;
+        }
+        return player;
     }
     bool settled()
     {
-        CaptionKeyboardPanel* panel = controller.panel();
-        return panel && panel->windowHandle() && panel->windowHandle()->isExposed() && !controller.placing();
+        CaptionKeyboardPanel* panel = controller->panel();
+        return panel && panel->windowHandle() && panel->windowHandle()->isExposed() && !controller->placing();
+    }
+    // The source window's frame (Qt coordinates) as a fresh lookup sees it now.
+    std::optional<QRect> sourceNow()
+    {
+        const auto frame = lookup->frontWindowFrame(lookup->audioOutputPIDs());
+        return frame ? std::optional<QRect>(inQt(*frame)) : std::nullopt;
     }
 
+    PulseServer pulse;
+    bool pulseStarted = false;
     ScriptedSession session;
-    CaptionPanelController controller;
+    std::unique_ptr<CaptionPanelController> controller;
+    std::unique_ptr<AudioSourceWindow> lookup = SystemAudioSourceWindow::create(&referenceHeight);
 };
 
 TEST(CaptionPanelSystemTest, PanelIsAboveOnEveryDesktopAndSitsOverTheFrontPlayer)
 {
     Scene scene;
-    auto player = scene.player(QRect(120, 40, 1200, 800));
-    scene.controller.show();
-    ASSERT_TRUE(waitUntil([&] { return scene.settled(); }, std::chrono::seconds(5)))
-        << scene.controller.panel()->isVisible() << " " << (scene.controller.panel()->windowHandle() != nullptr) << " "
-        << (scene.controller.panel()->windowHandle() && scene.controller.panel()->windowHandle()->isExposed()) << " "
-        << scene.controller.placing();
+    ASSERT_TRUE(scene.pulseStarted) << scene.pulse.errorText().toStdString();
+    const QRect client(120, 40, 1200, 800);
+    auto player = scene.player(client);
+    ASSERT_TRUE(player);
+    scene.controller->show();
+    ASSERT_TRUE(waitUntil([&] { return scene.settled(); }, std::chrono::seconds(5)));
     ASSERT_TRUE(waitUntil([&] {
-        const std::string state = windowState(scene.controller.panel());
+        const std::string state = windowState(scene.controller->panel());
         return state.find("_NET_WM_STATE_ABOVE") != std::string::npos
             && (state.find("_NET_WM_STATE_STICKY") != std::string::npos // or, in openbox, every desktop
                 || state.find("_NET_WM_DESKTOP(CARDINAL) = 4294967295") != std::string::npos);
-    })) << windowState(scene.controller.panel());
+    })) << windowState(scene.controller->panel());
 
-    scene.controller.place(true);
-    ASSERT_TRUE(waitUntil([&] { return !scene.controller.placing(); }));
-    const auto source = scene.controller.lastSourceFrame();
-    ASSERT_TRUE(source.has_value());
-    EXPECT_GE(source->width(), 1200); // the outer frame: the client plus the decoration
-    const QRect panel = scene.controller.panel()->geometry();
+    ASSERT_TRUE(waitUntil([&] { return scene.sourceNow().has_value(); }));
+    scene.controller->place(true);
+    ASSERT_TRUE(scene.controller->lastSourceFrame().has_value());
+    ASSERT_TRUE(waitUntil([&] { return !scene.controller->placing(); })); // the glide ends
+    // The source is the player's outer frame: its client area plus the decoration.
+    const QRect source = inQt(*scene.controller->lastSourceFrame());
+    EXPECT_TRUE(source.contains(client)) << source.x() << "," << source.y() << " " << source.width() << "x"
+                                         << source.height();
+    EXPECT_LT(source.width(), client.width() + 40);
+    const QRect panel = scene.controller->panel()->geometry();
     EXPECT_EQ(panel.width(), 720);
     EXPECT_EQ(panel.height(), 220);
-    EXPECT_NEAR(panel.center().x(), player->frameGeometry().center().x(), 2);
-    EXPECT_NEAR(panel.bottom(), player->frameGeometry().bottom() - 16, 2);
+    EXPECT_NEAR(panel.center().x(), source.center().x(), 2);
+    EXPECT_NEAR(panel.bottom(), source.bottom() - 16, 2);
     EXPECT_FALSE(scene.userAdjusted());
 
-    // A second player window raised in front becomes the source.
-    auto front = scene.player(QRect(300, 100, 800, 600));
-    front->raise();
-    front->activateWindow();
-    ASSERT_TRUE(waitUntil([&] {
-        scene.controller.place(true);
-        return scene.controller.lastSourceFrame() && scene.controller.lastSourceFrame()->width() < 1000;
-    }));
-    ASSERT_TRUE(waitUntil([&] { return !scene.controller.placing(); }));
-    EXPECT_NEAR(scene.controller.panel()->geometry().center().x(), front->frameGeometry().center().x(), 2);
+    // A second player's window, mapped in front, becomes the source.
+    const QRect frontClient(300, 100, 800, 600);
+    auto front = scene.player(frontClient);
+    ASSERT_TRUE(front);
+    ASSERT_TRUE(waitUntil([&] { return scene.sourceNow() && scene.sourceNow()->width() < 1000; }));
+    scene.controller->place(true);
+    ASSERT_TRUE(scene.controller->lastSourceFrame() && scene.controller->lastSourceFrame()->width() < 1000);
+    ASSERT_TRUE(waitUntil([&] { return !scene.controller->placing(); }));
+    const QRect frontSource = inQt(*scene.controller->lastSourceFrame());
+    EXPECT_TRUE(frontSource.contains(frontClient));
+    EXPECT_NEAR(scene.controller->panel()->geometry().center().x(), frontSource.center().x(), 2);
     EXPECT_FALSE(scene.userAdjusted());
+}
+
+// A process that is not playing has no say, however far in front its window is.
+TEST(CaptionPanelSystemTest, APausedPlayersWindowIsNoSource)
+{
+    Scene scene;
+    ASSERT_TRUE(scene.pulseStarted) << scene.pulse.errorText().toStdString();
+    const QRect client(120, 40, 1200, 800);
+    auto playing = scene.player(client);
+    ASSERT_TRUE(playing);
+    FakePlayer paused;
+    ASSERT_TRUE(paused.start(scene.pulse, QRect(300, 100, 800, 600), {QStringLiteral("--paused")}))
+        << paused.errorText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return scene.sourceNow().has_value(); }));
+    EXPECT_TRUE(scene.sourceNow()->contains(client));
+}
+
+// The tool a person runs to see the same: the playing processes, the source
+// window and the panel per width level.
+TEST(CaptionPanelSystemTest, AudioSourceToolReportsThePlayerAndThePanel)
+{
+    Scene scene;
+    ASSERT_TRUE(scene.pulseStarted) << scene.pulse.errorText().toStdString();
+    const QRect client(120, 40, 1200, 800);
+    auto player = scene.player(client);
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(waitUntil([&] { return scene.sourceNow().has_value(); }));
+    const QRect source = *scene.sourceNow();
+
+    QProcess tool;
+    QProcessEnvironment env = toolEnvironment(scene.pulse.environment());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    tool.setProcessEnvironment(env);
+    tool.start(toolPath("vt-audio-source"), {});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const auto line = [&](const QString& label) {
+        for (const QString& l : lines) {
+            if (l.startsWith(label + QStringLiteral(": ")))
+                return l.mid(label.size() + 2);
+        }
+        return QStringLiteral("(missing)");
+    };
+    EXPECT_EQ(line(QStringLiteral("pids")), QString::number(player->pid()));
+    const auto frameText = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    EXPECT_EQ(line(QStringLiteral("source")), frameText(source));
+    // Medium: half of the 1,440 screen, centred over the source, 16 above its bottom.
+    const QRect medium(source.center().x() + 1 - 360, source.bottom() + 1 - 16 - 220, 720, 220);
+    EXPECT_EQ(line(QStringLiteral("panel titled medium")), frameText(medium));
+    EXPECT_NE(line(QStringLiteral("panel compact large")), QStringLiteral("(missing)"));
 }
 
 TEST(CaptionPanelSystemTest, OnlyAMoveByTheUserCountsAsAdjusted)
 {
     Scene scene;
+    ASSERT_TRUE(scene.pulseStarted) << scene.pulse.errorText().toStdString();
     auto player = scene.player(QRect(120, 40, 1200, 800));
-    scene.controller.show();
-    scene.controller.place(true);
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(waitUntil([&] { return scene.sourceNow().has_value(); }));
+    scene.controller->show();
+    scene.controller->place(true);
     ASSERT_TRUE(waitUntil([&] { return scene.settled(); }));
     // The window manager's own answers to our placements never count.
     for (int i = 0; i < 3; ++i) {
-        scene.controller.place(true);
-        ASSERT_TRUE(waitUntil([&] { return !scene.controller.placing(); }));
+        scene.controller->place(true);
+        ASSERT_TRUE(waitUntil([&] { return !scene.controller->placing(); }));
         server->run({"xdotool", "sync"}); // a round trip: the manager's configure replies are in
         QCoreApplication::processEvents();
     }
     EXPECT_FALSE(scene.userAdjusted());
 
-    // The source moves 19 points: nothing; 25: placed again.
-    const QRect before = scene.controller.panel()->geometry();
-    const int startX = player->frameGeometry().x();
-    player->move(player->pos() + QPoint(19, 0));
+    // The player moves its window 19 points: nothing; 25: placed again.
+    const QRect before = scene.controller->panel()->geometry();
+    const int startX = scene.sourceNow()->x();
+    player->move(19, 0);
+    ASSERT_TRUE(waitUntil([&] { return scene.sourceNow() && scene.sourceNow()->x() == startX + 19; }))
+        << (scene.sourceNow() ? scene.sourceNow()->x() : -1) << " from " << startX;
+    scene.controller->followSourceIfMoved();
+    EXPECT_EQ(scene.controller->panel()->geometry(), before);
+    player->move(6, 0);
     ASSERT_TRUE(waitUntil([&] {
-        scene.controller.followSourceIfMoved();
-        return player->frameGeometry().x() == startX + 19;
-    })) << player->frameGeometry().x() << " from " << startX;
-    scene.controller.followSourceIfMoved();
-    EXPECT_EQ(scene.controller.panel()->geometry(), before);
-    player->move(player->pos() + QPoint(6, 0));
-    ASSERT_TRUE(waitUntil([&] {
-        scene.controller.followSourceIfMoved();
-        return scene.controller.panel()->geometry().x() != before.x() && !scene.controller.placing();
+        scene.controller->followSourceIfMoved();
+        return scene.controller->panel()->geometry().x() != before.x() && !scene.controller->placing();
     }));
+    EXPECT_NEAR(scene.controller->panel()->geometry().x(), before.x() + 25, 2);
     EXPECT_FALSE(scene.userAdjusted());
 
-    const std::string id = std::to_string(scene.controller.panel()->winId());
+    const std::string id = std::to_string(scene.controller->panel()->winId());
     ASSERT_TRUE(server->run({"xdotool", "windowmove", id, "200", "300"}));
     EXPECT_TRUE(waitUntil([&] { return scene.userAdjusted(); }));
 }

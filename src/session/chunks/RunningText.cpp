@@ -101,10 +101,13 @@ const GraphemeText& RunningText::text()
         all += tail;
         m_text = GraphemeText(all);
     }
+    // The committed part's character count changes only with its length
+    // (a binary search over a long text touches memory all over it).
+    if (!(committedSame && m_frontUnits == front.size()) || m_frontChars == 0)
+        m_frontChars = charAtUnit(m_text, front.size());
     m_committed = committed;
     m_volatile = volatileText;
     m_frontUnits = front.size();
-    m_frontChars = charAtUnit(m_text, m_frontUnits);
     return m_text;
 }
 

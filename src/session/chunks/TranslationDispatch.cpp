@@ -102,27 +102,22 @@ void TranslationDispatch::send(const QUuid& id, const QString& text)
     // inside the translator's call.
     QPointer<CaptionState> weak(&s);
     std::weak_ptr<bool> alive = m_alive;
-    auto onDelta = [this, weak, alive, generation, id, attempt](const QString& soFar) {
+    const auto onMain = [weak, alive](std::function<void()> apply) {
         if (!weak)
             return;
         QMetaObject::invokeMethod(
             weak.data(),
-            [this, weak, alive, generation, id, attempt, soFar] {
+            [weak, alive, apply = std::move(apply)] {
                 if (weak && !alive.expired())
-                    applyDelta(generation, id, attempt, soFar);
+                    apply();
             },
             Qt::QueuedConnection);
     };
-    auto onDone = [this, weak, alive, generation, id, attempt](const std::optional<QString>& result) {
-        if (!weak)
-            return;
-        QMetaObject::invokeMethod(
-            weak.data(),
-            [this, weak, alive, generation, id, attempt, result] {
-                if (weak && !alive.expired())
-                    applyDone(generation, id, attempt, result);
-            },
-            Qt::QueuedConnection);
+    auto onDelta = [this, onMain, generation, id, attempt](const QString& soFar) {
+        onMain([this, generation, id, attempt, soFar] { applyDelta(generation, id, attempt, soFar); });
+    };
+    auto onDone = [this, onMain, generation, id, attempt](const std::optional<QString>& result) {
+        onMain([this, generation, id, attempt, result] { applyDone(generation, id, attempt, result); });
     };
     s.translator().translate(id, text, previous, std::move(onDelta), std::move(onDone));
 }

@@ -3,27 +3,10 @@
 #include "foundation/Clock.h"
 #include "foundation/L10n.h"
 #include "session/CaptionState.h"
+#include "session/chunks/RunningText.h"
 #include "session/lifecycle/SessionLifecycle.h"
 #include "session/ports/Transcriber.h"
 
-namespace {
-// Spaces (Unicode category Zs) and tabs at both ends go; line breaks stay.
-bool isTrimmed(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimSpaces(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmed(text.at(begin)))
-        ++begin;
-    while (end > begin && isTrimmed(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-} // namespace
 
 EngineRuns::EngineRuns(CaptionState& state, SessionLifecycle& lifecycle)
     : m_state(state)
@@ -86,7 +69,7 @@ void EngineRuns::handle(const TranscriptEvent& event, quint64 generation)
 void EngineRuns::applyFinal(const QString& text)
 {
     CaptionState& s = m_state;
-    const QString trimmed = trimSpaces(text);
+    const QString trimmed = RunningText::trimmed(text).toString();
     const QString committed = s.committedEn();
     // A blank final adds nothing (not even a separating space).
     if (!trimmed.isEmpty())

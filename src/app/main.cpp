@@ -1,0 +1,100 @@
+// The vantorel application.
+//
+//   vantorel                 start, or bring the running instance's main window forward
+//   vantorel --toggle        start or stop captions in the running instance
+//   vantorel vantorel://...  hand a sign-in link to the running instance
+//   vantorel --desktop-entry print the desktop entry for this program and exit
+#include "mainwindow/MainWindow.h"
+#include "platform/SettingsStore.h"
+#include "platform/SingleInstance.h"
+#include "session/AppLanguagePreference.h"
+#include "session/AppRelauncher.h"
+#include "session/CaptionState.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppShellHooks.h"
+#include "shell/BrandIcons.h"
+#include "shell/CaptionQuitSession.h"
+#include "shell/DesktopEntry.h"
+#include "shell/QuitController.h"
+#include "shell/ShellLog.h"
+#include "shell/TerminationSignals.h"
+#include "shell/VantorelApp.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+QString executablePath()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+// The arguments a launch brings: the program name and the relaunch marker dropped.
+QStringList launchArguments(QStringList arguments)
+{
+    arguments.removeFirst();
+    arguments.removeIf([](const QString& a) { return AppRelauncher::isRelaunched({a}); });
+    return arguments;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--desktop-entry") == 0) {
+        std::fputs(DesktopEntry::text(executablePath()).toUtf8().constData(), stdout);
+        return 0;
+    }
+
+    // 1. The saved UI language against the one this process runs in.
+    AppLanguagePreference::applyProcessLanguage();
+    QApplication app(argc, argv);
+    if (AppLanguagePreference::reconcileAtStart() == AppLanguagePreference::StartOutcome::Relaunched)
+        std::_Exit(0);
+
+    // 2. One instance per user: a later launch hands its arguments over and leaves.
+    const QStringList arguments = launchArguments(app.arguments());
+    SingleInstance instance;
+    switch (instance.claim(arguments)) {
+    case SingleInstance::Outcome::forwarded:
+        return 0;
+    case SingleInstance::Outcome::failed:
+        // Never a second instance beside a running one that did not answer.
+        std::fprintf(stderr, "vantorel: %s\n", qPrintable(instance.errorString()));
+        return 1;
+    case SingleInstance::Outcome::primary:
+        break;
+    }
+
+    // 3. The application.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QStringLiteral("vantorel"));
+    QApplication::setWindowIcon(BrandIcons::appImage());
+    if (!DesktopEntry::install(executablePath()))
+        qCWarning(lcShell) << "the desktop entry for vantorel:// links could not be installed";
+
+    CaptionState& state = CaptionState::shared();
+    state.setShell(std::make_shared<AppShellHooks>());
+    AppDelegate delegate(state, SettingsStore::standard());
+    AppDelegate::openMainWindow = [] { MainWindow::present(CaptionState::shared()); };
+
+    CaptionQuitSession quitSession(state);
+    QuitController quit(quitSession, [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); });
+    TerminationSignals signals_;
+    QObject::connect(&signals_, &TerminationSignals::received, &quit, [&quit](int) { quit.requestQuit(); });
+
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::handleArguments);
+
+    VantorelApp vantorel(state, SettingsStore::standard(), delegate);
+    delegate.applicationDidFinishLaunching();
+    QTimer::singleShot(0, &vantorel, [&] {
+        vantorel.showTrayItem();
+        if (!arguments.isEmpty())
+            delegate.handleArguments(arguments);
+    });
+    return app.exec();
+}

@@ -1,0 +1,36 @@
+#include "shell/CaptionQuitSession.h"
+
+#include "foundation/L10n.h"
+#include "session/CaptionState.h"
+#include "session/SessionRuntime.h"
+#include "session/lifecycle/SessionCore.h"
+#include "session/lifecycle/SessionLifecycle.h"
+
+bool CaptionQuitSession::active() const
+{
+    return m_state.running() || m_state.starting();
+}
+
+void CaptionQuitSession::stop()
+{
+    m_state.stop(trAny(QStringLiteral("已停止")));
+}
+
+bool CaptionQuitSession::hasPendingWork() const
+{
+    SessionRuntime& rt = m_state.runtime();
+    return m_state.drainingTranscription() || rt.finalTranscriptTask.isRunning()
+        || rt.meetingSummaryFinalizationTask.isRunning() || rt.meetingSummaryRetryTask.isRunning();
+}
+
+QCoro::Task<> CaptionQuitSession::pendingWorkFinished()
+{
+    // The stop registers the final transcript and the summary finalisation only
+    // once its drain has ended: wait for the drain first, then read each field
+    // when it is reached.
+    co_await m_state.core().lifecycle().stopFinished();
+    SessionRuntime& rt = m_state.runtime();
+    co_await rt.finalTranscriptTask.finished();
+    co_await rt.meetingSummaryFinalizationTask.finished();
+    co_await rt.meetingSummaryRetryTask.finished();
+}

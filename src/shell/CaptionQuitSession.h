@@ -1,0 +1,18 @@
+#pragma once
+// QuitSession over the caption session object. Main thread.
+#include "shell/QuitSession.h"
+
+class CaptionState;
+
+class CaptionQuitSession final : public QuitSession {
+public:
+    explicit CaptionQuitSession(CaptionState& state) : m_state(state) {}
+
+    bool active() const override;
+    void stop() override;
+    bool hasPendingWork() const override;
+    QCoro::Task<> pendingWorkFinished() override;
+
+private:
+    CaptionState& m_state;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// SIGTERM and SIGINT delivered on the main loop (through a self-pipe), so a
+// signal goes through the same quit rules as the quit command. One instance.
+#include <QObject>
+
+class QSocketNotifier;
+
+class TerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit TerminationSignals(QObject* parent = nullptr);
+    ~TerminationSignals() override;
+    bool installed() const { return m_notifier != nullptr; }
+
+Q_SIGNALS:
+    void received(int signal);
+
+private:
+    void drain();
+    QSocketNotifier* m_notifier = nullptr;
+};

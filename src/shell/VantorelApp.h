@@ -1,0 +1,40 @@
+#pragma once
+// The application object: the global hotkey, the first-run onboarding and the
+// tray item whose icon and tooltip follow the caption session. A click on the
+// icon does nothing until the tray panel exists. Main thread.
+#include "shell/CaptionMenuStatus.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class AppDelegate;
+class CaptionState;
+class SettingsStore;
+class QSystemTrayIcon;
+
+class VantorelApp : public QObject {
+    Q_OBJECT
+public:
+    // Shows the first-run onboarding; set by main().
+    static std::function<void()> showOnboarding;
+
+    // Installs the hotkey, posts the onboarding when "onboarded" is not true.
+    VantorelApp(CaptionState& state, SettingsStore& settings, AppDelegate& delegate, QObject* parent = nullptr);
+    ~VantorelApp() override;
+
+    CaptionMenuStatus menuStatus() const;
+    QString menuStatusLabel() const;
+    QString toolTip() const;
+
+    // Shows the tray item (when a tray host is there), then runs the launch check.
+    void showTrayItem();
+    QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
+
+private:
+    void refresh();
+
+    CaptionState& m_state;
+    AppDelegate& m_delegate;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+};

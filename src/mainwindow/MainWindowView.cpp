@@ -5,7 +5,6 @@
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTColor.h"
 #include "mainwindow/MainPages.h"
-#include "mainwindow/SignOutStandIn.h"
 #include "mainwindow/common/KeyboardPage.h"
 #include "mainwindow/sidebar/SidebarAccountCard.h"
 #include "mainwindow/sidebar/SidebarBrandRow.h"
@@ -66,7 +65,7 @@ MainWindowView::MainWindowView(CaptionState& state, MainWindowActions actions, Q
     if (!m_actions.signOut)
         m_actions.signOut = [this] {
             if (m_state)
-                signOutStandIn(*m_state);
+                m_state->signOut();
         };
     setMinimumSize(minimumWindowSize);
     vtNeutralControls(this);

@@ -115,14 +115,7 @@ void TranslationRetries::handleFailure(const TranslateFailure& failure)
 
 void TranslationRetries::expireSession()
 {
-    CaptionState& s = m_state;
-    if (s.sessionToken().isEmpty())
-        return; // expired already: the banner and the status stay as they are
-    s.setSessionToken(QString());
-    s.pause(CaptionState::PauseReason::session);
-    s.setErrorBanner(CaptionBanner{L10n::tr(QStringLiteral("登录已过期，重新登录后继续翻译")),
-                                   CaptionBanner::Severity::error, CaptionBanner::Action::login});
-    s.setStatus(L10n::tr(QStringLiteral("登录已过期")));
+    m_state.sessionExpired();
 }
 
 QCoro::Task<> TranslationRetries::retryAfterRateLimit()

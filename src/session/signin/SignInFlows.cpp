@@ -330,6 +330,8 @@ void SignInFlows::cancelSignIn()
 
 void SignInFlows::sessionExpired()
 {
+    if (m_state.sessionToken().isEmpty())
+        return; // expired already: the banner and the status stay as they are
     m_state.setSessionToken(QString());
     m_state.pause(CaptionState::PauseReason::session);
     m_state.setErrorBanner(CaptionBanner{L10n::tr(QStringLiteral("登录已过期，重新登录后继续翻译")),

@@ -9,6 +9,8 @@
 
 #include <QJsonDocument>
 #include <QWindow>
+#include "support/WaitUntil.h"
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,6 +133,8 @@ TEST(CaptionPanelControllerTest, OnlyTheUsersMovesStopAutomaticPlacement)
     Panel p;
     p.source->frame = QRectF(120, 50, 1200, 800);
     p.controller->show();
+    // Until it is mapped no move can be the user's.
+    ASSERT_TRUE(waitUntil([&] { return p.controller->panel()->windowHandle()->isExposed(); }));
     p.controller->place(false);
     EXPECT_EQ(p.frame(), qt(360, 66, 720, 220));
     EXPECT_EQ(p.controller->lastSourceFrame(), p.source->frame);

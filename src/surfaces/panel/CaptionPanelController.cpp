@@ -8,6 +8,7 @@
 #include "surfaces/panel/SystemAudioSourceWindow.h"
 #include "surfaces/rules/CaptionSurfaceChoice.h"
 
+#include <QWindow>
 #include <QJsonObject>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -299,6 +300,11 @@ void CaptionPanelController::panelFrameChanged()
     if (!m_panel || placing() || usesIsland())
         return;
     const QRect now = m_panel->geometry();
+    // The window manager places a window as it maps it: not the user's doing.
+    if (!m_panel->windowHandle() || !m_panel->windowHandle()->isExposed()) {
+        m_requested = now;
+        return;
+    }
     if (m_requested) {
         const QRect asked = *m_requested;
         const QPoint offset = now.topLeft() - asked.topLeft();

@@ -23,7 +23,7 @@ double CaptionPreferences::clampedOpacity(double value)
     return std::min(std::max(value, 0.6), 1.0);
 }
 
-QString CaptionPreferences::loadCaptionSurface(SettingsStore& store)
+QString CaptionPreferences::loadStoredCaptionSurface(SettingsStore& store)
 {
     const QString island = QStringLiteral("island");
     if (!store.boolean(K::captionSurfaceNotchDefaultV1).value_or(false)) {
@@ -31,8 +31,13 @@ QString CaptionPreferences::loadCaptionSurface(SettingsStore& store)
             store.setValue(K::captionSurface, island);
         store.setValue(K::captionSurfaceNotchDefaultV1, true);
     }
-    const QString stored = stringOr(store, K::captionSurface, island);
-    return stored == QLatin1String("window") ? stored : island;
+    return stringOr(store, K::captionSurface, island);
+}
+
+QString CaptionPreferences::loadCaptionSurface(SettingsStore& store)
+{
+    const QString stored = loadStoredCaptionSurface(store);
+    return stored == QLatin1String("window") ? stored : QStringLiteral("island");
 }
 
 CaptionPreferences CaptionPreferences::load(SettingsStore& store)

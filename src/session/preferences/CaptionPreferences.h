@@ -50,6 +50,8 @@ struct CaptionPreferences {
     // ("captionSurfaceUserSelected"), then sets the marker. Any other stored
     // value loads as "island".
     static QString loadCaptionSurface(SettingsStore& store);
+    // The same reset, then the stored value as it is (not yet mapped to a surface).
+    static QString loadStoredCaptionSurface(SettingsStore& store);
     // Clamps an opacity into 0.6...1; a value that is not finite gives 0.92.
     static double clampedOpacity(double value);
 };

@@ -1,5 +1,7 @@
 #include "surfaces/rules/CaptionCollapseLevel.h"
 
+#include "session/preferences/PreferenceLevels.h"
+
 #include <array>
 #include <utility>
 
@@ -38,19 +40,9 @@ namespace CaptionAppearance {
 
 CaptionCollapseLevel storedCollapseLevel(const std::optional<QString>& collapseLevel, std::optional<double> seconds)
 {
-    if (collapseLevel) {
-        if (const auto level = CaptionCollapse::fromRawValue(*collapseLevel))
-            return *level;
-    }
-    if (!seconds)
-        return CaptionCollapseLevel::medium;
-    if (*seconds <= 0)
-        return CaptionCollapseLevel::off;
-    if (*seconds <= 5)
-        return CaptionCollapseLevel::fast;
-    if (*seconds >= 13)
-        return CaptionCollapseLevel::slow;
-    return CaptionCollapseLevel::medium;
+    // One reading of the stored level for the session and the surfaces.
+    return CaptionCollapse::fromRawValue(PreferenceLevels::collapseLevel(collapseLevel, seconds))
+        .value_or(CaptionCollapseLevel::medium);
 }
 
 } // namespace CaptionAppearance

@@ -19,7 +19,6 @@
 #include "session/ports/LocalSpeechModels.h"
 #include "session/ports/ShellHooks.h"
 #include "session/ports/StreamingChunkTranslator.h"
-#include "session/ports/SummaryHandOff.h"
 #include "session/ports/SystemCaptureSource.h"
 #include "session/preferences/CaptionAppearance.h"
 #include "session/preferences/CaptionPreferences.h"
@@ -51,7 +50,7 @@ CaptionState::CaptionState(CaptionServices services, QObject* parent)
     , m_models(services.models ? std::move(services.models) : std::make_unique<LocalSpeechModels>())
     , m_surfaces(std::make_shared<CaptionSurfaces>())
     , m_shell(std::make_shared<ShellHooks>())
-    , m_summaryHandOff(std::make_shared<SummaryHandOff>())
+    , m_summaryCoordinatorFactory(std::move(services.summaryCoordinator))
     , m_meter(std::make_unique<AudioMeter>(*m_clock))
     , m_preferences(std::make_unique<SessionPreferences>(*this))
     , m_appearance(std::make_unique<AppearanceSettings>(*this))
@@ -250,11 +249,6 @@ void CaptionState::setSurfaces(std::shared_ptr<CaptionSurfaces> surfaces)
 void CaptionState::setShell(std::shared_ptr<ShellHooks> shell)
 {
     m_shell = shell ? std::move(shell) : std::make_shared<ShellHooks>();
-}
-
-void CaptionState::setSummaryHandOff(std::shared_ptr<SummaryHandOff> handOff)
-{
-    m_summaryHandOff = handOff ? std::move(handOff) : std::make_shared<SummaryHandOff>();
 }
 
 SignInFlows& CaptionState::signInFlows()

@@ -25,7 +25,9 @@
 #include "session/records/MeetingSessionContext.h"
 #include "session/SessionRuntime.h"
 #include "session/records/SignInProviders.h"
+#include "summaries/coordinator/MeetingSummaryCoordinatorSnapshot.h"
 #include "summaries/model/MeetingSummaryConsent.h"
+#include "summaries/model/MeetingSummaryDocument.h"
 
 #include <QDBusConnection>
 #include <QDateTime>
@@ -44,6 +46,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class ActivityToken;
 class AppearanceSettings;
@@ -55,6 +58,7 @@ class ChunkTranslator;
 class ExtensionBridge;
 class Clock;
 class MeetingLanguages;
+class MeetingSummaryDriving;
 class SessionCore;
 class SessionPreferences;
 class SessionTokenStore;
@@ -62,7 +66,6 @@ class SignInFlows;
 class SettingsStore;
 class ShellHooks;
 class SpeechModels;
-class SummaryHandOff;
 class Transcriber;
 
 // What the session object is built from. Empty members get the real ones.
@@ -81,6 +84,11 @@ struct CaptionServices {
     // The desktop calendar provider when empty.
     CalendarProviders calendarProviders;
     std::chrono::milliseconds calendarDebounce{500};
+    // Builds the meeting-summary coordinator on its first use, reporting each
+    // change to `onChange`; the service's coordinator and the sidecar store when empty.
+    using SummaryCoordinatorFactory = std::function<std::shared_ptr<MeetingSummaryDriving>(
+        std::function<void(const MeetingSummaryCoordinatorSnapshot&)> onChange)>;
+    SummaryCoordinatorFactory summaryCoordinator;
 
     CaptionServices();
     CaptionServices(CaptionServices&&) noexcept;
@@ -128,6 +136,7 @@ class CaptionState : public QObject {
     Q_PROPERTY(bool meetingSummarySessionBegan READ meetingSummarySessionBegan WRITE setMeetingSummarySessionBegan NOTIFY meetingSummarySessionBeganChanged)
     Q_PROPERTY(std::optional<QDateTime> lastMeetingSummaryEvaluationAt READ lastMeetingSummaryEvaluationAt WRITE setLastMeetingSummaryEvaluationAt NOTIFY lastMeetingSummaryEvaluationAtChanged)
     Q_PROPERTY(QSet<QString> busySummaryRecordIDs READ busySummaryRecordIDs WRITE setBusySummaryRecordIDs NOTIFY busySummaryRecordIDsChanged)
+    Q_PROPERTY(std::optional<MeetingSummaryCoordinatorSnapshot> meetingSummarySnapshot READ meetingSummarySnapshot WRITE setMeetingSummarySnapshot NOTIFY meetingSummarySnapshotChanged)
     Q_PROPERTY(QString sessionToken READ sessionToken WRITE setSessionToken NOTIFY sessionTokenChanged)
     Q_PROPERTY(QString accountEmail READ accountEmail WRITE setAccountEmail NOTIFY accountEmailChanged)
     Q_PROPERTY(bool activating READ activating WRITE setActivating NOTIFY activatingChanged)
@@ -293,6 +302,9 @@ public:
     void setLastMeetingSummaryEvaluationAt(const std::optional<QDateTime>& value);
     QSet<QString> busySummaryRecordIDs() const { return m_busySummaryRecordIDs; }
     void setBusySummaryRecordIDs(const QSet<QString>& value);
+    // the coordinator's last report for the current summary generation
+    std::optional<MeetingSummaryCoordinatorSnapshot> meetingSummarySnapshot() const { return m_meetingSummarySnapshot; }
+    void setMeetingSummarySnapshot(const std::optional<MeetingSummaryCoordinatorSnapshot>& value);
     // kept in the keyring, never in the settings file
     QString sessionToken() const { return m_sessionToken; }
     void setSessionToken(const QString& value);
@@ -502,6 +514,23 @@ public:
     // The records folder ("transcriptDir", else Documents/Vantorel). Any thread.
     static QString transcriptDir();
 
+    // --- the meeting record: transcript and summary (SessionCore's MeetingRecord) ---
+    // A periodic save of the transcript (throttled to one write per 10 s).
+    void scheduleTranscriptSave();
+    // At least three spoken chunks and 30 s since the start.
+    bool worthSaving() const;
+    // Hands finished translated chunks to the meeting summary (chunk timer).
+    void queueTranslatedChunksForMeetingSummary(const QDateTime& now);
+    // Whether the records page may offer a summary retry of the record.
+    bool canRetryMeetingSummary(const std::optional<QString>& recordID) const;
+    // Re-runs a failed or interrupted summary of a saved record.
+    void retryMeetingSummary(const MeetingSummaryDocument& document, const QString& transcriptPath);
+    // Completes when the last stop's final transcript, its summary
+    // finalisation and a summary retry have ended (the application's quit).
+    QCoro::Task<> waitForPendingMeetingFinalization();
+    // Created on first use, kept for the life of the object.
+    MeetingSummaryDriving& meetingSummaryCoordinator();
+
     // --- owned services and hooks ---
     SettingsStore& settings() const { return *m_settings; }
     SessionTokenStore& tokens() const { return *m_tokens; }
@@ -525,10 +554,8 @@ public:
     // hook stands in until they do.
     void setSurfaces(std::shared_ptr<CaptionSurfaces> surfaces);
     void setShell(std::shared_ptr<ShellHooks> shell);
-    void setSummaryHandOff(std::shared_ptr<SummaryHandOff> handOff);
     CaptionSurfaces& surfaces() const { return *m_surfaces; }
     ShellHooks& shell() const { return *m_shell; }
-    SummaryHandOff& summaryHandOff() const { return *m_summaryHandOff; }
 
 Q_SIGNALS:
     void runningChanged();
@@ -569,6 +596,7 @@ Q_SIGNALS:
     void meetingSummarySessionBeganChanged();
     void lastMeetingSummaryEvaluationAtChanged();
     void busySummaryRecordIDsChanged();
+    void meetingSummarySnapshotChanged();
     void sessionTokenChanged();
     void accountEmailChanged();
     void activatingChanged();
@@ -638,7 +666,8 @@ private:
     std::unique_ptr<CalendarCoordinator> m_calendar;
     std::shared_ptr<CaptionSurfaces> m_surfaces;
     std::shared_ptr<ShellHooks> m_shell;
-    std::shared_ptr<SummaryHandOff> m_summaryHandOff;
+    CaptionServices::SummaryCoordinatorFactory m_summaryCoordinatorFactory;
+    std::shared_ptr<MeetingSummaryDriving> m_summaryCoordinator;
     SessionRuntime m_runtime;
     PendingTextClock m_pendingClock;
     TranslationSourceLedger m_sourceLedger;
@@ -693,6 +722,7 @@ private:
     bool m_meetingSummarySessionBegan = false;
     std::optional<QDateTime> m_lastMeetingSummaryEvaluationAt;
     QSet<QString> m_busySummaryRecordIDs;
+    std::optional<MeetingSummaryCoordinatorSnapshot> m_meetingSummarySnapshot;
     QString m_sessionToken{};
     QString m_accountEmail{};
     bool m_activating = false;

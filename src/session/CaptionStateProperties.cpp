@@ -190,6 +190,11 @@ void CaptionState::setBusySummaryRecordIDs(const QSet<QString>& value)
     assign(m_busySummaryRecordIDs, value, &CaptionState::busySummaryRecordIDsChanged);
 }
 
+void CaptionState::setMeetingSummarySnapshot(const std::optional<MeetingSummaryCoordinatorSnapshot>& value)
+{
+    assign(m_meetingSummarySnapshot, value, &CaptionState::meetingSummarySnapshotChanged);
+}
+
 void CaptionState::setSessionToken(const QString& value)
 {
     // Only a real change starts a new sign-in generation: re-assigning the

@@ -1,17 +1,35 @@
 #pragma once
 // The glossary sent with every translation: the user's terms plus the title and
 // attendee names of the session's calendar meeting, without duplicates and
-// within a line and character budget.
+// within a line and character budget; and the meeting title made safe for a
+// file name.
+//
+// Titles and names of a meeting come from other people's invitations: every
+// control character in them (C0, DEL, C1, the line and paragraph separators)
+// is taken out before they reach the glossary or a file name.
 #include "calendar/MeetingContext.h"
 
 #include <QString>
 #include <optional>
 
 namespace MeetingContextTerms {
-// Candidates: the user's lines, then the meeting title and attendee names, all
-// trimmed. Two candidates are the same term when their NFKC, lower-cased,
-// space-collapsed forms are equal (the first wins). A candidate that does not
-// fit the budget is skipped and the walk goes on. Any thread.
+// Candidates: the user's lines, then the meeting title and attendee names, each
+// with its control characters replaced by spaces and trimmed. Two candidates
+// are the same term when their NFKC, lower-cased, space-collapsed forms are
+// equal (the first wins). A candidate that does not fit the budget is skipped
+// and the walk goes on. Any thread.
 QString mergedGlossary(const QString& permanent, const std::optional<MeetingContext>& context, int maxLines,
                        int maxCharacters);
+
+// The title for a file name and the transcript's meeting line: control
+// characters and / : \ " * ? < > | become spaces, runs of white space collapse
+// to one, at most `maxCharacters` characters (grapheme clusters) are kept, and
+// the ends are trimmed. No ellipsis. Any thread.
+QString recordTitle(const QString& title, int maxCharacters);
+
+// Whether `c` is a control character: C0, DEL, C1, U+2028 or U+2029.
+bool isControl(char32_t c);
+// `text` with each control character and each character a file name cannot
+// carry (/ : \ " * ? < > |) replaced by one space; runs are kept.
+QString replaceUnsafeForFileName(const QString& text);
 } // namespace MeetingContextTerms

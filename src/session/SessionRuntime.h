@@ -5,6 +5,7 @@
 #include "foundation/Generation.h"
 #include "foundation/OwnedTask.h"
 #include "session/records/ExclusiveEngineStart.h"
+#include "summaries/coordinator/MeetingSummaryLifecycleBuffer.h"
 
 #include <QDateTime>
 #include <chrono>
@@ -17,6 +18,9 @@ struct SessionRuntime {
     quint64 startGenOwner = 0;
     std::optional<quint64> meetingSummaryGeneration;
     quint64 meetingSummaryRetryGeneration = 0;
+    // What the session handed to the summary so far; set by a start with summaries on.
+    std::optional<MeetingSummaryLifecycleBuffer> meetingSummaryBuffer;
+    quint64 meetingSummaryIngressLink = 0; // owner number of the newest hand-over task
     int engineRestarts = 0;
     std::optional<QDateTime> lastRestartAt;
 

@@ -26,11 +26,8 @@ bool CaptionQuitSession::hasPendingWork() const
 QCoro::Task<> CaptionQuitSession::pendingWorkFinished()
 {
     // The stop registers the final transcript and the summary finalisation only
-    // once its drain has ended: wait for the drain first, then read each field
-    // when it is reached.
+    // once its drain has ended: wait for the drain first, then for the
+    // session's own end-of-record work.
     co_await m_state.core().lifecycle().stopFinished();
-    SessionRuntime& rt = m_state.runtime();
-    co_await rt.finalTranscriptTask.finished();
-    co_await rt.meetingSummaryFinalizationTask.finished();
-    co_await rt.meetingSummaryRetryTask.finished();
+    co_await m_state.waitForPendingMeetingFinalization();
 }

@@ -1,9 +1,8 @@
 #pragma once
-// The hooks of the caption surfaces, the shell and the summaries for tests:
-// each call is recorded as a line ("applyAppearance", "switchSurface true true").
+// The hooks of the caption surfaces and the shell for tests: each call is
+// recorded as a line ("applyAppearance", "switchSurface true true").
 #include "session/ports/CaptionSurfaces.h"
 #include "session/ports/ShellHooks.h"
-#include "session/ports/SummaryHandOff.h"
 
 #include <QStringList>
 
@@ -35,19 +34,4 @@ public:
     QStringList openedPanes;
     void openMainWindow(MainSection section) override { openedSections.append(section); }
     void openPrivacySettings(const QString& pane) override { openedPanes.append(pane); }
-};
-
-class FakeSummaryHandOff final : public SummaryHandOff {
-public:
-    QList<QPair<quint64, QString>> began;
-    QList<SummarySourceSegment> ingested;
-    int finalizations = 0;
-    void sessionBegan(quint64 generation, const QString& recordID) override { began.append({generation, recordID}); }
-    void ingest(quint64, const QList<SummarySourceSegment>& segments) override { ingested.append(segments); }
-    QCoro::Task<> finalize(quint64, QList<SummarySourceSegment> remaining, QString) override
-    {
-        ++finalizations;
-        ingested.append(remaining);
-        co_return;
-    }
 };

@@ -24,12 +24,13 @@ std::optional<CaptionBanner::Action> bannerAction(const QString& name)
 }
 } // namespace
 
-ScriptedSession::ScriptedSession(const QJsonObject& script, std::optional<QDBusConnection> extensionBus)
+ScriptedSession::ScriptedSession(const QJsonObject& script, std::optional<QDBusConnection> extensionBus,
+                                 CaptionServices::SummaryCoordinatorFactory summaries)
     : m_settings(std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.json"))))
     , m_tokens(std::make_unique<SessionTokenStore>(m_secrets))
     , m_surfaces(std::make_shared<FakeCaptionSurfaces>())
     , m_shell(std::make_shared<FakeShellHooks>())
-    , m_summaries(std::make_shared<FakeSummaryHandOff>())
+    , m_summaries(std::make_shared<FakeSummaryCoordinator>())
     , m_calendar(std::make_shared<FakeCalendarProvider>())
 {
     const QJsonObject preferences = script.value(QStringLiteral("preferences")).toObject();
@@ -62,10 +63,17 @@ ScriptedSession::ScriptedSession(const QJsonObject& script, std::optional<QDBusC
     services.calendarProviders = {m_calendar};
     // Nor hellos from a real desktop's extension.
     services.extensionBus = extensionBus ? *extensionBus : QDBusConnection(QStringLiteral("no-bus-in-tests"));
+    if (summaries) {
+        services.summaryCoordinator = std::move(summaries);
+    } else {
+        services.summaryCoordinator = [fake = m_summaries](FakeSummaryCoordinator::OnChange onChange) {
+            fake->onChange = std::move(onChange);
+            return std::shared_ptr<MeetingSummaryDriving>(fake);
+        };
+    }
     m_state = std::make_unique<CaptionState>(std::move(services));
     m_state->setSurfaces(m_surfaces);
     m_state->setShell(m_shell);
-    m_state->setSummaryHandOff(m_summaries);
     apply(script);
 }
 
@@ -141,6 +149,17 @@ void ScriptedSession::apply(const QJsonObject& script)
                                        bannerAction(banner.value(QStringLiteral("action")).toString())});
     }
     s.setAudioLevel(script.value(QStringLiteral("level")).toDouble());
+    // Sign-in: the providers the service offers, a sent code, the hint and the error line.
+    const QJsonObject providers = script.value(QStringLiteral("providers")).toObject();
+    s.setServerProviders({providers.value(QStringLiteral("google")).toBool(),
+                          providers.value(QStringLiteral("apple")).toBool()});
+    s.setCodeSent(script.value(QStringLiteral("codeSent")).toBool());
+    s.setLoginHint(script.contains(QStringLiteral("loginHint"))
+                       ? L10n::tr(script.value(QStringLiteral("loginHint")).toString())
+                       : QString());
+    s.setActivationError(script.contains(QStringLiteral("activationError"))
+                             ? L10n::tr(script.value(QStringLiteral("activationError")).toString())
+                             : QString());
     if (script.contains(QStringLiteral("status")))
         s.setStatus(L10n::tr(script.value(QStringLiteral("status")).toString()));
 }

@@ -12,7 +12,9 @@
 //     "pendingEn": "and then", "pendingDraft": "然后",
 //     "banner": {"text": "转写中断", "severity": "error", "action": "retry"},
 //     "level": 0.4,
-//     "status": "正在听…"
+//     "status": "正在听…",
+//     "providers": {"google": true, "apple": false},  // sign-in offered by the service
+//     "codeSent": true, "loginHint": "登录后才能开始翻译字幕。", "activationError": "验证码不对"
 //   }
 //
 // Texts of the banner and the status are looked up like any UI text. The
@@ -25,6 +27,7 @@
 #include "support/FakeSecretStore.h"
 #include "support/FakeSessionHooks.h"
 #include "support/FakeSpeechModels.h"
+#include "support/FakeSummaryCoordinator.h"
 #include "support/FakeTranscriber.h"
 
 #include <QDBusConnection>
@@ -38,8 +41,11 @@ class SettingsStore;
 
 class ScriptedSession {
 public:
-    // `extensionBus`: where the extension's hello is observed (by default no bus).
-    explicit ScriptedSession(const QJsonObject& script = {}, std::optional<QDBusConnection> extensionBus = std::nullopt);
+    // `extensionBus`: where the extension's hello is observed (by default no
+    // bus); `summaries`: builds the meeting-summary coordinator (by default
+    // the FakeSummaryCoordinator of summaries()).
+    explicit ScriptedSession(const QJsonObject& script = {}, std::optional<QDBusConnection> extensionBus = std::nullopt,
+                             CaptionServices::SummaryCoordinatorFactory summaries = {});
     ~ScriptedSession();
     // Reads the script from a file; throws std::runtime_error for a missing or malformed file.
     static std::unique_ptr<ScriptedSession> fromFile(const QString& path);
@@ -58,7 +64,7 @@ public:
     FakeSpeechModels& models() { return *m_models; }
     FakeCaptionSurfaces& surfaces() { return *m_surfaces; }
     FakeShellHooks& shell() { return *m_shell; }
-    FakeSummaryHandOff& summaries() { return *m_summaries; }
+    FakeSummaryCoordinator& summaries() { return *m_summaries; }
     // The one calendar provider of the session's calendar coordinator.
     FakeCalendarProvider& calendar() { return *m_calendar; }
 
@@ -77,7 +83,7 @@ private:
     FakeSpeechModels* m_models = nullptr;
     std::shared_ptr<FakeCaptionSurfaces> m_surfaces;
     std::shared_ptr<FakeShellHooks> m_shell;
-    std::shared_ptr<FakeSummaryHandOff> m_summaries;
+    std::shared_ptr<FakeSummaryCoordinator> m_summaries;
     std::shared_ptr<FakeCalendarProvider> m_calendar;
     std::unique_ptr<CaptionState> m_state;
 };

@@ -11,11 +11,15 @@ CaptionStateRecordsLink::CaptionStateRecordsLink(CaptionState* state, QObject* p
     for (auto signal : {&CaptionState::busySummaryRecordIDsChanged, &CaptionState::transcriptPathChanged,
                         &CaptionState::runningChanged, &CaptionState::startingChanged})
         connect(state, signal, this, &RecordsSessionLink::busyChanged);
+    connect(state, &CaptionState::meetingSummarySnapshotChanged, this, [this] {
+        Q_EMIT summarySnapshotChanged();
+        Q_EMIT busyChanged();
+    });
 }
 
 std::optional<MeetingSummaryCoordinatorSnapshot> CaptionStateRecordsLink::summarySnapshot() const
 {
-    return std::nullopt;
+    return m_state ? m_state->meetingSummarySnapshot() : std::nullopt;
 }
 
 QSet<QString> CaptionStateRecordsLink::busyRecordIDs() const

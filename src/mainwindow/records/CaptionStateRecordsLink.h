@@ -11,7 +11,7 @@ class CaptionStateRecordsLink final : public RecordsSessionLink {
 public:
     explicit CaptionStateRecordsLink(CaptionState* state, QObject* parent = nullptr);
 
-    // The session keeps no coordinator snapshot yet: none.
+    // The session's last report of the summary coordinator.
     std::optional<MeetingSummaryCoordinatorSnapshot> summarySnapshot() const override;
     QSet<QString> busyRecordIDs() const override;
     QString writingTranscriptPath() const override;

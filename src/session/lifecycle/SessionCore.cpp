@@ -14,6 +14,14 @@ SessionCore::SessionCore(CaptionState& state, std::unique_ptr<ActivityToken> act
     , m_languageSwitch(state, m_lifecycle, m_engineRuns, m_captureRecovery, m_chunkFlow)
     , m_placement(state)
     , m_controls(state, m_lifecycle, m_pauseResume, m_chunkFlow, m_placement)
+    , m_transcript(state)
+    , m_summaryFeed(state,
+                    [this] {
+                        CaptionState& s = m_state;
+                        return m_transcript.ensureTranscriptPath(s.chunks(), s.sessionStartedAt().value_or(QDateTime()),
+                                                                 s.meetingSessionContext().selected);
+                    })
+    , m_ending(state, m_transcript)
     , m_activity(activity ? std::move(activity) : std::make_unique<ActivityToken>())
 {
     m_lifecycle.setStartedHandler([this](quint64) {
@@ -34,7 +42,18 @@ SessionCore::SessionCore(CaptionState& state, std::unique_ptr<ActivityToken> act
     ExtensionBridge* bridge = &state.extensionBridge();
     flow.pushChunk = [bridge](const CaptionChunk& chunk, qsizetype index) { bridge->pushChunk(chunk, index); };
     flow.pushPending = [bridge](const QString& text) { bridge->pushPending(text); };
+    flow.scheduleTranscriptSave = [this] { m_transcript.scheduleTranscriptSave(); };
+    flow.summaryTick = [this] { m_summaryFeed.queueTranslatedChunks(m_state.clock().now()); };
+    flow.retractSummarySegments = [this](const QSet<QUuid>& ids) { m_summaryFeed.retract(ids); };
+    // A completed translation is handed to the summary and saved (the save is
+    // throttled), so the file never lags the captions by more than about 10 s.
+    flow.chunkTranslated = [this](const CaptionChunk&) {
+        m_summaryFeed.queueTranslatedChunks(m_state.clock().now());
+        m_transcript.scheduleTranscriptSave();
+    };
     m_chunkFlow.setHooks(std::move(flow));
+    m_pauseResume.setTranscriptSaveHook([this] { m_transcript.scheduleTranscriptSave(); });
+    m_languageSwitch.setTranscriptSaveHook([this] { m_transcript.scheduleTranscriptSave(); });
     setCompletionHooks({});
 }
 
@@ -59,5 +78,13 @@ void SessionCore::setCompletionHooks(SessionLifecycle::CompletionHooks hooks)
     };
     if (!hooks.flushPendingTail)
         hooks.flushPendingTail = [this] { m_chunkFlow.cutter().flushPendingTail(false); };
+    if (!hooks.finalTranscript)
+        hooks.finalTranscript = [this](const SessionLifecycle::StoppedSession& stopped) {
+            m_ending.finalTranscript(stopped);
+        };
+    if (!hooks.summaryFinalization)
+        hooks.summaryFinalization = [this](const SessionLifecycle::StoppedSession& stopped) {
+            m_ending.summaryFinalization(stopped);
+        };
     m_lifecycle.setCompletionHooks(std::move(hooks));
 }

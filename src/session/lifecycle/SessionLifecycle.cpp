@@ -100,10 +100,13 @@ bool SessionLifecycle::start()
         && !s.captionsToExtension()) {
         rt.meetingSummaryGeneration = gen;
         s.setMeetingSummaryRecordID(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower());
+        rt.meetingSummaryBuffer = MeetingSummaryLifecycleBuffer{startedAt, {}};
     } else {
         rt.meetingSummaryGeneration.reset();
         s.setMeetingSummaryRecordID(std::nullopt);
+        rt.meetingSummaryBuffer.reset();
     }
+    s.setMeetingSummarySnapshot(std::nullopt);
 
     // Pause and restart state.
     s.setPaused(false);

@@ -1,0 +1,102 @@
+#include "session/transcript/TranscriptNaming.h"
+
+#include "pipeline/text/GraphemeText.h"
+#include "session/MeetingContextTerms.h"
+
+#include <QHash>
+#include <QLocale>
+
+namespace {
+constexpr qsizetype fallbackTitleCharacters = 28;
+const QString separator = QStringLiteral(" \u00B7 ");
+
+qsizetype utf8Bytes(const QString& text)
+{
+    return text.toUtf8().size();
+}
+} // namespace
+
+namespace TranscriptNaming {
+
+QString targetCode(const QString& name)
+{
+    static const QHash<QString, QString> codes{
+        {QStringLiteral("Simplified Chinese"), QStringLiteral("zh")},
+        {QStringLiteral("Traditional Chinese"), QStringLiteral("zh-Hant")},
+        {QStringLiteral("Japanese"), QStringLiteral("ja")},
+        {QStringLiteral("English"), QStringLiteral("en")},
+        {QStringLiteral("Korean"), QStringLiteral("ko")},
+        {QStringLiteral("Spanish"), QStringLiteral("es")},
+        {QStringLiteral("French"), QStringLiteral("fr")},
+        {QStringLiteral("German"), QStringLiteral("de")},
+        {QStringLiteral("Portuguese"), QStringLiteral("pt")},
+        {QStringLiteral("Hebrew"), QStringLiteral("he")},
+    };
+    if (const auto it = codes.constFind(name); it != codes.constEnd())
+        return *it;
+    const GraphemeText text(name);
+    return text.mid(0, std::min<qsizetype>(2, text.size())).toLower();
+}
+
+QString fileStamp(const QDateTime& at)
+{
+    return QLocale::c().toString(at.toLocalTime(), QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+}
+
+QString languagePart(const QString& localeID)
+{
+    const QStringList pieces = localeID.split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    return pieces.isEmpty() ? localeID : pieces.first();
+}
+
+QString fallbackTitle(const QList<CaptionChunk>& chunks)
+{
+    for (const CaptionChunk& chunk : chunks) {
+        if (chunk.isMarker || chunk.en.isEmpty())
+            continue;
+        const GraphemeText source(chunk.en);
+        const qsizetype kept = std::min(fallbackTitleCharacters, source.size());
+        QString title = MeetingContextTerms::replaceUnsafeForFileName(source.mid(0, kept));
+        // Only spaces and tabs are trimmed here: the replacement made every
+        // other white space a space already.
+        while (!title.isEmpty() && (title.front() == u' ' || title.front() == u'\t'))
+            title.remove(0, 1);
+        while (!title.isEmpty() && (title.back() == u' ' || title.back() == u'\t'))
+            title.chop(1);
+        if (source.size() > fallbackTitleCharacters)
+            title += QStringLiteral("\u2026");
+        return title;
+    }
+    return {};
+}
+
+QString fileName(const QString& stamp, const QString& language, const QString& target, const QString& title,
+                 int copy)
+{
+    const QString head = QStringLiteral("Vantorel ") + stamp + separator + language + QStringLiteral("\u2192") + target;
+    const QString tail = (copy > 1 ? QStringLiteral(" (%1)").arg(copy) : QString()) + QStringLiteral(".md");
+    if (title.isEmpty())
+        return head + tail;
+    const qsizetype budget = maxNameBytes - utf8Bytes(head) - utf8Bytes(separator) - utf8Bytes(tail);
+    const GraphemeText characters(title);
+    qsizetype kept = characters.size();
+    qsizetype bytes = utf8Bytes(title);
+    while (kept > 0 && bytes > budget) {
+        --kept;
+        bytes -= utf8Bytes(characters.at(kept).toString());
+    }
+    const QString cut = characters.mid(0, kept).trimmed();
+    return cut.isEmpty() ? head + tail : head + separator + cut + tail;
+}
+
+QString firstFreeName(const QString& stamp, const QString& language, const QString& target, const QString& title,
+                      const std::function<bool(const QString& name)>& taken)
+{
+    for (int copy = 1;; ++copy) {
+        const QString name = fileName(stamp, language, target, title, copy);
+        if (!taken || !taken(name))
+            return name;
+    }
+}
+
+} // namespace TranscriptNaming

@@ -1,0 +1,42 @@
+#pragma once
+// The name of a session's transcript file:
+//
+//   "Vantorel <yyyy-MM-dd HH.mm.ss> · <language>→<target code>[ · <title>].md"
+//
+// The language is the session's first meeting locale up to its first "_"; the
+// title is the calendar meeting's cleaned title, else the start of the first
+// spoken chunk. A name never exceeds 255 UTF-8 bytes (the title is cut at a
+// character boundary), and a name taken by an existing file gets " (2)",
+// " (3)", ... before ".md", so one session's record never replaces another's.
+// Pure functions, any thread.
+#include "session/records/CaptionChunk.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace TranscriptNaming {
+
+constexpr qsizetype maxNameBytes = 255;
+
+// The short code of a target-language name ("Simplified Chinese" gives "zh",
+// "Traditional Chinese" "zh-Hant"); other names give their first two
+// characters in lower case.
+QString targetCode(const QString& name);
+// "yyyy-MM-dd HH.mm.ss" in the machine's time zone, ASCII digits.
+QString fileStamp(const QDateTime& at);
+// "en_US" gives "en"; an identifier without a non-empty piece is kept whole.
+QString languagePart(const QString& localeID);
+// The first non-marker chunk with text: its first 28 characters with control
+// and file-name characters as spaces, trimmed, and "…" when it was longer.
+QString fallbackTitle(const QList<CaptionChunk>& chunks);
+// The name with copy number `copy` (1: no suffix), cut to maxNameBytes.
+QString fileName(const QString& stamp, const QString& language, const QString& target, const QString& title,
+                 int copy = 1);
+// The first name of `fileName(..., copy)` for copy 1, 2, ... that `taken`
+// does not claim.
+QString firstFreeName(const QString& stamp, const QString& language, const QString& target, const QString& title,
+                      const std::function<bool(const QString& name)>& taken);
+
+} // namespace TranscriptNaming

@@ -101,10 +101,22 @@ void BrimwellPanel::close()
     QWidget::hide();
 }
 
+void BrimwellPanel::setPassThrough(bool on)
+{
+    if (on == m_passThrough)
+        return;
+    m_passThrough = on;
+    updateInputRegion();
+}
+
 void BrimwellPanel::updateInputRegion()
 {
     if (!m_content)
         return;
+    if (m_passThrough) {
+        X11WindowHints::setInputRegion(this, QRegion());
+        return;
+    }
     const QPainterPath outline = m_content->outlinePath().translated(m_content->pos());
     X11WindowHints::setInputRegion(this, QRegion(outline.toFillPolygon().toPolygon()));
 }

@@ -28,6 +28,10 @@ public:
     QWidget* widget() override { return this; }
 
     NotchContentView* content() const { return m_content; }
+    // Every click passes to the windows beneath (an empty input region; the
+    // window is not re-created). Off: the drawn outline takes clicks again.
+    void setPassThrough(bool on);
+    bool passThrough() const { return m_passThrough; }
 
 private:
     BrimwellPanel(Brimwell& presenter, const ScreenInfo& screen, const BrimwellStyle& resolved, double referenceHeight);
@@ -38,5 +42,6 @@ private:
     QString m_screenName;
     double m_opacity = 1;
     bool m_onQtScreen = false;
+    bool m_passThrough = false;
     QVariantAnimation m_fade;
 };

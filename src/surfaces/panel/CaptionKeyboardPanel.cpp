@@ -12,7 +12,7 @@ CaptionKeyboardPanel::CaptionKeyboardPanel(Kind kind, QWidget* parent) : QWidget
 {
     // Stay-on-top becomes _NET_WM_STATE_ABOVE under an EWMH window manager.
     Qt::WindowFlags flags = Qt::Tool | Qt::WindowStaysOnTopHint;
-    if (kind == Kind::compact)
+    if (kind != Kind::titled)
         flags |= Qt::FramelessWindowHint;
     else
         flags |= Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
@@ -25,6 +25,9 @@ CaptionKeyboardPanel::CaptionKeyboardPanel(Kind kind, QWidget* parent) : QWidget
     if (kind == Kind::compact) {
         resize(compactSize);
         setMinimumSize(compactMinimum);
+    } else if (kind == Kind::island) {
+        resize(islandSize);
+        setMinimumSize(1, 1);
     } else {
         resize(titledSize);
     }
@@ -38,10 +41,10 @@ void CaptionKeyboardPanel::setBackgroundOpacity(double opacity)
 
 void CaptionKeyboardPanel::setClickThrough(bool on)
 {
-    m_clickThrough = on;
+    m_clickThrough = on && m_kind != Kind::island;
     // On the existing native window, so it is not re-created (and not re-placed).
     if (QWindow* window = windowHandle())
-        window->setFlag(Qt::WindowTransparentForInput, on);
+        window->setFlag(Qt::WindowTransparentForInput, m_clickThrough);
 }
 
 bool CaptionKeyboardPanel::clickThrough() const
@@ -81,7 +84,7 @@ void CaptionKeyboardPanel::closeEvent(QCloseEvent* event)
 void CaptionKeyboardPanel::mousePressEvent(QMouseEvent* event)
 {
     // A press that no control took lands on the background: the compact panel moves with it.
-    if (borderless() && event->button() == Qt::LeftButton && windowHandle()) {
+    if (m_kind == Kind::compact && event->button() == Qt::LeftButton && windowHandle()) {
         windowHandle()->startSystemMove();
         return;
     }

@@ -4,20 +4,22 @@
 // Titled: decorated, titled and closable, on notchBackground at the caption
 // opacity (translucent only with a compositor; opaque otherwise). Compact:
 // borderless and clear, dragged by its background, optionally click-through.
-// Closing only asks the controller to hide it.
+// Island: the panel-drawn island's window, borderless and clear, never
+// click-through and never dragged. Closing only asks the controller to hide it.
 #include <QWidget>
 
 class CaptionKeyboardPanel : public QWidget {
     Q_OBJECT
 public:
-    enum class Kind { titled, compact };
+    enum class Kind { titled, compact, island };
     static constexpr QSize titledSize{780, 320};
     static constexpr QSize compactSize{780, 36};
     static constexpr QSize compactMinimum{360, 90};
+    static constexpr QSize islandSize{128, 36};
 
     explicit CaptionKeyboardPanel(Kind kind, QWidget* parent = nullptr);
     Kind kind() const { return m_kind; }
-    bool borderless() const { return m_kind == Kind::compact; }
+    bool borderless() const { return m_kind != Kind::titled; }
 
     void setBackgroundOpacity(double opacity);
     // Clicks pass through to the window beneath (compact only; the window is kept).

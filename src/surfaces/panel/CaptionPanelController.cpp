@@ -1,12 +1,19 @@
 #include "surfaces/panel/CaptionPanelController.h"
 
+#include "BrimwellKit/QtScreenInfoSource.h"
 #include "BrimwellKit/ScreenCoordinates.h"
+#include "foundation/Clock.h"
 #include "foundation/L10n.h"
 #include "platform/SettingsStore.h"
 #include "session/CaptionState.h"
 #include "surfaces/feed/CaptionFeedView.h"
+#include "surfaces/island/IslandExpandedView.h"
+#include "surfaces/island/IslandNotchController.h"
+#include "surfaces/panel/IslandPanelView.h"
 #include "surfaces/panel/SystemAudioSourceWindow.h"
+#include "surfaces/rules/CaptionIslandScreen.h"
 #include "surfaces/rules/CaptionSurfaceChoice.h"
+#include "surfaces/rules/IslandGeometry.h"
 
 #include <QWindow>
 #include <QJsonObject>
@@ -16,14 +23,32 @@
 namespace {
 const QString kUserAdjusted = QStringLiteral("captionUserAdjusted");
 constexpr int kAnimationMs = 250;
+constexpr int kIslandExpandMs = 620;
+constexpr int kIslandCollapseMs = 320;
+constexpr int kIslandHideMs = 280;
+
+QEasingCurve bezier(QPointF c1, QPointF c2)
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(c1, c2, QPointF(1, 1));
+    return curve;
+}
+QEasingCurve revealCurve() { return bezier({0.16, 1}, {0.3, 1}); }
+QEasingCurve hideCurve() { return bezier({0.4, 0}, {1, 1}); }
 } // namespace
 
 CaptionPanelController& CaptionPanelController::shared()
 {
-    static CaptionPanelController* controller = new CaptionPanelController(
-        CaptionState::shared(),
-        SystemAudioSourceWindow::create([] { return QtPanelScreens().referenceHeight(); }),
-        std::make_unique<QtPanelScreens>());
+    static CaptionPanelController* controller = [] {
+        auto* c = new CaptionPanelController(
+            CaptionState::shared(),
+            SystemAudioSourceWindow::create([] { return QtPanelScreens().referenceHeight(); }),
+            std::make_unique<QtPanelScreens>());
+        // The island controller lives for the process as well.
+        c->setIslandEngine(std::shared_ptr<CaptionIslandEngine>(&IslandNotchController::shared(),
+                                                                [](CaptionIslandEngine*) {}));
+        return c;
+    }();
     return *controller;
 }
 
@@ -35,7 +60,30 @@ CaptionPanelController::CaptionPanelController(CaptionState& state, std::unique_
 
 CaptionPanelController::~CaptionPanelController()
 {
+    *m_alive = false;
+    if (m_island)
+        m_island->setPanelIslandVisible({});
     delete m_panel; // the feed inside reads the session, which outlives the controller
+}
+
+void CaptionPanelController::setIslandEngine(std::shared_ptr<CaptionIslandEngine> engine)
+{
+    if (m_island)
+        m_island->setPanelIslandVisible({});
+    m_island = std::move(engine);
+    if (m_island) {
+        m_island->setPanelIslandVisible([this] { return m_panel && m_builtIsland && m_panel->isVisible(); });
+    }
+}
+
+IslandPanelView* CaptionPanelController::islandView() const
+{
+    return m_islandView;
+}
+
+bool CaptionPanelController::kitIsland() const
+{
+    return usesIsland() && IslandNotchController::enabled(m_state.settings());
 }
 
 bool CaptionPanelController::usesIsland() const
@@ -76,8 +124,33 @@ QRect CaptionPanelController::toQt(const QRectF& frame) const
 
 void CaptionPanelController::build()
 {
-    if (usesIsland())
-        return; // the island draws itself
+    if (usesIsland()) {
+        auto* panel = new CaptionKeyboardPanel(CaptionKeyboardPanel::Kind::island);
+        panel->setWindowTitle(L10n::tr(QStringLiteral("字幕")));
+        m_islandView = new IslandPanelView(m_state, m_islandDisplay, panel);
+        auto* layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_islandView);
+        IslandExpandedView* content = m_islandView->content();
+        connect(content, &IslandExpandedView::contentSizeChanged, this, [this] {
+            if (usesIsland() && !kitIsland())
+                refreshIslandFrame();
+        });
+        connect(content, &IslandExpandedView::openChanged, this, [this] {
+            if (m_island)
+                m_island->sync(false);
+            syncIslandReveal();
+        });
+        connect(content, &IslandExpandedView::activity, this, &CaptionPanelController::noteIslandActivity);
+        connect(content, &IslandExpandedView::revealCheckWanted, this, &CaptionPanelController::syncIslandReveal);
+        connect(content, &IslandExpandedView::appearanceWanted, this, &CaptionPanelController::applyAppearance);
+        connect(panel, &CaptionKeyboardPanel::closeRequested, this, &CaptionPanelController::hide);
+        m_builtIsland = true;
+        m_panel = panel;
+        return;
+    }
+    m_builtIsland = false;
+    m_islandView = nullptr;
     const auto kind = m_state.compactCaptions() ? CaptionKeyboardPanel::Kind::compact
                                                 : CaptionKeyboardPanel::Kind::titled;
     auto* panel = new CaptionKeyboardPanel(kind);
@@ -106,18 +179,22 @@ void CaptionPanelController::dropPanel()
         return;
     if (m_animation)
         m_animation->stop();
+    ++m_islandAnimationGen; // a pending island completion forgets this panel
+    m_placing = false;
     m_panel->disconnect(this);
     m_panel->hide();
     m_panel->deleteLater();
     m_panel = nullptr;
     m_feed = nullptr;
+    m_islandView = nullptr;
+    m_builtIsland = false;
 }
 
 void CaptionPanelController::show()
 {
-    if (usesIsland()) {
+    if (kitIsland()) {
         if (m_island) {
-            m_island->show();
+            m_island->setVisible(true);
             m_island->sync(true);
         }
         return;
@@ -128,6 +205,10 @@ void CaptionPanelController::show()
         return;
     applySharing();
     applyAppearance();
+    if (m_builtIsland) {
+        m_islandWanted = true;
+        revealStep(false);
+    }
     m_panel->show();
     m_panel->raise();
 }
@@ -136,10 +217,21 @@ void CaptionPanelController::hide()
 {
     if (m_island)
         m_island->hide();
-    if (m_panel && m_panel->isVisible()) {
-        saveFrame();
+    m_islandWanted = false;
+    if (!m_panel || !m_panel->isVisible())
+        return;
+    if (m_builtIsland) {
+        if (usesIsland() && m_revealed) {
+            collapseThenHide();
+            return;
+        }
+        ++m_islandAnimationGen;
+        m_placing = false;
         m_panel->hide();
+        return;
     }
+    saveFrame();
+    m_panel->hide();
 }
 
 void CaptionPanelController::toggleVisible()
@@ -167,13 +259,15 @@ void CaptionPanelController::switchSurface(bool showIfRunning, bool force)
 
 void CaptionPanelController::applyAppearance()
 {
-    if (usesIsland() && m_island)
-        m_island->applyAppearance();
+    if (kitIsland() && m_island)
+        m_island->applyWindowPolicy();
     if (!m_panel)
         return;
-    const bool wantBorderless = m_state.compactCaptions();
-    if (!usesIsland() && m_panel->borderless() == wantBorderless) {
-        m_panel->setClickThrough(wantBorderless && m_state.captionClickThrough());
+    const bool wantBorderless = usesIsland() || m_state.compactCaptions();
+    const bool kindMatches = m_builtIsland == usesIsland() && m_panel->borderless() == wantBorderless
+        && (usesIsland() || (m_panel->kind() == CaptionKeyboardPanel::Kind::compact) == m_state.compactCaptions());
+    if (kindMatches) {
+        m_panel->setClickThrough(!usesIsland() && m_state.compactCaptions() && m_state.captionClickThrough());
         m_panel->setWindowTitle(L10n::tr(QStringLiteral("字幕")));
         m_panel->setBackgroundOpacity(m_state.captionOpacity());
         return;
@@ -189,7 +283,7 @@ void CaptionPanelController::applyAppearance()
     m_panel->setGeometry(frame);
     m_requested = frame;
     m_placing = false;
-    m_panel->setClickThrough(m_state.compactCaptions() && m_state.captionClickThrough());
+    m_panel->setClickThrough(!usesIsland() && m_state.compactCaptions() && m_state.captionClickThrough());
     m_panel->setBackgroundOpacity(m_state.captionOpacity());
     if (visible)
         m_panel->show();
@@ -197,9 +291,13 @@ void CaptionPanelController::applyAppearance()
 
 void CaptionPanelController::applyWidthSelection()
 {
-    if (usesIsland()) {
+    if (kitIsland()) {
         if (m_island)
             m_island->resizeToContent();
+        return;
+    }
+    if (usesIsland()) {
+        place(true);
         return;
     }
     if (!m_panel) {
@@ -225,7 +323,7 @@ void CaptionPanelController::applyWidthSelection()
 
 void CaptionPanelController::place(bool force)
 {
-    if (usesIsland()) {
+    if (kitIsland()) {
         if (m_island && m_island->visible())
             m_island->sync(force);
         return;
@@ -234,6 +332,12 @@ void CaptionPanelController::place(bool force)
         build();
     if (!m_panel)
         return;
+    if (m_builtIsland) {
+        // Not wanted (hidden, or collapsing after a hide): left alone.
+        if (m_islandWanted)
+            revealStep(m_panel->isVisible());
+        return;
+    }
     CaptionPanelPlacement::Inputs in;
     in.userAdjusted = userAdjusted();
     in.force = force;
@@ -263,8 +367,116 @@ void CaptionPanelController::followSourceIfMoved()
 
 void CaptionPanelController::syncIslandReveal()
 {
-    if (usesIsland() && m_island)
-        m_island->syncReveal();
+    if (kitIsland()) {
+        if (m_island)
+            m_island->sync(false);
+        return;
+    }
+    if (!usesIsland() || !m_panel || !m_builtIsland || !m_panel->isVisible() || !m_islandWanted)
+        return;
+    const bool want = m_state.wantsIslandExpanded();
+    if (want == m_revealed)
+        return;
+    m_revealed = want;
+    if (m_state.islandExpanded() != want)
+        m_state.setIslandExpanded(want);
+    setIslandFrame(want, true, want ? kIslandExpandMs : kIslandCollapseMs, revealCurve());
+}
+
+void CaptionPanelController::noteIslandActivity()
+{
+    if (m_island)
+        m_island->noteActivity();
+}
+
+QRectF CaptionPanelController::islandFrame(bool expanded)
+{
+    ScreenInfoSource& source = m_islandScreens ? *m_islandScreens : QtScreenInfoSource::shared();
+    const std::optional<ScreenInfo> screen = CaptionIslandScreen::selected(source.screens());
+    if (!screen)
+        return {};
+    m_islandDisplay.setVisibleFrame(screen->frame);
+    m_islandDisplay.setNotchWidth(IslandGeometry::notchWidth(*screen));
+    return IslandGeometry::panelIslandFrame(screen, expanded, IslandExpandedView::contentHeight(m_state));
+}
+
+void CaptionPanelController::revealStep(bool animate)
+{
+    m_revealed = m_state.wantsIslandExpanded();
+    if (m_state.islandExpanded() != m_revealed)
+        m_state.setIslandExpanded(m_revealed);
+    setIslandFrame(m_revealed, animate && m_revealed, kIslandExpandMs, revealCurve());
+}
+
+void CaptionPanelController::refreshIslandFrame()
+{
+    if (!m_panel || !m_builtIsland || !m_panel->isVisible())
+        return;
+    m_placing = true;
+    const QRectF frame = islandFrame(m_revealed);
+    if (!frame.isEmpty())
+        m_panel->setGeometry(toQt(frame));
+    m_placing = false;
+}
+
+void CaptionPanelController::collapseThenHide()
+{
+    m_revealed = false;
+    if (m_state.islandExpanded())
+        m_state.setIslandExpanded(false);
+    // The completion orders the panel out unless a show() came meanwhile.
+    setIslandFrame(false, true, kIslandHideMs, hideCurve(), true);
+}
+
+void CaptionPanelController::setIslandFrame(bool expanded, bool animate, int durationMs, const QEasingCurve& curve,
+                                            bool thenHide)
+{
+    if (m_animation)
+        m_animation->stop();
+    const QRectF frame = islandFrame(expanded);
+    if (frame.isEmpty()) {
+        if (thenHide)
+            m_panel->hide();
+        return;
+    }
+    const QRect target = toQt(frame);
+    const quint64 generation = ++m_islandAnimationGen;
+    if (!animate) {
+        m_placing = true;
+        m_panel->setGeometry(target);
+        m_placing = false;
+        return;
+    }
+    // The controller's own change until the animation's end.
+    m_placing = true;
+    if (m_animated) {
+        auto* animation = new QVariantAnimation(this);
+        animation->setStartValue(m_panel->geometry());
+        animation->setEndValue(target);
+        animation->setDuration(durationMs);
+        animation->setEasingCurve(curve);
+        connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            if (m_panel)
+                m_panel->setGeometry(value.toRect());
+        });
+        m_animation = animation;
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    } else {
+        m_panel->setGeometry(target);
+    }
+    finishIslandAnimation(durationMs, generation, thenHide);
+}
+
+QCoro::Task<> CaptionPanelController::finishIslandAnimation(int durationMs, quint64 generation, bool thenHide)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    Clock& clock = m_state.clock();
+    co_await clock.sleepFor(std::chrono::milliseconds(durationMs));
+    if (alive.expired() || generation != m_islandAnimationGen)
+        co_return; // a later island change or a dropped panel decides instead
+    m_placing = false;
+    if (thenHide && !m_islandWanted && m_panel)
+        m_panel->hide();
 }
 
 void CaptionPanelController::setPanelFrame(const QRect& qtFrame, bool animate)

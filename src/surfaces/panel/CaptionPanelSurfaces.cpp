@@ -34,6 +34,11 @@ void CaptionPanelSurfaces::applyPlacement(bool force, bool always)
     m_controller.place(force);
 }
 
+void CaptionPanelSurfaces::noteIslandActivity()
+{
+    m_controller.noteIslandActivity();
+}
+
 void CaptionPanelSurfaces::show()
 {
     m_controller.show();

@@ -1,5 +1,6 @@
 #pragma once
-// The session's hook into the caption surfaces, answered by the panel controller.
+// The session's hook into the caption surfaces, answered by the panel controller
+// (which forwards the island's share to the island controller).
 #include "session/ports/CaptionSurfaces.h"
 
 class CaptionPanelController;
@@ -16,6 +17,7 @@ public:
     void applyAppearance() override;
     void applySharing() override;
     void applyPlacement(bool force, bool always) override;
+    void noteIslandActivity() override;
     void show() override;
     void hide() override;
 

@@ -1,0 +1,13 @@
+#include "surfaces/speaker/BubbleOverlayController.h"
+
+BubbleOverlayController& BubbleOverlayController::shared()
+{
+    static BubbleOverlayController controller;
+    return controller;
+}
+
+void BubbleOverlayController::hide()
+{
+    if (window)
+        window->hide();
+}

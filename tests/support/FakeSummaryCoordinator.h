@@ -22,6 +22,8 @@ public:
     MeetingSummaryCoordinatorSnapshot current;
     OnChange onChange;
     bool hold = false;
+    // Called as finalize begins, with the transcript it names.
+    std::function<void(const QString& transcriptPath)> onFinalize;
 
     // Reports `snapshot` as the coordinator's change.
     void report(const MeetingSummaryCoordinatorSnapshot& snapshot)
@@ -70,6 +72,8 @@ public:
     QCoro::Task<> finalize(QList<SummarySourceSegment> remaining, QString transcriptPath, qint64 generation) override
     {
         finalized.append(remaining);
+        if (onFinalize)
+            onFinalize(transcriptPath);
         calls.append(QStringLiteral("finalize %1 %2 %3").arg(generation).arg(remaining.size()).arg(transcriptPath));
         if (hold)
             co_await Held{this};

@@ -1,0 +1,105 @@
+// The transcript file's name: the examples of its rule, the 255-byte cap and
+// the copy number that keeps an existing record from being replaced.
+#include "session/MeetingContextTerms.h"
+#include "session/transcript/TranscriptNaming.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+CaptionChunk spoken(const QString& en)
+{
+    CaptionChunk chunk;
+    chunk.en = en;
+    return chunk;
+}
+
+QString nameFor(const QString& locale, const QString& target, const QString& meetingTitle,
+                const QList<CaptionChunk>& chunks)
+{
+    const QDateTime start(QDate(2026, 3, 5), QTime(14, 2, 33)); // local time
+    QString title = MeetingContextTerms::recordTitle(meetingTitle, 80);
+    if (title.isEmpty())
+        title = TranscriptNaming::fallbackTitle(chunks);
+    return TranscriptNaming::fileName(TranscriptNaming::fileStamp(start), TranscriptNaming::languagePart(locale),
+                                      TranscriptNaming::targetCode(target), title);
+}
+
+TEST(TranscriptNamingTest, NamesFollowTheRule)
+{
+    struct Case {
+        const char* what;
+        QString locale, target, meeting;
+        QList<CaptionChunk> chunks;
+        QString name;
+    };
+    const QString prefix = QStringLiteral("Vantorel 2026-03-05 14.02.33 \u00B7 ");
+    const QList<Case> cases{
+        {"a calendar meeting", "en_US", "Simplified Chinese", "Weekly sync", {}, prefix + "en\u2192zh \u00B7 Weekly sync.md"},
+        {"no title at all", "ja", "Traditional Chinese", "", {}, prefix + "ja\u2192zh-Hant.md"},
+        {"first chunk cut after 28 characters, the colon a space",
+         "en_US", "Simplified Chinese", "",
+         {CaptionChunk::marker("paused", {}, 0), spoken(""), spoken("Hello: can everyone see my screen?")},
+         prefix + "en\u2192zh \u00B7 Hello  can everyone see my s\u2026.md"},
+        {"exactly 28 characters: no ellipsis", "en_US", "English", "", {spoken("abcdefghijklmnopqrstuvwxyz12")},
+         prefix + "en\u2192en \u00B7 abcdefghijklmnopqrstuvwxyz12.md"},
+        {"29 characters: ellipsis", "en_US", "English", "", {spoken("abcdefghijklmnopqrstuvwxyz123")},
+         prefix + "en\u2192en \u00B7 abcdefghijklmnopqrstuvwxyz12\u2026.md"},
+        {"a title of forbidden characters falls back", "en_US", "Korean", "/:*?", {spoken("Budget")},
+         prefix + "en\u2192ko \u00B7 Budget.md"},
+        {"a target outside the table gives its first two letters", "en_US", "Italian", "", {},
+         prefix + "en\u2192it.md"},
+        {"the table is case-sensitive", "en_US", "english", "", {}, prefix + "en\u2192en.md"},
+        {"an empty target", "_", "", "", {}, prefix + "_\u2192.md"},
+        {"control characters of an invite become spaces, runs collapse", "de_DE", "German",
+         "Q3:\u0085plan\u2028/\u0007review\tfinal", {}, prefix + "de\u2192de \u00B7 Q3 plan review final.md"},
+        {"control characters of a first chunk become spaces", "en_US", "French", "", {spoken("a\u0001b\u009Fc\u2029d")},
+         prefix + "en\u2192fr \u00B7 a b c d.md"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nameFor(c.locale, c.target, c.meeting, c.chunks), c.name) << c.what;
+}
+
+TEST(TranscriptNamingTest, LongTitlesAreCutAtACharacterSoTheNameFits255Bytes)
+{
+    const QString stamp = QStringLiteral("2026-03-05 14.02.33");
+    // One character of 8 UTF-8 bytes (thumb and skin tone), repeated: a cut
+    // inside it would leave half a character.
+    const QString thumb = QStringLiteral("\U0001F44D\U0001F3FD");
+    QString title;
+    for (int i = 0; i < 60; ++i)
+        title += thumb;
+    for (int copy : {1, 2, 12}) {
+        SCOPED_TRACE(copy);
+        const QString name = TranscriptNaming::fileName(stamp, "en", "zh", title, copy);
+        EXPECT_LE(name.toUtf8().size(), TranscriptNaming::maxNameBytes);
+        EXPECT_GT(name.toUtf8().size(), TranscriptNaming::maxNameBytes - 8); // as much of the title as fits
+        const QString suffix = copy > 1 ? QStringLiteral(" (%1).md").arg(copy) : QStringLiteral(".md");
+        ASSERT_TRUE(name.endsWith(suffix));
+        const QString kept = name.section(QStringLiteral(" \u00B7 "), 2).chopped(suffix.size());
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_EQ(kept.size() % thumb.size(), 0);
+        EXPECT_EQ(kept, title.left(kept.size()));
+    }
+    // A short title is left whole.
+    EXPECT_EQ(TranscriptNaming::fileName(stamp, "en", "zh", "Sync", 3),
+              QStringLiteral("Vantorel 2026-03-05 14.02.33 \u00B7 en\u2192zh \u00B7 Sync (3).md"));
+}
+
+TEST(TranscriptNamingTest, ATakenNameGetsTheNextCopyNumber)
+{
+    QTemporaryDir dir;
+    const QString stamp = QStringLiteral("2026-03-05 14.02.33");
+    const auto taken = [&](const QString& name) { return QFile::exists(dir.filePath(name)); };
+    const QString first = TranscriptNaming::firstFreeName(stamp, "en", "zh", "Sync", taken);
+    EXPECT_EQ(first, QStringLiteral("Vantorel 2026-03-05 14.02.33 \u00B7 en\u2192zh \u00B7 Sync.md"));
+    for (const QString& expected : {QStringLiteral(" (2).md"), QStringLiteral(" (3).md")}) {
+        QFile(dir.filePath(TranscriptNaming::firstFreeName(stamp, "en", "zh", "Sync", taken))).open(QIODevice::WriteOnly);
+        EXPECT_TRUE(TranscriptNaming::firstFreeName(stamp, "en", "zh", "Sync", taken).endsWith(expected));
+    }
+}
+
+} // namespace

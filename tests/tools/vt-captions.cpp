@@ -5,6 +5,7 @@
 //   chunk: <source> => <translation>   a chunk's translation completed
 //   status: <text>                     the status line changed
 //   banner: <text>                     a banner appeared
+//   transcript: <path>                 the session's record, written at its end
 //
 //   vt-captions [--seconds N] [--target LANGUAGE] [--locale ID]
 //
@@ -12,14 +13,19 @@
 // in VANTOREL_SESSION_TOKEN for this run only (never stored). The settings are
 // the user's, read from a copy: options change nothing that is stored. The
 // service base is the built-in one, or the loopback server named by
-// VANTOREL_TEST_SERVICE_URL. Exits 0 after a session that ran and stopped,
-// 1 when it could not start, 2 for bad arguments.
+// VANTOREL_TEST_SERVICE_URL. The record goes to the records folder of the
+// settings (a session shorter than 30 s or with fewer than three spoken
+// chunks leaves none). Exits 0 after a session that ran and stopped, 1 when
+// it could not start, 2 for bad arguments.
 #include "foundation/L10n.h"
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
 #include "session/AppLanguagePreference.h"
 #include "session/CaptionState.h"
 #include "session/SessionTokenStore.h"
+#include "session/lifecycle/SessionCore.h"
+
+#include <qcoro/qcorotask.h>
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -70,6 +76,19 @@ void printLine(const QString& prefix, QString text)
     const QByteArray line = (prefix + text + QLatin1Char('\n')).toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);
+}
+
+// After the drain: waits for the final transcript (and the summary), names
+// the record when the end of the session wrote it, and ends the run.
+QCoro::Task<> endRun(CaptionState* state, int revisionAtStop, int exitCode)
+{
+    // The drain's end is announced before the stop's last step registers
+    // the final transcript: wait for the whole stop first.
+    co_await state->core().lifecycle().stopFinished();
+    co_await state->waitForPendingMeetingFinalization();
+    if (state->transcriptDiskRevision() > revisionAtStop && QFile::exists(state->transcriptPath()))
+        printLine(QStringLiteral("transcript: "), state->transcriptPath());
+    QCoreApplication::exit(exitCode);
 }
 
 } // namespace
@@ -141,15 +160,30 @@ int main(int argc, char** argv)
     });
 
     int exitCode = 0;
+    int revisionAtStop = 0;
+    bool ending = false;
+    bool ended = false;
+    QCoro::Task<> end;
+    const auto endOnce = [&] {
+        if (ended)
+            return;
+        ended = true;
+        end = endRun(&state, revisionAtStop, exitCode);
+    };
     const auto finish = [&] {
-        // Quits once the stop has drained the engine's last words.
+        // Ends once the stop has drained the engine's last words and the
+        // record of the session is written.
+        if (ending)
+            return;
+        ending = true;
+        revisionAtStop = state.transcriptDiskRevision();
         if (!state.drainingTranscription()) {
-            QCoreApplication::exit(exitCode);
+            endOnce();
             return;
         }
         QObject::connect(&state, &CaptionState::drainingTranscriptionChanged, &state, [&] {
             if (!state.drainingTranscription())
-                QCoreApplication::exit(exitCode);
+                endOnce();
         });
     };
     // A session that ends by itself (a failed start, a lost sound server) ends the run.

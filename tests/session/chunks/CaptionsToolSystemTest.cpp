@@ -1,6 +1,7 @@
 // The whole caption flow without a window: flite speech played into a private
 // PulseAudio null sink, the real tap and engine in vt-captions, translations
-// streamed slowly by the loopback stub service.
+// streamed slowly by the loopback stub service, and the meeting record the
+// session leaves in the records folder.
 #include "support/FliteSpeech.h"
 #include "support/PulseServer.h"
 #include "support/StubServer.h"
@@ -8,6 +9,8 @@
 #include "support/ToolPath.h"
 #include "support/WaitUntil.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -86,8 +89,8 @@ TEST_F(CaptionsToolSystemTest, SpokenWordsBecomeChunksWithTheServicesTranslation
                     .delay(300ms)
                     .event(StubServer::chatChunk(QStringLiteral("译文"), QStringLiteral("stop")))
                     .done());
-    startTool(40);
-    const QStringList sentences = FliteSpeech::meetingSentences().mid(0, 2);
+    startTool(45);
+    const QStringList sentences = FliteSpeech::meetingSentences().mid(0, 3);
     speak(sentences);
     EXPECT_EQ(waitForExit(), 0) << lines.join(u'\n').toStdString();
 
@@ -108,6 +111,26 @@ TEST_F(CaptionsToolSystemTest, SpokenWordsBecomeChunksWithTheServicesTranslation
     EXPECT_FALSE(stub.requests(QStringLiteral("/translate")).empty());
     EXPECT_EQ(stub.requests(QStringLiteral("/translate")).front().headers.value(QStringLiteral("authorization")),
               QStringLiteral("Bearer tok-captions"));
+
+    // The record the tool names, in the records folder, with the spoken
+    // words and their translations in it.
+    const QStringList named = lines.filter(QRegularExpression(QStringLiteral("^transcript: ")));
+    ASSERT_EQ(named.size(), 1) << lines.join(u'\n').toStdString();
+    const QString path = named.first().mid(12);
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(tempHome.documents()).filePath(QStringLiteral("Vantorel")));
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("Vantorel "))) << path.toStdString();
+    QFile record(path);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QString text = QString::fromUtf8(record.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("# 会议字幕记录\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("会议 译文")) || text.contains(QStringLiteral("会议译文")));
+    const QStringList written = FliteSpeech::words(QString(text).replace(u'\n', u' ').replace(u'`', u' '));
+    qsizetype inRecord = 0;
+    for (const QString& word : spoken)
+        inRecord += written.contains(word) ? 1 : 0;
+    EXPECT_GE(inRecord * 10, spoken.size() * 6) << text.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("status: 已停止 · 记录已存 ") + QFileInfo(path).fileName()))
+        << lines.join(u'\n').toStdString();
 }
 
 TEST_F(CaptionsToolSystemTest, AFailingServicePrintsTheRetryBannerAndTheToolExitsCleanly)

@@ -120,7 +120,7 @@ bool SystemAudioTap::containsSound(const AudioBufferList& buffers)
     return false;
 }
 
-SystemAudioTap::PermissionEvidence SystemAudioTap::probePermissionBlocking()
+SystemAudioTap::PermissionProbe SystemAudioTap::probePermissionBlocking()
 {
     std::mutex mutex;
     std::condition_variable heard;
@@ -140,9 +140,12 @@ SystemAudioTap::PermissionEvidence SystemAudioTap::probePermissionBlocking()
             },
             false, startTimeout);
         capture->goLive(nullptr, nullptr);
+    } catch (const AudioTapError& e) {
+        qCInfo(lcAudioTap) << "probe could not start:" << e.what();
+        return {PermissionEvidence::failed, e.localizedDescription()};
     } catch (const std::exception& e) {
         qCInfo(lcAudioTap) << "probe could not start:" << e.what();
-        return PermissionEvidence::failed;
+        return {PermissionEvidence::failed, QString::fromUtf8(e.what())};
     }
     bool verified;
     {
@@ -150,10 +153,16 @@ SystemAudioTap::PermissionEvidence SystemAudioTap::probePermissionBlocking()
         verified = heard.wait_for(guard, probeWait, [&] { return sound; });
     }
     capture.reset();
-    return verified ? PermissionEvidence::verified : PermissionEvidence::unconfirmed;
+    return {verified ? PermissionEvidence::verified : PermissionEvidence::unconfirmed, QString()};
 }
 
 QCoro::Task<SystemAudioTap::PermissionEvidence> SystemAudioTap::probePermission()
+{
+    const PermissionProbe probe = co_await probePermissionWithReason();
+    co_return probe.evidence;
+}
+
+QCoro::Task<SystemAudioTap::PermissionProbe> SystemAudioTap::probePermissionWithReason()
 {
     return runOnWorker(&SystemAudioTap::probePermissionBlocking);
 }

@@ -86,17 +86,26 @@ public:
     // more arrives) until the owner calls stop().
     std::function<void(const QString& text)> onInterrupted;
 
+    // What a probe found; `reason` says why capture could not start (the
+    // finished, translated text of the AudioTapError) and is empty otherwise.
+    struct PermissionProbe {
+        PermissionEvidence evidence = PermissionEvidence::failed;
+        QString reason;
+    };
+
     // Tries a throw-away capture on a worker thread: verified as soon as a
     // sound arrives, unconfirmed after probeWait of silence, failed when
     // capture cannot start. Never blocks the caller's thread.
     static QCoro::Task<PermissionEvidence> probePermission();
+    // The same probe, with the reason of a failure.
+    static QCoro::Task<PermissionProbe> probePermissionWithReason();
 
     // Whether any buffer holds a finite float sample of magnitude above 1e-6,
     // reading every buffer as 32-bit floats.
     static bool containsSound(const AudioBufferList& buffers);
 
 private:
-    static PermissionEvidence probePermissionBlocking();
+    static PermissionProbe probePermissionBlocking();
     void goLive(std::shared_ptr<MonitorCapture> capture, quint64 run);
 
     const bool m_watchesDevice;

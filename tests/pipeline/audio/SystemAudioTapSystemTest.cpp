@@ -383,6 +383,10 @@ TEST_F(AudioCaptureSystemTest, ProbeFailsWithoutAServerAndStartSaysWhy)
 {
     pulse.stop(); // the environment still points at its socket, now gone
     EXPECT_EQ(runTask(SystemAudioTap::probePermission()), SystemAudioTap::PermissionEvidence::failed);
+    const SystemAudioTap::PermissionProbe probe = runTask(SystemAudioTap::probePermissionWithReason());
+    EXPECT_EQ(probe.evidence, SystemAudioTap::PermissionEvidence::failed);
+    EXPECT_EQ(probe.reason,
+              QStringLiteral("无法连接声音服务器（PulseAudio 或 PipeWire）：") + describe(PA_ERR_CONNECTIONREFUSED));
 
     Capture capture;
     SystemAudioTap tap;

@@ -76,7 +76,8 @@ TEST(CaptionFeedViewTest, BannersShowTheirSymbolTextAndOneLookedUpAction)
     banner->actionButton()->click();
     ASSERT_EQ(action.count(), 1);
     EXPECT_EQ(action[0][0].value<CaptionBanner::Action>(), CaptionBanner::Action::retry);
-    EXPECT_TRUE(error.session.state().errorBanner().has_value()); // the action leaves the banner to the session
+    // The action went to the session, whose retry clears the banner and tries again.
+    EXPECT_FALSE(error.session.state().errorBanner().has_value());
 }
 
 TEST(CaptionFeedViewTest, BannerStandsAbovePausedBannerAndClosingItLeavesThePause)
@@ -105,6 +106,7 @@ TEST(CaptionFeedViewTest, BannerStandsAbovePausedBannerAndClosingItLeavesThePaus
     QSignalSpy resume(&feed.view, &CaptionFeedView::resumeRequested);
     paused->actionButton()->click();
     EXPECT_EQ(resume.count(), 1);
+    EXPECT_TRUE(feed.session.state().resuming() || !feed.session.state().paused()); // the session resumes
 }
 
 TEST(CaptionFeedViewTest, RevealCheckFollowsContentChangesOnly)

@@ -2,13 +2,16 @@
 // dark appearance, on a chosen surface.
 //
 //   vt-caption-preview --state FILE.json [--surface window|compact|island]
-//                      [--appearance light|dark|both] [--width N] [--png OUT]
+//                      [--appearance light|dark|both] [--width N] [--settings-open]
+//                      [--png OUT]
 //
 // FILE.json is a session script (see tests/support/ScriptedSession.h: chunks,
 // pending and draft text, banner, state, level, status, and under
 // "preferences" the display and font settings and the UI language), plus these
 // flags: "silentTooLong", "audioStalled", "islandExpanded" (island surface;
-// false shows the idle pill), "mode" ("meeting" or "video"). With --png the
+// false shows the idle pill), "mode" ("meeting" or "video"). --settings-open
+// shows the toolbar with the caption settings card open below its settings
+// button (the picture grows to hold the card). With --png the
 // picture is written and the program exits (offscreen, no display needed);
 // without it a window shows the feed live. Exit 2 for bad arguments or a state
 // file that cannot be read.
@@ -16,13 +19,18 @@
 #include "foundation/ui/VTColor.h"
 #include "session/CaptionState.h"
 #include "support/ScriptedSession.h"
+#include "surfaces/controls/CaptionSettingsPopover.h"
+#include "surfaces/controls/IslandSettingsCard.h"
+#include "surfaces/feed/CaptionFeedToolbar.h"
 #include "surfaces/feed/CaptionFeedView.h"
+#include "surfaces/feed/CaptionSymbolButton.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QPainterPath>
@@ -33,13 +41,14 @@
 namespace {
 
 // What sits behind the caption surface: a neutral desktop, and for the titled
-// panel and the island their own background.
+// panel and the island their own background behind the feed.
 class Backdrop : public QWidget {
 public:
     Backdrop(QString surface, double opacity, QWidget* parent)
         : QWidget(parent), m_surface(std::move(surface)), m_opacity(opacity)
     {
     }
+    void setFeed(QWidget* feed) { m_feed = feed; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -48,7 +57,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const bool dark = VTAppearance::of(this) == VTAppearanceMode::Dark;
         painter.fillRect(rect(), dark ? QColor(0x2b, 0x30, 0x3a) : QColor(0xc9, 0xd3, 0xdf));
-        const QRectF panel = QRectF(rect()).adjusted(16, 16, -16, -16);
+        const QRectF panel = m_feed ? QRectF(m_feed->geometry()) : QRectF(rect()).adjusted(16, 16, -16, -16);
         if (m_surface == QLatin1String("window")) {
             QColor fill = VTColor::notchBackground().resolve(this);
             fill.setAlphaF(fill.alphaF() * m_opacity);
@@ -65,6 +74,7 @@ protected:
 private:
     QString m_surface;
     double m_opacity;
+    QWidget* m_feed = nullptr;
 };
 
 std::optional<QJsonObject> readScript(const QString& path)
@@ -105,6 +115,8 @@ int main(int argc, char** argv)
                       QStringLiteral("MODE"), QStringLiteral("both")});
     parser.addOption({QStringLiteral("width"), QStringLiteral("Width of the surface (default 780, island 560)."),
                       QStringLiteral("N")});
+    parser.addOption({QStringLiteral("settings-open"),
+                      QStringLiteral("Show the toolbar with the caption settings card open.")});
     parser.addOption({QStringLiteral("png"), QStringLiteral("Write the picture to OUT and exit."),
                       QStringLiteral("OUT")});
     parser.process(app);
@@ -152,6 +164,7 @@ int main(int argc, char** argv)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     const bool idlePill = surface == QLatin1String("island") && !islandOpen;
+    const bool settingsOpen = parser.isSet(QStringLiteral("settings-open")) && !idlePill;
     const int height = idlePill ? 36 : surface == QLatin1String("compact") ? 200 : surface == QLatin1String("island") ? 180 : 320;
     const int paneWidth = idlePill ? 200 : width;
     for (const VTAppearanceMode mode : {VTAppearanceMode::Light, VTAppearanceMode::Dark}) {
@@ -166,27 +179,50 @@ int main(int argc, char** argv)
             s.setEffectiveMode(EffectiveMode::video);
 
         auto* backdrop = new Backdrop(surface, s.captionOpacity(), &window);
-        backdrop->setFixedSize(paneWidth + 32, height + 32);
+        // Room below the captions for the open card.
+        const int cardRoom = settingsOpen ? IslandSettingsCard(s).sizeHint().height() + 40 : 0;
+        backdrop->setFixedSize(paneWidth + 32, height + 32 + cardRoom);
         VTAppearance::force(backdrop, mode);
         auto* inner = new QVBoxLayout(backdrop);
         inner->setContentsMargins(16, 16, 16, 16);
         const bool hosted = surface == QLatin1String("island") && islandOpen;
         auto* feed = new CaptionFeedView(s, hosted, 15, backdrop);
+        feed->setFixedHeight(height);
         inner->addWidget(feed);
+        inner->addStretch(1);
+        backdrop->setFeed(feed);
         row->addWidget(backdrop);
         sessions.push_back(std::move(session));
     }
     window.show();
+    QApplication::processEvents();
+    for (CaptionFeedView* feed : window.findChildren<CaptionFeedView*>()) {
+        feed->finishTransitions();
+        if (settingsOpen)
+            feed->setShowSettings(true);
+    }
     if (png.isEmpty())
         return app.exec();
 
-    QApplication::processEvents();
-    for (CaptionFeedView* feed : window.findChildren<CaptionFeedView*>())
-        feed->finishTransitions();
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus(); // a still picture shows no focus ring
     QApplication::processEvents();
-    if (!window.grab().save(png, "PNG")) {
+    QImage picture = window.grab().toImage();
+    if (settingsOpen) {
+        // The card is a window of its own: placed under its button within the picture.
+        QPainter painter(&picture);
+        for (CaptionFeedView* feed : window.findChildren<CaptionFeedView*>()) {
+            CaptionSettingsPopover* popover = feed->toolbar()->popover();
+            QWidget* button = feed->toolbar()->button(CaptionFeedToolbar::Action::settings);
+            if (!popover)
+                continue;
+            popover->arrange(QRectF(button->mapTo(&window, QPoint(0, 0)), QSizeF(button->size())),
+                             QRectF(window.rect()));
+            QApplication::processEvents();
+            painter.drawPixmap(popover->placedFrame().topLeft(), popover->grab());
+        }
+    }
+    if (!picture.save(png, "PNG")) {
         qCritical("cannot write %s", qPrintable(png));
         return 1;
     }

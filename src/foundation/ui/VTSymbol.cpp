@@ -21,8 +21,9 @@ const QHash<QString, QString>& names()
         {QStringLiteral("pause.fill"), QStringLiteral("media-playback-pause-symbolic")},
         {QStringLiteral("stop.fill"), QStringLiteral("media-playback-stop-symbolic")},
         {QStringLiteral("gearshape"), QStringLiteral("emblem-system-symbolic")},
-        {QStringLiteral("rectangle.expand.vertical"), QStringLiteral("view-fullscreen-symbolic")},
-        {QStringLiteral("rectangle.compress.vertical"), QStringLiteral("view-restore-symbolic")},
+        // No freedesktop icon shows a row growing or shrinking in height: always the glyph below.
+        {QStringLiteral("rectangle.expand.vertical"), QString()},
+        {QStringLiteral("rectangle.compress.vertical"), QString()},
     };
     return table;
 }
@@ -143,7 +144,7 @@ void paint(QPainter& painter, const QString& symbol, const QRectF& rect, const Q
     {
         QPainter p(&mask);
         const QString themed = freedesktopName(symbol);
-        if (QIcon::hasThemeIcon(themed))
+        if (!themed.isEmpty() && QIcon::hasThemeIcon(themed))
             QIcon::fromTheme(themed).paint(&p, QRect(0, 0, pixels, pixels));
         else if (!VTSymbolPageGlyphs::draw(p, symbol, pixels))
             drawGlyph(p, symbol, pixels);

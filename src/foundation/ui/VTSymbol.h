@@ -9,7 +9,8 @@
 class QPainter;
 
 namespace VTSymbol {
-// The freedesktop icon name for a design name; empty for an unknown one.
+// The freedesktop icon name for a design name; empty for an unknown one and
+// for a symbol that is always drawn here.
 QString freedesktopName(const QString& symbol);
 // Whether `symbol` can be drawn (a glyph exists for it).
 bool isKnown(const QString& symbol);

@@ -25,7 +25,8 @@ CaptionSettingsPopover::CaptionSettingsPopover(CaptionState& state, QWidget* par
 void CaptionSettingsPopover::arrange(const QRectF& anchor, const QRectF& available)
 {
     layout()->activate();
-    const QSize body = m_card->sizeHint().expandedTo(m_card->minimumSizeHint());
+    // The card's own fixed width bounds its hint.
+    const QSize body = m_card->sizeHint().expandedTo(m_card->minimumSize()).boundedTo(m_card->maximumSize());
     m_placement = PopoverPlacement::place(anchor, QSizeF(body), available, m_shape);
     const int arrow = qRound(m_shape.arrowHeight);
     layout()->setContentsMargins(0, m_placement.above ? 0 : arrow, 0, m_placement.above ? arrow : 0);

@@ -25,6 +25,8 @@ public:
     // Sizes and places the popover for an anchor rectangle and an available
     // area (global coordinates) without showing it.
     void arrange(const QRectF& anchor, const QRectF& available);
+    // The frame arrange() asked for (the window system may still move the window).
+    QRectF placedFrame() const { return m_placement.frame; }
     bool pointsUp() const { return !m_placement.above; }
     double arrowX() const { return m_placement.arrowX; }
 

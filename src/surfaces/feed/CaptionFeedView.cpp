@@ -76,6 +76,7 @@ CaptionFeedView::CaptionFeedView(CaptionState& state, bool hostedInNotch, qreal 
     banners->setContentsMargins(0, 0, 0, 0);
     banners->setSpacing(0);
     column->addWidget(m_bannerHolder);
+    m_bannerHolder->installEventFilter(this);
     m_slab = new CaptionSlabView(
         [this](double size, QFont::Weight weight) {
             // Caption sizes are device-independent pixels, as every size of the design system.
@@ -90,6 +91,10 @@ CaptionFeedView::CaptionFeedView(CaptionState& state, bool hostedInNotch, qreal 
     m_toolbarSlot = new QWidget(this);
     auto* toolbarRow = new QHBoxLayout(m_toolbarSlot);
     toolbarRow->setContentsMargins(0, 0, 0, 0);
+    m_toolbar = new CaptionFeedToolbar(m_state, m_toolbarSlot);
+    toolbarRow->addWidget(m_toolbar);
+    connect(m_toolbar, &CaptionFeedToolbar::settingsPressed, this, [this] { setShowSettings(!m_showSettings); });
+    connect(m_toolbar, &CaptionFeedToolbar::settingsDismissed, this, [this] { setShowSettings(false); });
     auto* toolbarFade = new QGraphicsOpacityEffect(m_toolbarSlot);
     m_toolbarSlot->setGraphicsEffect(toolbarFade);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -99,6 +104,11 @@ CaptionFeedView::CaptionFeedView(CaptionState& state, bool hostedInNotch, qreal 
             refreshToolbar();
         }
     });
+
+    // The banners' buttons act on the session, whichever surface hosts the feed.
+    connect(this, &CaptionFeedView::bannerActionRequested, this,
+            [this](CaptionBanner::Action action) { m_state.performBanner(action); });
+    connect(this, &CaptionFeedView::resumeRequested, this, [this] { m_state.resume(); });
 
     retranslate();
     connectState();
@@ -351,10 +361,9 @@ bool CaptionFeedView::toolbarActive() const
     return toolbarPresent() && CaptionFeedLayout::toolbarActive(m_hovering, m_showSettings, m_toolbarFocused);
 }
 
-void CaptionFeedView::setToolbar(QWidget* toolbar)
+std::optional<CaptionFeedView::ToolbarAction> CaptionFeedView::toolbarFocus() const
 {
-    m_toolbarSlot->layout()->addWidget(toolbar);
-    refreshToolbar();
+    return m_toolbar->focusedAction();
 }
 
 void CaptionFeedView::setHovering(bool hovering)
@@ -371,6 +380,7 @@ void CaptionFeedView::setShowSettings(bool open)
         return;
     m_showSettings = open;
     m_state.setIslandSettingsOpen(open);
+    m_toolbar->setSettingsOpen(open);
     refreshToolbar();
 }
 
@@ -398,8 +408,18 @@ void CaptionFeedView::layOutChildren()
 {
     m_idle->setGeometry(rect());
     m_content->setGeometry(rect().translated(0, qRound(m_contentOffset)));
+    // Top-trailing, below any banner, so the banners' own buttons stay within reach.
     const QSize slot = m_toolbarSlot->sizeHint();
-    m_toolbarSlot->setGeometry(width() - slot.width(), 0, slot.width(), slot.height());
+    const int top = m_content->isVisible() ? m_content->y() + m_bannerHolder->height() : 0;
+    m_toolbarSlot->setGeometry(width() - slot.width(), std::max(0, top), slot.width(), slot.height());
+}
+
+bool CaptionFeedView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Banners slide in and out: the toolbar follows their lower edge.
+    if (watched == m_bannerHolder && event->type() == QEvent::Resize)
+        layOutChildren();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CaptionFeedView::paintEvent(QPaintEvent*)
@@ -434,6 +454,7 @@ void CaptionFeedView::hideEvent(QHideEvent* event)
     // A feed that goes away never keeps the island pinned open by its settings card.
     m_showSettings = false;
     m_state.setIslandSettingsOpen(false);
+    m_toolbar->setSettingsOpen(false);
     refreshToolbar();
 }
 

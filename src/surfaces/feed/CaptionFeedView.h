@@ -2,15 +2,18 @@
 // The one caption view of every surface: an error or information banner, the
 // paused banner and the caption slab, top to bottom; in island mode while the
 // island is collapsed (and not hosted in it), the idle pill instead. A slot at
-// the top-trailing corner holds the toolbar, shown only while the pointer is
-// over the feed, the settings card is open or a toolbar control has focus.
+// the top-trailing corner (below the banners, whose buttons it would cover)
+// holds the toolbar, shown only while the pointer is over the feed, the
+// settings card is open or a toolbar control has focus.
 //
 // It reads the session object (which must outlive it) through its change
-// signals only, and asks the surfaces for a reveal check or an appearance
-// change through its own signals.
+// signals only, acts on it from the toolbar and the banners' buttons, and asks
+// the surfaces for a reveal check or an appearance change through its own
+// signals.
 // Main thread.
 #include "session/records/CaptionBanner.h"
 #include "surfaces/feed/CaptionBannerBar.h"
+#include "surfaces/feed/CaptionFeedToolbar.h"
 #include "surfaces/feed/CaptionRowModel.h"
 #include "surfaces/rules/CaptionFeedLayout.h"
 
@@ -47,13 +50,17 @@ public:
     QWidget* content() const { return m_content; }
     bool showsIdle() const;
 
-    // The toolbar's place; the toolbar's buttons are put in it with setToolbar().
+    // The toolbar (pause, stop, compact, settings) in its slot at the top-trailing corner.
+    using ToolbarAction = CaptionFeedToolbar::Action;
     QWidget* toolbarSlot() const { return m_toolbarSlot; }
-    void setToolbar(QWidget* toolbar);
+    CaptionFeedToolbar* toolbar() const { return m_toolbar; }
+    // Which toolbar button has the keyboard focus; while one has, the toolbar stays shown.
+    std::optional<ToolbarAction> toolbarFocus() const;
     bool toolbarPresent() const;
     bool toolbarActive() const;
     bool hovering() const { return m_hovering; }
     void setHovering(bool hovering);
+    // The settings card: open or closed, mirrored into the session's islandSettingsOpen.
     bool showSettings() const { return m_showSettings; }
     void setShowSettings(bool open);
 
@@ -75,7 +82,8 @@ Q_SIGNALS:
     void revealCheckWanted();
     // After a change of the UI language (never for the initial value).
     void appearanceWanted();
-    // The banner's action button and the paused banner's button.
+    // The banner's action button and the paused banner's button (the feed
+    // itself then calls the session's performBanner() and resume()).
     void bannerActionRequested(CaptionBanner::Action action);
     void resumeRequested();
 
@@ -87,6 +95,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void connectState();
@@ -110,6 +119,7 @@ private:
     CaptionSlabView* m_slab = nullptr;
     CaptionIdleView* m_idle = nullptr;
     QWidget* m_toolbarSlot = nullptr;
+    CaptionFeedToolbar* m_toolbar = nullptr;
     QGraphicsOpacityEffect* m_contentFade = nullptr;
     QVariantAnimation* m_contentEntry = nullptr;
     double m_contentOffset = 0;

@@ -214,6 +214,8 @@ void PermissionRow::refresh()
     const bool asks = m_status == PermissionStatus::unknown;
     const bool explains = permissionOffersHelp(m_status);
     m_action->setText(L10n::tr(asks ? QStringLiteral("允许") : QStringLiteral("查看说明")));
+    // The explanation is the way forward, so it stands out from the row.
+    m_action->setButtonStyle(asks ? VTButton::Style::Quiet : VTButton::Style::Filled);
     m_action->setVisible(asks || explains);
     m_action->setEnabled(!(asks && m_busy));
     m_prompted->setVisible(m_status == PermissionStatus::prompted);

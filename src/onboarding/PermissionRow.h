@@ -4,7 +4,7 @@
 //   unknown                         "允许" (disabled while the row is busy)
 //   prompted                        a spinner and "未允许"
 //   granted                         "已允许" with a check mark
-//   denied, needsSettings, unconfirmed  "查看说明" (never disabled)
+//   denied, needsSettings, unconfirmed  "查看说明", filled (never disabled)
 // The two buttons are one control named "vt-permission-action-<id>"; it emits
 // actionTriggered(). Assistive technologies read the row as one group named
 // "title：status line".

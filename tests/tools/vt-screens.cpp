@@ -7,7 +7,8 @@
 //
 // Pages are the main window's sections by id (captions, history, glossary,
 // languages, settings, help) and "small-views", a sheet of the shared small
-// views and the first-run tiles. States are the scripts in
+// views and the first-run tiles, and the first-run pages ("onboarding-3":
+// tests/tools/screens/OnboardingScreens.h). States are the scripts in
 // tests/support/sessions/. Everything runs in a temporary private home, and
 // the records folder is a temporary one with sample records and summaries
 // unless --records names one. With --png the picture is written and the
@@ -21,6 +22,7 @@
 #include "onboarding/LanguageChoiceTile.h"
 #include "onboarding/OnboardingWelcome.h"
 #include "onboarding/SignInTile.h"
+#include "tools/screens/OnboardingScreens.h"
 #include "session/AppLanguagePreference.h"
 #include "summaries/model/MeetingSummaryDocument.h"
 #include "summaries/model/SummaryJSON.h"
@@ -53,6 +55,7 @@ QStringList pageIds()
     for (const MainSection section : allMainSections)
         ids.append(mainSectionId(section));
     ids.append(smallViews);
+    ids.append(onboarding_screens::ids());
     return ids;
 }
 
@@ -133,6 +136,8 @@ QWidget* pane(const QString& page, CaptionState& state, VTAppearanceMode mode)
     QWidget* widget = nullptr;
     if (page == smallViews) {
         widget = smallViewsSheet();
+    } else if (QWidget* onboarding = onboarding_screens::sheet(page)) {
+        widget = onboarding;
     } else {
         auto* view = new MainWindowView(state);
         view->setFixedSize(960, 620);

@@ -72,6 +72,7 @@ int main(int argc, char** argv)
 
     // 3. The application.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationVersion(QStringLiteral(VANTOREL_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("vantorel"));
     QApplication::setWindowIcon(BrandIcons::appImage());
     if (!DesktopEntry::install(executablePath()))

@@ -2,6 +2,7 @@
 
 #include "mainwindow/PlaceholderPage.h"
 #include "mainwindow/glossary/GlossaryPage.h"
+#include "mainwindow/settings/SettingsPane.h"
 
 namespace MainPages {
 
@@ -10,10 +11,11 @@ QWidget* build(MainSection section, CaptionState& state)
     switch (section) {
     case MainSection::glossary:
         return new GlossaryPage(state);
+    case MainSection::settings:
+        return new SettingsPane(state);
     case MainSection::captions:
     case MainSection::history:
     case MainSection::languages:
-    case MainSection::settings:
     case MainSection::help:
         break;
     }

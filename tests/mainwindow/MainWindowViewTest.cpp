@@ -5,6 +5,7 @@
 #include "mainwindow/PlaceholderPage.h"
 #include "mainwindow/common/KeyboardPage.h"
 #include "mainwindow/glossary/GlossaryPage.h"
+#include "mainwindow/settings/SettingsPane.h"
 #include "mainwindow/sidebar/SidebarNavigation.h"
 #include "mainwindow/sidebar/SidebarRow.h"
 
@@ -55,10 +56,7 @@ TEST(MainWindowViewTest, WritingTheSessionsSectionTurnsTheWindowToThatPage)
     EXPECT_EQ(open.view().pageTitle()->text(), QStringLiteral("设置"));
     EXPECT_EQ(highlightedRows(*open.view().navigation()), QList<MainSection>{MainSection::settings});
     EXPECT_EQ(open.view().page()->objectName(), QStringLiteral("vt-page-main-settings"));
-    // Pages later work fills in show nothing yet under their title.
-    auto* placeholder = qobject_cast<PlaceholderPage*>(open.view().page()->content());
-    ASSERT_NE(placeholder, nullptr);
-    EXPECT_EQ(placeholder->section(), MainSection::settings);
+    EXPECT_NE(qobject_cast<SettingsPane*>(open.view().page()->content()), nullptr);
 
     open.state().setMainSection(MainSection::glossary);
     EXPECT_NE(qobject_cast<GlossaryPage*>(open.view().page()->content()), nullptr);

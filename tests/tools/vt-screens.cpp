@@ -28,6 +28,7 @@
 #include "summaries/model/SummaryJSON.h"
 #include "support/ScriptedSession.h"
 #include "support/TempHome.h"
+#include "tools/screens/SettingsScreens.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -246,6 +247,7 @@ int main(int argc, char** argv)
     }
 
     std::unique_ptr<ScriptedSession> session;
+    QJsonObject settingsScene;
     try {
         QFile file(ScriptedSession::samplePath(stateName));
         file.open(QIODevice::ReadOnly);
@@ -253,6 +255,7 @@ int main(int argc, char** argv)
         QJsonObject preferences = script.value(QStringLiteral("preferences")).toObject();
         preferences.insert(QStringLiteral("transcriptDir"), records);
         script.insert(QStringLiteral("preferences"), preferences);
+        settingsScene = script.value(QStringLiteral("settingsPage")).toObject();
         session = std::make_unique<ScriptedSession>(script);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
@@ -271,6 +274,8 @@ int main(int argc, char** argv)
             row->addWidget(pane(page, session->state(), mode));
     }
     window.show();
+    QApplication::processEvents();
+    settings_screens::apply(settingsScene, window, session->state(), records, home);
     if (!toPng)
         return app.exec();
     QApplication::processEvents();
@@ -278,7 +283,9 @@ int main(int argc, char** argv)
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus();
     QApplication::processEvents();
-    if (!window.grab().save(png, "PNG")) {
+    QImage picture = window.grab().toImage();
+    settings_screens::paintAlerts(picture, window);
+    if (!picture.save(png, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(png));
         return 1;
     }

@@ -15,6 +15,7 @@ const QHash<QString, QString>& names()
         {QStringLiteral("globe"), QStringLiteral("preferences-desktop-locale-symbolic")},
         {QStringLiteral("questionmark.circle"), QStringLiteral("help-about-symbolic")},
         {QStringLiteral("envelope"), QStringLiteral("mail-unread-symbolic")},
+        {QStringLiteral("person.crop.circle"), QStringLiteral("avatar-default-symbolic")},
     };
     return table;
 }
@@ -82,6 +83,13 @@ bool draw(QPainter& p, const QString& symbol, double d)
         flap.lineTo(d * 0.5, d * 0.54);
         flap.lineTo(d * 0.9, d * 0.24);
         p.drawPath(flap);
+    } else if (symbol == QLatin1String("person.crop.circle")) {
+        p.drawEllipse(QRectF(d * 0.08, d * 0.08, d * 0.84, d * 0.84));
+        p.drawEllipse(QPointF(d * 0.5, d * 0.4), d * 0.14, d * 0.14);
+        QPainterPath shoulders;
+        shoulders.moveTo(d * 0.24, d * 0.8);
+        shoulders.cubicTo(d * 0.3, d * 0.6, d * 0.7, d * 0.6, d * 0.76, d * 0.8);
+        p.drawPath(shoulders);
     }
     return true;
 }

@@ -5,40 +5,18 @@
 #include "foundation/ui/VTEditorTabNavigation.h"
 #include "foundation/ui/VTFocusRing.h"
 #include "foundation/ui/VTLabel.h"
+#include "mainwindow/common/OutlinedEditorFrame.h"
 #include "mainwindow/glossary/GlossaryCount.h"
 #include "session/CaptionState.h"
 
 #include <QEvent>
 #include <QFontDatabase>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int editorRadius = 6;
 
-// The editor's frame: a 1 px outline in textTertiary at 30 %, radius 6.
-class EditorFrame : public QWidget {
-public:
-    explicit EditorFrame(QWidget* editor)
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(1, 1, 1, 1);
-        layout->addWidget(editor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor outline = VTColor::textTertiary().resolve(this);
-        outline.setAlphaF(outline.alphaF() * 0.3f);
-        painter.setPen(QPen(outline, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), editorRadius, editorRadius);
-    }
-};
 } // namespace
 
 GlossaryPage::GlossaryPage(CaptionState& state, QWidget* parent)
@@ -70,7 +48,7 @@ GlossaryPage::GlossaryPage(CaptionState& state, QWidget* parent)
     m_editor->setAccessibleDescription(m_help->text());
     m_editor->viewport()->setAutoFillBackground(false);
     new VTEditorTabNavigation(m_editor);
-    auto* frame = new EditorFrame(m_editor);
+    auto* frame = new OutlinedEditorFrame(m_editor, editorRadius);
     VTFocusRing::attach(m_editor, editorRadius);
     column->addWidget(frame, 1);
 

@@ -1,0 +1,84 @@
+#pragma once
+// The settings page's scenes for vt-screens. Header-only: every .cpp in
+// tests/tools is a program of its own.
+//
+// A state script may carry "settingsPage" with what no session holds:
+//   "launchAtLoginFails": true   the login item cannot be changed (its alert opens)
+//   "changeFolder": "NAME"       the records folder is changed to NAME beside it
+//   "scrollTo": "bottom"         the form is scrolled to its end
+#include "foundation/ui/VTNativeSwitch.h"
+#include "mainwindow/settings/GeneralSettingsSection.h"
+#include "mainwindow/settings/SettingsPane.h"
+#include "platform/SettingsStore.h"
+#include "session/CaptionState.h"
+#include "support/TempHome.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace settings_screens {
+
+// The settings page's own state, which no session holds ("settingsPage" in a
+// state script): a login item that cannot be changed (its alert opens), a
+// records folder changed while captions run, and the form scrolled down.
+inline void apply(const QJsonObject& scene, QWidget& window, CaptionState& state, const QString& records,
+                  const TempHome& home)
+{
+    if (scene.value(QStringLiteral("launchAtLoginFails")).toBool()) {
+        QFile blocker(home.configHome() + QStringLiteral("/autostart")); // a file where the folder belongs
+        blocker.open(QIODevice::WriteOnly);
+    }
+    const QString folder = scene.value(QStringLiteral("changeFolder")).toString();
+    for (SettingsPane* pane : window.findChildren<SettingsPane*>()) {
+        if (scene.value(QStringLiteral("launchAtLoginFails")).toBool())
+            pane->general()->launchSwitch()->accessibilityPress();
+        if (!folder.isEmpty()) {
+            // Every pane changes from the sample folder, as if it were the only one.
+            state.settings().setValue(QStringLiteral("transcriptDir"), records);
+            const QString chosen = QDir(records).filePath(folder);
+            QDir().mkpath(chosen);
+            pane->chooseTranscriptDir();
+            if (QFileDialog* dialog = pane->general()->folderDialog()) {
+                dialog->selectFile(chosen);
+                static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides its accept()
+            }
+        }
+    }
+    if (scene.value(QStringLiteral("scrollTo")).toString() == QLatin1String("bottom")) {
+        QApplication::processEvents();
+        for (SettingsPane* pane : window.findChildren<SettingsPane*>()) {
+            QScrollBar* bar = pane->scrollArea()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+        }
+    }
+}
+
+// Alerts open over a pane are windows of their own: drawn onto the picture,
+// centred near the top of the pane they belong to.
+inline void paintAlerts(QImage& picture, QWidget& window)
+{
+    QPainter painter(&picture);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(top);
+        if (!box || !box->isVisible() || !box->parentWidget() || box->parentWidget()->window() != &window)
+            continue;
+        QWidget* column = box->parentWidget();
+        while (column->parentWidget() && column->parentWidget() != &window)
+            column = column->parentWidget();
+        const QPixmap shot = box->grab();
+        const QRect area(column->mapTo(&window, QPoint(0, 0)), column->size());
+        const QPoint at(area.center().x() - shot.width() / 2, area.top() + 96);
+        painter.fillRect(QRect(at, shot.size()).adjusted(-1, -1, 1, 1), QColor(0, 0, 0, 60));
+        painter.drawPixmap(at, shot);
+    }
+}
+
+} // namespace settings_screens

@@ -412,11 +412,12 @@ void CaptionPanelController::refreshIslandFrame()
 {
     if (!m_panel || !m_builtIsland || !m_panel->isVisible())
         return;
-    m_placing = true;
+    // Ours; a running reveal keeps its own flag until it ends.
+    const bool placing = std::exchange(m_placing, true);
     const QRectF frame = islandFrame(m_revealed);
     if (!frame.isEmpty())
         m_panel->setGeometry(toQt(frame));
-    m_placing = false;
+    m_placing = placing;
 }
 
 void CaptionPanelController::collapseThenHide()

@@ -1,12 +1,18 @@
 // The caption settings card over scripted sessions: its rows on each surface,
-// picks written through the session's setters, and stored values shown back.
+// picks written through the session's setters, stored values shown back, and
+// what a pick does to the notch-kit island (stand-in kit windows, fake clock).
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTSegmentedPicker.h"
 #include "platform/SettingsStore.h"
 #include "session/CaptionState.h"
+#include "session/ports/CaptionSurfaces.h"
+#include "support/FakeBrimwellWindow.h"
+#include "support/FakeScreenInfoSource.h"
 #include "support/ScriptedSession.h"
 #include "surfaces/controls/CaptionSizeLevelPicker.h"
 #include "surfaces/controls/IslandSettingsCard.h"
+#include "surfaces/island/IslandExpandedView.h"
+#include "surfaces/island/IslandNotchController.h"
 #include "surfaces/rules/PopoverPlacement.h"
 
 #include <QJsonDocument>
@@ -126,6 +132,80 @@ TEST(IslandSettingsCardTest, PicksGoThroughTheSessionAndStoredValuesShowBack)
     EXPECT_EQ(card.widthPicker()->level(), QStringLiteral("large"));
     EXPECT_EQ(card.fontFamilyPicker()->selection().toString(), QStringLiteral("serif"));
     EXPECT_EQ(session.surfaces().calls.count(QStringLiteral("applyWidthSelection")), 1);
+}
+
+// The session's island hook answered by the island controller alone.
+class IslandSurfaces final : public CaptionSurfaces {
+public:
+    explicit IslandSurfaces(IslandNotchController& island) : m_island(island) {}
+    void noteIslandActivity() override { m_island.noteActivity(); }
+
+private:
+    IslandNotchController& m_island;
+};
+
+// An open island on a 1920 x 1080 screen without a housing, showing one caption.
+struct OpenIsland {
+    explicit OpenIsland(const char* collapseLevel = "medium") : session(sessionOn("island"))
+    {
+        session.apply(QJsonDocument::fromJson(
+            R"({"chunks": [{"en": "Good morning.", "zh": "早上好。", "complete": true}]})").object());
+        session.state().setIslandCollapseLevel(QString::fromLatin1(collapseLevel));
+        screens.list = {FakeScreenInfoSource::plain("HDMI-1", QRectF(0, 0, 1920, 1080))};
+        BrimwellServices kit;
+        kit.windows = windows.factory();
+        island = std::make_unique<IslandNotchController>(session.state(), screens, session.clock(), kit);
+        QObject::connect(island.get(), &IslandNotchController::windowPolicyApplied,
+                         [this](QRectF frame) { frames.append(frame); });
+        session.state().setSurfaces(std::make_shared<IslandSurfaces>(*island));
+        island->setVisible(true);
+        island->sync(true);
+        session.clock().advance(1); // the kit's expand and the policy after it
+    }
+    ~OpenIsland() { session.state().setSurfaces(nullptr); }
+
+    ScriptedSession session;
+    FakeScreenInfoSource screens;
+    FakeBrimwellWindows windows;
+    std::unique_ptr<IslandNotchController> island;
+    QList<QRectF> frames;
+};
+
+TEST(IslandSettingsCardTest, LargeFontOnTheIslandGrowsItsWindowAtOnce)
+{
+    OpenIsland open;
+    CaptionState& s = open.session.state();
+    ASSERT_TRUE(open.island->expanded());
+    const double before = IslandExpandedView::contentHeight(s);
+    ASSERT_FALSE(open.frames.isEmpty());
+    EXPECT_DOUBLE_EQ(open.frames.last().height(), before + 23);
+    IslandSettingsCard card(s);
+    pick(card.fontSizePicker(), QStringLiteral("大"));
+    const double after = IslandExpandedView::contentHeight(s);
+    EXPECT_GT(after, before);
+    // No clock step: growth is applied at once.
+    EXPECT_DOUBLE_EQ(open.frames.last().height(), after + 23);
+}
+
+TEST(IslandSettingsCardTest, CollapseOffStartsNoTimer)
+{
+    struct Case {
+        const char* label;
+        std::optional<double> collapsesAfter;
+    };
+    for (const Case& c : {Case{"关", std::nullopt}, Case{"快", 4.0}, Case{"慢", 16.0}}) {
+        SCOPED_TRACE(c.label);
+        OpenIsland open(c.label == std::string("快") ? "slow" : "fast");
+        CaptionState& s = open.session.state();
+        IslandSettingsCard card(s);
+        pick(card.collapsePicker(), QString::fromUtf8(c.label));
+        const double wait = c.collapsesAfter.value_or(120);
+        open.session.clock().advance(wait - 0.01);
+        EXPECT_FALSE(s.islandDormant());
+        open.session.clock().advance(0.02);
+        EXPECT_EQ(s.islandDormant(), c.collapsesAfter.has_value());
+        EXPECT_EQ(open.island->expanded(), !c.collapsesAfter.has_value());
+    }
 }
 
 TEST(CaptionSizeLevelPickerTest, ReportsPicksOnlyAndKeepsUnknownLevelsUnselected)

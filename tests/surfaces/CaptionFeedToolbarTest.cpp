@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -217,6 +218,17 @@ TEST(CaptionFeedToolbarTest, EscapeOrAHiddenFeedClosesTheCard)
     feed.view.hide();
     EXPECT_FALSE(popover->isVisible());
     EXPECT_FALSE(feed.s().islandSettingsOpen());
+
+    // A feed deleted with its card open (an island swapping to its pill) lets go of it too.
+    ScriptedSession session(windowSession("running"));
+    auto* dropped = new CaptionFeedView(session.state(), true, 15);
+    dropped->show();
+    dropped->setShowSettings(true);
+    ASSERT_TRUE(session.state().islandSettingsOpen());
+    QPointer<CaptionSettingsPopover> card = dropped->toolbar()->popover();
+    delete dropped;
+    EXPECT_TRUE(card.isNull());
+    EXPECT_FALSE(session.state().islandSettingsOpen());
 }
 
 TEST(CaptionFeedToolbarTest, TabGoesPauseStopCompactSettingsAndFocusKeepsTheToolbar)

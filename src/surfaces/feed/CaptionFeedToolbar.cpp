@@ -45,6 +45,13 @@ CaptionFeedToolbar::CaptionFeedToolbar(CaptionState& state, QWidget* parent) : Q
     refresh();
 }
 
+CaptionFeedToolbar::~CaptionFeedToolbar()
+{
+    // Deleting the open popover closes it: that is no dismissal to report.
+    if (m_popover)
+        m_popover->disconnect(this);
+}
+
 void CaptionFeedToolbar::refresh()
 {
     const bool running = m_state.running();

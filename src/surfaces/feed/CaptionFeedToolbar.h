@@ -30,6 +30,7 @@ public:
     static constexpr double symbolSize = 12;
 
     explicit CaptionFeedToolbar(CaptionState& state, QWidget* parent = nullptr);
+    ~CaptionFeedToolbar() override;
 
     CaptionSymbolButton* button(Action action) const { return m_buttons[std::size_t(action)]; }
     // The buttons present now, left to right.

@@ -119,7 +119,14 @@ CaptionFeedView::CaptionFeedView(CaptionState& state, bool hostedInNotch, qreal 
     finishTransitions();
 }
 
-CaptionFeedView::~CaptionFeedView() = default;
+CaptionFeedView::~CaptionFeedView()
+{
+    // The card's popover closes with its toolbar below; this feed is gone by then.
+    m_toolbar->disconnect(this);
+    // A feed that goes away never keeps the island pinned open by its settings card.
+    if (m_showSettings)
+        m_state.setIslandSettingsOpen(false);
+}
 
 bool CaptionFeedView::isIsland() const
 {

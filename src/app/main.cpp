@@ -19,6 +19,10 @@
 #include "shell/ShellLog.h"
 #include "shell/TerminationSignals.h"
 #include "shell/VantorelApp.h"
+#include "shell/traypanel/MenuContent.h"
+#include "shell/traypanel/TrayPanelHost.h"
+#include "surfaces/panel/CaptionPanelController.h"
+#include "surfaces/panel/CaptionPanelSurfaces.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -80,6 +84,7 @@ int main(int argc, char** argv)
 
     CaptionState& state = CaptionState::shared();
     state.setShell(std::make_shared<AppShellHooks>());
+    CaptionPanelSurfaces::install(state, CaptionPanelController::shared());
     AppDelegate delegate(state, SettingsStore::standard());
     AppDelegate::openMainWindow = [] { MainWindow::present(CaptionState::shared()); };
 
@@ -91,6 +96,11 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::handleArguments);
 
     VantorelApp vantorel(state, SettingsStore::standard(), delegate);
+    // The tray panel: a click on the icon opens it; its "退出" takes the same quit path.
+    TrayPanelServices panelServices;
+    panelServices.requestQuit = [&quit] { quit.requestQuit(); };
+    TrayPanelHost trayPanel(new MenuContent(state, TrayPanelServices::standard(std::move(panelServices))),
+                            vantorel.trayIcon());
     delegate.applicationDidFinishLaunching();
     QTimer::singleShot(0, &vantorel, [&] {
         vantorel.showTrayItem();

@@ -1,7 +1,7 @@
 #pragma once
 // The application object: the global hotkey, the first-run onboarding and the
 // tray item whose icon and tooltip follow the caption session. A click on the
-// icon does nothing until the tray panel exists. Main thread.
+// icon opens the tray panel (TrayPanelHost, made by main()). Main thread.
 #include "shell/CaptionMenuStatus.h"
 
 #include <QObject>

@@ -5,7 +5,9 @@
 #include "pipeline/audio/AudioTapError.h"
 #include "pipeline/audio/PulseConnection.h"
 
+#include <algorithm>
 #include <memory>
+#include <pulse/introspect.h>
 
 namespace AudioDevices {
 
@@ -67,6 +69,39 @@ Listing listingOf(const Snapshot& shot)
     return result;
 }
 
+// Looks the sink up by index and makes it the default by name, over one
+// connection. Worker threads only.
+bool setDefaultBlocking(uint32_t id)
+{
+    PulseConnection connection;
+    connection.setDeadline(QDeadlineTimer(PulseConnection::defaultTimeout));
+    if (const int error = connection.connect(); error != 0)
+        throw AudioTapError::serverUnreachable(error);
+    PulseConnection::Locker lock(connection);
+    int error = 0;
+    auto sinks = connection.sinks(&error);
+    if (!sinks)
+        throw AudioTapError::step(AudioTapError::stepListDevices, error);
+    const auto sink = std::find_if(sinks->begin(), sinks->end(),
+                                   [id](const PulseConnection::SinkInfo& s) { return s.index == id && isListed(s); });
+    if (sink == sinks->end())
+        return false;
+    struct Answer {
+        PulseConnection* connection;
+        bool success = false;
+    } answer{&connection};
+    const QByteArray name = sink->name.toUtf8();
+    pa_operation* op = pa_context_set_default_sink(
+        connection.context(), name.constData(),
+        [](pa_context*, int success, void* userdata) {
+            auto* a = static_cast<Answer*>(userdata);
+            a->success = success != 0;
+            a->connection->signal();
+        },
+        &answer);
+    return connection.await(op, &error) && answer.success;
+}
+
 } // namespace
 
 bool isOwnDevice(const QString& sinkName, const QString& description)
@@ -101,6 +136,17 @@ QCoro::Task<std::optional<Device>> defaultOutputDevice()
 {
     const auto shot = co_await snapshotOrNone();
     co_return shot ? listingOf(*shot).defaultDevice : std::nullopt;
+}
+
+QCoro::Task<bool> setDefaultOutputDevice(uint32_t id)
+{
+    try {
+        auto job = [id] { return setDefaultBlocking(id); };
+        co_return co_await runOnWorker(std::move(job));
+    } catch (const AudioTapError& e) {
+        qCInfo(lcAudioTap) << "cannot set the default output device:" << e.what();
+        co_return false;
+    }
 }
 
 } // namespace AudioDevices

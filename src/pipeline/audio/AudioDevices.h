@@ -49,6 +49,11 @@ QCoro::Task<std::optional<QString>> name(uint32_t id);
 // the server's current default sink, when it is listed.
 QCoro::Task<std::optional<Device>> defaultOutputDevice();
 
+// Makes the listed sink with this index the server's default output; false
+// when there is no such sink or the server refused or did not answer. Streams
+// that follow the default (the capture's monitor among them) move with it.
+QCoro::Task<bool> setDefaultOutputDevice(uint32_t id);
+
 } // namespace AudioDevices
 
 template <>

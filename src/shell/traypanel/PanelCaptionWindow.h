@@ -1,0 +1,18 @@
+#pragma once
+// CaptionWindowControl over the process's caption panel controller.
+#include "shell/traypanel/CaptionWindowControl.h"
+
+class CaptionPanelController;
+
+class PanelCaptionWindow final : public CaptionWindowControl {
+public:
+    explicit PanelCaptionWindow(CaptionPanelController& controller) : m_controller(controller) {}
+
+    bool visible() const override;
+    void toggleVisible() override;
+    void show() override;
+    void place(bool force) override;
+
+private:
+    CaptionPanelController& m_controller;
+};

@@ -7,7 +7,7 @@
 //
 // Pages are the main window's sections by id (captions, history, glossary,
 // languages, settings, help) and "small-views", a sheet of the shared small
-// views and the first-run tiles, and the first-run pages ("onboarding-3":
+// views and the first-run tiles, and the first-run pages ("onboarding-N":
 // tests/tools/screens/OnboardingScreens.h). States are the scripts in
 // tests/support/sessions/. Everything runs in a temporary private home, and
 // the records folder is a temporary one with sample records and summaries
@@ -137,7 +137,7 @@ QWidget* pane(const QString& page, CaptionState& state, VTAppearanceMode mode)
     QWidget* widget = nullptr;
     if (page == smallViews) {
         widget = smallViewsSheet();
-    } else if (QWidget* onboarding = onboarding_screens::sheet(page)) {
+    } else if (QWidget* onboarding = onboarding_screens::sheet(page, state)) {
         widget = onboarding;
     } else {
         auto* view = new MainWindowView(state);

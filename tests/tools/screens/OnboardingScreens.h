@@ -2,12 +2,14 @@
 // The first-run pages for vt-screens, each in the states worth looking at.
 // Header-only: every .cpp in tests/tools is a program of its own.
 //
+//   onboarding-1  the UI-language page on the scripted session
 //   onboarding-3  the permissions page: all granted, system audio unconfirmed,
 //                 system audio failed, no X11 session; and the hint panel for
 //                 system audio and for the hotkey.
 #include "foundation/ui/VTColor.h"
 #include "foundation/ui/VTLabel.h"
 #include "onboarding/DropHintPanel.h"
+#include "onboarding/LanguagePage.h"
 #include "onboarding/PermissionDropHelper.h"
 #include "onboarding/PermissionsPage.h"
 #include "support/FakeClock.h"
@@ -21,7 +23,7 @@ namespace onboarding_screens {
 
 inline QStringList ids()
 {
-    return {QStringLiteral("onboarding-3")};
+    return {QStringLiteral("onboarding-1"), QStringLiteral("onboarding-3")};
 }
 
 class Sheet : public QWidget {
@@ -112,9 +114,22 @@ inline QWidget* permissionsSheet()
     return sheet;
 }
 
-// The sheet of `id`, one of ids().
-inline QWidget* sheet(const QString& id)
+inline QWidget* languageSheet(CaptionState& state)
 {
+    auto* sheet = new Sheet;
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new LanguagePage(state);
+    page->setFixedSize(540, 400);
+    column->addWidget(page);
+    return sheet;
+}
+
+// The sheet of `id` on `state`; null when `id` is none of ids().
+inline QWidget* sheet(const QString& id, CaptionState& state)
+{
+    if (id == QLatin1String("onboarding-1"))
+        return languageSheet(state);
     if (id == QLatin1String("onboarding-3"))
         return permissionsSheet();
     return nullptr;

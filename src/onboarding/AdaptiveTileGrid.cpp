@@ -1,0 +1,78 @@
+#include "onboarding/AdaptiveTileGrid.h"
+
+#include <algorithm>
+
+AdaptiveTileGrid::AdaptiveTileGrid(int minimumColumn, int spacing, QWidget* parent)
+    : QWidget(parent)
+    , m_minimumColumn(minimumColumn)
+    , m_spacing(spacing)
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void AdaptiveTileGrid::setTiles(const QList<QWidget*>& tiles)
+{
+    qDeleteAll(m_tiles);
+    m_tiles = tiles;
+    for (QWidget* tile : m_tiles) {
+        tile->setParent(this);
+        tile->show();
+    }
+    place();
+    updateGeometry();
+}
+
+int AdaptiveTileGrid::columnsFor(int width) const
+{
+    return std::max(1, (width + m_spacing) / (m_minimumColumn + m_spacing));
+}
+
+int AdaptiveTileGrid::rowHeight() const
+{
+    int height = 0;
+    for (QWidget* tile : m_tiles)
+        height = std::max(height, tile->sizeHint().height());
+    return height;
+}
+
+int AdaptiveTileGrid::heightForWidth(int width) const
+{
+    if (m_tiles.isEmpty())
+        return 0;
+    const int columns = columnsFor(width);
+    const int rows = (int(m_tiles.size()) + columns - 1) / columns;
+    return rows * rowHeight() + (rows - 1) * m_spacing;
+}
+
+QSize AdaptiveTileGrid::sizeHint() const
+{
+    const int width = 3 * m_minimumColumn + 2 * m_spacing;
+    return {width, heightForWidth(width)};
+}
+
+QSize AdaptiveTileGrid::minimumSizeHint() const
+{
+    return {m_minimumColumn, heightForWidth(m_minimumColumn)};
+}
+
+void AdaptiveTileGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void AdaptiveTileGrid::place()
+{
+    const int columns = columnsFor(width());
+    const double columnWidth = (width() - (columns - 1) * m_spacing) / double(columns);
+    const int height = rowHeight();
+    for (int i = 0; i < m_tiles.size(); ++i) {
+        const int row = i / columns;
+        const int column = i % columns;
+        const int left = int(column * (columnWidth + m_spacing));
+        const int right = int((column + 1) * (columnWidth + m_spacing) - m_spacing);
+        m_tiles[i]->setGeometry(left, row * (height + m_spacing), right - left, height);
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Tiles in as many equal columns as fit, each column at least `minimumColumn`
+// px wide, with `spacing` between columns and rows; the columns share the
+// whole width. The grid is re-laid out whenever its width changes.
+#include <QList>
+#include <QWidget>
+
+class AdaptiveTileGrid : public QWidget {
+    Q_OBJECT
+public:
+    AdaptiveTileGrid(int minimumColumn, int spacing, QWidget* parent = nullptr);
+
+    // Takes `tiles` over in order, replacing (and deleting) the ones before.
+    void setTiles(const QList<QWidget*>& tiles);
+    QList<QWidget*> tiles() const { return m_tiles; }
+    // How many columns `width` px hold.
+    int columnsFor(int width) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int rowHeight() const;
+    void place();
+
+    int m_minimumColumn;
+    int m_spacing;
+    QList<QWidget*> m_tiles;
+};

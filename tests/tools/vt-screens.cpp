@@ -56,6 +56,7 @@ QStringList pageIds()
     for (const MainSection section : allMainSections)
         ids.append(mainSectionId(section));
     ids.append(smallViews);
+    ids.append(settings_screens::pageId());
     ids.append(onboarding_screens::ids());
     return ids;
 }
@@ -210,11 +211,11 @@ int main(int argc, char** argv)
                     qPrintable(ScriptedSession::sampleNames().join(QLatin1Char(' '))));
         return 0;
     }
-    const QString page = parser.value(QStringLiteral("page"));
-    if (!pageIds().contains(page)) {
+    if (!pageIds().contains(parser.value(QStringLiteral("page")))) {
         std::fprintf(stderr, "--page must be one of: %s\n", qPrintable(pageIds().join(QStringLiteral(", "))));
         return 2;
     }
+    const QString page = settings_screens::sectionPage(parser.value(QStringLiteral("page")));
     const QString stateName = parser.value(QStringLiteral("state"));
     if (!ScriptedSession::sampleNames().contains(stateName)) {
         std::fprintf(stderr, "--state must be one of: %s\n",

@@ -5,6 +5,7 @@
 #include "foundation/ui/VTColor.h"
 #include "foundation/ui/VTFocusRing.h"
 #include "foundation/ui/VTLabel.h"
+#include "mainwindow/common/ElidedLabel.h"
 #include "mainwindow/settings/SettingsInputColours.h"
 #include "mainwindow/settings/SettingsSection.h"
 #include "mainwindow/settings/SettingsViewState.h"
@@ -82,10 +83,9 @@ QWidget* AccountSection::buildSignedIn()
 {
     m_signedIn = new QWidget;
     auto* column = columnLayout(m_signedIn);
-    m_signedInEmail = plainLabel(VTColor::textTertiary(), 13);
-    m_signedInEmail->setWordWrap(false);
+    // A long address is shortened in the middle; the whole one is its tooltip and accessible name.
+    m_signedInEmail = new ElidedLabel(QString(), VTColor::textTertiary());
     m_signedInEmail->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_signedInEmail->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(settingsLabelledRow(L10n::tr(QStringLiteral("邮箱")), m_signedInEmail));
 
     auto* actions = new QWidget;
@@ -105,8 +105,7 @@ QWidget* AccountSection::buildCodeSent()
 {
     m_codeSent = new QWidget;
     auto* column = columnLayout(m_codeSent);
-    m_codeSentEmail = plainLabel(VTColor::textSecondary(), 13);
-    m_codeSentEmail->setWordWrap(false);
+    m_codeSentEmail = new ElidedLabel(QString(), VTColor::textSecondary());
     m_codeSentEmail->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(settingsLabelledRow(L10n::tr(QStringLiteral("邮箱")), m_codeSentEmail));
 
@@ -240,8 +239,8 @@ void AccountSection::refresh()
     m_signedOut->setVisible(m_shown == AccountState::signedOut);
 
     const QString email = s.accountEmail();
-    m_signedInEmail->setText(email.isEmpty() ? L10n::tr(QStringLiteral("已登录")) : email);
-    m_codeSentEmail->setText(email);
+    m_signedInEmail->setFullText(email.isEmpty() ? L10n::tr(QStringLiteral("已登录")) : email);
+    m_codeSentEmail->setFullText(email);
 
     m_verify->setText(activating ? L10n::tr(QStringLiteral("验证中…")) : L10n::tr(QStringLiteral("登录")));
     m_verify->setEnabled(mayVerify(m_view.code, activating));

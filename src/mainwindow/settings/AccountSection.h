@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class CaptionState;
+class ElidedLabel;
 class QLineEdit;
 class SignInTile;
 class VTButton;
@@ -28,9 +29,9 @@ public:
     QWidget* signedInPart() const { return m_signedIn; }
     QWidget* codeSentPart() const { return m_codeSent; }
     QWidget* signedOutPart() const { return m_signedOut; }
-    VTLabel* signedInEmail() const { return m_signedInEmail; }
+    ElidedLabel* signedInEmail() const { return m_signedInEmail; }
     VTButton* signOutButton() const { return m_signOut; }
-    VTLabel* codeSentEmail() const { return m_codeSentEmail; }
+    ElidedLabel* codeSentEmail() const { return m_codeSentEmail; }
     QLineEdit* codeField() const { return m_codeField; }
     VTButton* verifyButton() const { return m_verify; }
     VTButton* changeEmailButton() const { return m_changeEmail; }
@@ -58,11 +59,11 @@ private:
     SignInFormRules::AccountState m_shown = SignInFormRules::AccountState::signedOut;
 
     QWidget* m_signedIn = nullptr;
-    VTLabel* m_signedInEmail = nullptr;
+    ElidedLabel* m_signedInEmail = nullptr;
     VTButton* m_signOut = nullptr;
 
     QWidget* m_codeSent = nullptr;
-    VTLabel* m_codeSentEmail = nullptr;
+    ElidedLabel* m_codeSentEmail = nullptr;
     QLineEdit* m_codeField = nullptr;
     VTButton* m_verify = nullptr;
     VTButton* m_changeEmail = nullptr;

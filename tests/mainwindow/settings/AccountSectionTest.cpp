@@ -7,6 +7,7 @@
 #include "foundation/ui/VTLabel.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowView.h"
+#include "mainwindow/common/ElidedLabel.h"
 #include "mainwindow/settings/AccountSection.h"
 #include "onboarding/SignInTile.h"
 
@@ -53,7 +54,7 @@ TEST_F(AccountSectionTest, SignedInShowsTheAddressOrThatSomeoneIsSignedIn)
         EXPECT_TRUE(account().signedInPart()->isVisible());
         EXPECT_FALSE(account().signedOutPart()->isVisible());
         EXPECT_FALSE(account().codeSentPart()->isVisible());
-        EXPECT_EQ(account().signedInEmail()->text(), c.shown);
+        EXPECT_EQ(account().signedInEmail()->fullText(), c.shown);
         EXPECT_EQ(account().signedInEmail()->textFormat(), Qt::PlainText);
         EXPECT_EQ(account().signedInEmail()->colour().name(), VTColor::textTertiary().name());
     }
@@ -126,7 +127,7 @@ TEST_F(AccountSectionTest, TheCodeButtonCountsWhatTheRequestWouldSend)
     };
     openCodeSent(QStringLiteral("ana@example.com"));
     EXPECT_EQ(account().shownState(), AccountState::codeSent);
-    EXPECT_EQ(account().codeSentEmail()->text(), QStringLiteral("ana@example.com"));
+    EXPECT_EQ(account().codeSentEmail()->fullText(), QStringLiteral("ana@example.com"));
     EXPECT_EQ(account().codeField()->placeholderText(), QStringLiteral("6 位验证码"));
     for (const Case& c : cases) {
         account().codeField()->setText(c.typed);
@@ -162,12 +163,17 @@ TEST_F(AccountSectionTest, ReturnSubmitsWithoutTheButtonsCheckButNeverDuringAReq
     EXPECT_EQ(lastBody(QStringLiteral("/auth/email/verify")).value(QStringLiteral("code")).toString(),
               QStringLiteral("123"));
 
-    // While a request runs, Return in either field sends nothing.
+    // While a request runs, Return in either field sends nothing: a new request
+    // would clear the error line at once and abandon the running one.
     state().setActivating(true);
+    state().setActivationError(QStringLiteral("still running"));
     QTest::keyClick(account().codeField(), Qt::Key_Return);
+    EXPECT_EQ(state().activationError(), QStringLiteral("still running"));
     state().setCodeSent(false);
     account().emailField()->setText(QStringLiteral("bo@example.com"));
     QTest::keyClick(account().emailField(), Qt::Key_Return);
+    EXPECT_EQ(state().activationError(), QStringLiteral("still running"));
+    EXPECT_TRUE(state().activating());
     state().setActivating(false);
     EXPECT_EQ(stub.requests(QStringLiteral("/auth/email/verify")).size(), 1u);
     EXPECT_TRUE(stub.requests(QStringLiteral("/auth/email/start")).empty());
@@ -189,7 +195,7 @@ TEST_F(AccountSectionTest, ResendGoesToTheAddressTheCodeWentTo)
     account().sendButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !state().activating(); }));
     ASSERT_EQ(account().shownState(), AccountState::codeSent);
-    EXPECT_EQ(account().codeSentEmail()->text(), QStringLiteral("ana@example.com"));
+    EXPECT_EQ(account().codeSentEmail()->fullText(), QStringLiteral("ana@example.com"));
 
     account().codeField()->setText(QStringLiteral("12"));
     account().emailField()->setText(QStringLiteral("other@example.com")); // edited since

@@ -94,7 +94,7 @@ TEST_F(SettingsSignInSystemTest, TheE_mailCodeSignsInAndSignOutKeepsTheAddress)
     ASSERT_TRUE(settled());
 
     ASSERT_EQ(account().shownState(), SignInFormRules::AccountState::signedIn);
-    EXPECT_EQ(account().signedInEmail()->text(), QStringLiteral("ana@example.com"));
+    EXPECT_EQ(account().signedInEmail()->fullText(), QStringLiteral("ana@example.com"));
     EXPECT_EQ(window->view()->accountCard()->emailLabel()->fullText(), QStringLiteral("ana@example.com"));
     EXPECT_EQ(secrets.lookupWithSecretTool(kService, kAccount), QByteArray("tok-9d2f41"));
     EXPECT_TRUE(account().hintLabel()->isHidden());

@@ -2,6 +2,8 @@
 // The settings page's scenes for vt-screens. Header-only: every .cpp in
 // tests/tools is a program of its own.
 //
+// The states worth looking at: settings-signed-out, settings-code-sent,
+// signed-in-long-email, settings-launch-alert, settings-folder-note.
 // A state script may carry "settingsPage" with what no session holds:
 //   "launchAtLoginFails": true   the login item cannot be changed (its alert opens)
 //   "changeFolder": "NAME"       the records folder is changed to NAME beside it
@@ -25,6 +27,16 @@
 #include <QScrollBar>
 
 namespace settings_screens {
+
+// "--page main-settings" is the settings section ("--page settings") by its page id.
+inline QString pageId()
+{
+    return QStringLiteral("main-settings");
+}
+inline QString sectionPage(const QString& page)
+{
+    return page == pageId() ? QStringLiteral("settings") : page;
+}
 
 // The settings page's own state, which no session holds ("settingsPage" in a
 // state script): a login item that cannot be changed (its alert opens), a

@@ -4,8 +4,12 @@
 
 bool PanelCaptionWindow::visible() const
 {
-    const auto* panel = m_controller.panel();
-    return panel && panel->isVisible();
+    // The desktop panel, or the island drawn in that same panel.
+    if (const auto* panel = m_controller.panel(); panel && panel->isVisible())
+        return true;
+    // The island drawn by the notch kit.
+    const CaptionIslandEngine* island = m_controller.islandEngine();
+    return island && island->visible();
 }
 
 void PanelCaptionWindow::toggleVisible()

@@ -1,5 +1,6 @@
 #pragma once
-// CaptionWindowControl over the process's caption panel controller.
+// CaptionWindowControl over the process's caption panel controller: the
+// desktop panel or the island (the notch kit's or the panel-drawn one).
 #include "shell/traypanel/CaptionWindowControl.h"
 
 class CaptionPanelController;

@@ -4,6 +4,7 @@
 #include "foundation/L10n.h"
 #include "mainwindow/settings/AccountSection.h"
 #include "mainwindow/settings/CaptionSettingRow.h"
+#include "mainwindow/settings/CaptionWindowSection.h"
 #include "mainwindow/settings/SettingsSection.h"
 #include "mainwindow/settings/SummarySettingsSection.h"
 #include "mainwindow/settings/UpdateSettingsSection.h"
@@ -54,7 +55,8 @@ SettingsPane::SettingsPane(CaptionState& state, SettingsPaneServices services, Q
     section("会议总结")->addRow(m_summaries);
     m_updates = new UpdateSettingsSection(services.updater ? *services.updater : UpdaterController::shared());
     section("更新")->addRow(m_updates);
-    section("字幕窗"); // its rows come with the caption-window settings
+    m_captionWindow = new CaptionWindowSection(state);
+    section("字幕窗")->addRow(m_captionWindow);
     m_general = new GeneralSettingsSection(state, *m_launchAtLogin, std::move(services.general));
     section("常规")->addRow(m_general);
     column->addStretch(1);

@@ -21,6 +21,7 @@
 
 class AccountSection;
 class CaptionSettingRow;
+class CaptionWindowSection;
 class CaptionState;
 class LaunchAtLoginController;
 
@@ -58,6 +59,7 @@ public:
     AccountSection* account() const { return m_account; }
     SummarySettingsSection* summaries() const { return m_summaries; }
     UpdateSettingsSection* updates() const { return m_updates; }
+    CaptionWindowSection* captionWindow() const { return m_captionWindow; }
     GeneralSettingsSection* general() const { return m_general; }
     // The launch-at-login alert while it is open.
     QMessageBox* launchAtLoginAlert() const { return m_alert; }
@@ -72,6 +74,7 @@ private:
     AccountSection* m_account;
     SummarySettingsSection* m_summaries;
     UpdateSettingsSection* m_updates;
+    CaptionWindowSection* m_captionWindow;
     GeneralSettingsSection* m_general;
     QPointer<QMessageBox> m_alert;
 };

@@ -3,14 +3,17 @@
 // tests/tools is a program of its own.
 //
 // The states worth looking at: settings-signed-out, settings-code-sent,
-// signed-in-long-email, settings-launch-alert, settings-folder-note.
+// signed-in-long-email, settings-launch-alert, settings-folder-note,
+// settings-caption-island, settings-caption-window.
 // A state script may carry "settingsPage" with what no session holds:
 //   "launchAtLoginFails": true   the login item cannot be changed (its alert opens)
 //   "changeFolder": "NAME"       the records folder is changed to NAME beside it
-//   "scrollTo": "bottom"         the form is scrolled to its end
+//   "scrollTo": "bottom"         the form is scrolled to its end ("caption-window": to
+//                                that section)
 #include "foundation/ui/VTNativeSwitch.h"
 #include "mainwindow/settings/GeneralSettingsSection.h"
 #include "mainwindow/settings/SettingsPane.h"
+#include "mainwindow/settings/SettingsSection.h"
 #include "platform/SettingsStore.h"
 #include "session/CaptionState.h"
 #include "support/TempHome.h"
@@ -64,11 +67,17 @@ inline void apply(const QJsonObject& scene, QWidget& window, CaptionState& state
             }
         }
     }
-    if (scene.value(QStringLiteral("scrollTo")).toString() == QLatin1String("bottom")) {
+    const QString scrollTo = scene.value(QStringLiteral("scrollTo")).toString();
+    if (!scrollTo.isEmpty()) {
         QApplication::processEvents();
         for (SettingsPane* pane : window.findChildren<SettingsPane*>()) {
             QScrollBar* bar = pane->scrollArea()->verticalScrollBar();
-            bar->setValue(bar->maximum());
+            if (scrollTo == QLatin1String("caption-window")) {
+                QWidget* section = pane->sections().at(5);
+                bar->setValue(section->mapTo(pane->scrollArea()->widget(), QPoint(0, 0)).y());
+            } else {
+                bar->setValue(bar->maximum());
+            }
         }
     }
 }

@@ -14,7 +14,11 @@ AdaptiveTileGrid::AdaptiveTileGrid(int minimumColumn, int spacing, QWidget* pare
 
 void AdaptiveTileGrid::setTiles(const QList<QWidget*>& tiles)
 {
-    qDeleteAll(m_tiles);
+    // Later: a tile may be replaced from its own click.
+    for (QWidget* old : std::as_const(m_tiles)) {
+        old->hide();
+        old->deleteLater();
+    }
     m_tiles = tiles;
     for (QWidget* tile : m_tiles) {
         tile->setParent(this);

@@ -10,7 +10,7 @@ class AdaptiveTileGrid : public QWidget {
 public:
     AdaptiveTileGrid(int minimumColumn, int spacing, QWidget* parent = nullptr);
 
-    // Takes `tiles` over in order, replacing (and deleting) the ones before.
+    // Takes `tiles` over in order; the ones before are hidden and deleted later.
     void setTiles(const QList<QWidget*>& tiles);
     QList<QWidget*> tiles() const { return m_tiles; }
     // How many columns `width` px hold.

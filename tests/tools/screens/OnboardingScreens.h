@@ -3,6 +3,8 @@
 // Header-only: every .cpp in tests/tools is a program of its own.
 //
 //   onboarding-1  the UI-language page on the scripted session
+//   onboarding-2  the meeting-languages page with show-all off and on (a few
+//                 installed models, two chosen)
 //   onboarding-3  the permissions page: all granted, system audio unconfirmed,
 //                 system audio failed, no X11 session; and the hint panel for
 //                 system audio and for the hotkey.
@@ -10,11 +12,15 @@
 #include "foundation/ui/VTLabel.h"
 #include "onboarding/DropHintPanel.h"
 #include "onboarding/LanguagePage.h"
+#include "onboarding/MeetingLanguagesPage.h"
+#include "session/CaptionState.h"
+#include "support/FakeSpeechModels.h"
 #include "onboarding/PermissionDropHelper.h"
 #include "onboarding/PermissionsPage.h"
 #include "support/FakeClock.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -23,7 +29,7 @@ namespace onboarding_screens {
 
 inline QStringList ids()
 {
-    return {QStringLiteral("onboarding-1"), QStringLiteral("onboarding-3")};
+    return {QStringLiteral("onboarding-1"), QStringLiteral("onboarding-2"), QStringLiteral("onboarding-3")};
 }
 
 class Sheet : public QWidget {
@@ -125,11 +131,36 @@ inline QWidget* languageSheet(CaptionState& state)
     return sheet;
 }
 
+inline QWidget* meetingLanguagesSheet(CaptionState& state)
+{
+    if (auto* models = dynamic_cast<FakeSpeechModels*>(&state.models())) {
+        for (const char* key : {"en_us", "ja_jp", "zh_cn", "de_de", "fr_ca", "es_mx", "pt_pt"})
+            models->installed.insert(QString::fromLatin1(key));
+    }
+    state.setMeetingLocales({QStringLiteral("en_US"), QStringLiteral("fr_CA")});
+    auto* sheet = new Sheet;
+    auto* row = new QHBoxLayout(sheet);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (const bool all : {false, true}) {
+        auto* column = new QVBoxLayout;
+        column->setContentsMargins(16, 12, 0, 0);
+        column->addWidget(caption(all ? QStringLiteral("SHOW ALL ON") : QStringLiteral("SHOW ALL OFF")));
+        auto* page = new MeetingLanguagesPage(state);
+        page->setShowAll(all);
+        page->setFixedSize(540, 520);
+        column->addWidget(page);
+        row->addLayout(column);
+    }
+    return sheet;
+}
+
 // The sheet of `id` on `state`; null when `id` is none of ids().
 inline QWidget* sheet(const QString& id, CaptionState& state)
 {
     if (id == QLatin1String("onboarding-1"))
         return languageSheet(state);
+    if (id == QLatin1String("onboarding-2"))
+        return meetingLanguagesSheet(state);
     if (id == QLatin1String("onboarding-3"))
         return permissionsSheet();
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include "mainwindow/PlaceholderPage.h"
 #include "mainwindow/glossary/GlossaryPage.h"
+#include "mainwindow/home/CaptionsHome.h"
 #include "mainwindow/settings/SettingsPane.h"
 
 namespace MainPages {
@@ -14,6 +15,7 @@ QWidget* build(MainSection section, CaptionState& state)
     case MainSection::settings:
         return new SettingsPane(state);
     case MainSection::captions:
+        return new CaptionsHome(state);
     case MainSection::history:
     case MainSection::languages:
     case MainSection::help:

@@ -27,7 +27,19 @@ public:
     // Installs end at once with this outcome instead of waiting.
     std::optional<InstallOutcome> immediateOutcome;
 
+    // Model keys offered besides the installed ones.
+    QStringList supported;
+
     QSet<QString> installedLocales() const override { return installed; }
+
+    QCoro::Task<QStringList> supportedLocales() const override
+    {
+        QSet<QString> all(supported.begin(), supported.end());
+        all.unite(installed);
+        QStringList sorted(all.begin(), all.end());
+        sorted.sort();
+        co_return sorted;
+    }
 
     QCoro::Task<InstallOutcome> install(QString localeID, std::function<void(double)> onProgress,
                                         std::shared_ptr<ModelStore::Cancellation> cancellation) override

@@ -22,6 +22,7 @@
 #include "onboarding/LanguageChoiceTile.h"
 #include "onboarding/OnboardingWelcome.h"
 #include "onboarding/SignInTile.h"
+#include "tools/screens/HomeScreens.h"
 #include "tools/screens/OnboardingScreens.h"
 #include "session/AppLanguagePreference.h"
 #include "summaries/model/MeetingSummaryDocument.h"
@@ -247,6 +248,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    home_screens::useRecords(records);
     std::unique_ptr<ScriptedSession> session;
     QJsonObject settingsScene;
     try {
@@ -276,6 +278,7 @@ int main(int argc, char** argv)
     }
     window.show();
     QApplication::processEvents();
+    home_screens::settle(window);
     settings_screens::apply(settingsScene, window, session->state(), records, home);
     if (!toPng)
         return app.exec();

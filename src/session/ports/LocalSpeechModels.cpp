@@ -14,6 +14,11 @@ QSet<QString> LocalSpeechModels::installedLocales() const
     return m_store.installedLocales();
 }
 
+QCoro::Task<QStringList> LocalSpeechModels::supportedLocales() const
+{
+    return m_store.supportedLocales();
+}
+
 QCoro::Task<SpeechModels::InstallOutcome> LocalSpeechModels::install(
     QString localeID, std::function<void(double)> onProgress, std::shared_ptr<ModelStore::Cancellation> cancellation)
 {

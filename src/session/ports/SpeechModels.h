@@ -5,6 +5,7 @@
 #include "pipeline/speech/ModelStore.h"
 
 #include <QSet>
+#include <QStringList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -21,6 +22,9 @@ public:
 
     virtual ~SpeechModels() = default;
     virtual QSet<QString> installedLocales() const = 0;
+    // Model keys of every locale a model exists for, installed or offered for
+    // download, sorted; the installed ones alone where nothing else is known.
+    virtual QCoro::Task<QStringList> supportedLocales() const;
     // Downloads and installs the locale's model unless it is installed.
     // `onProgress` gets the downloaded fraction (0...1) on the main thread.
     virtual QCoro::Task<InstallOutcome> install(QString localeID, std::function<void(double)> onProgress,
@@ -28,3 +32,11 @@ public:
     // Removes the locale's downloaded model; false when there was none to remove.
     virtual QCoro::Task<bool> release(QString localeID) = 0;
 };
+
+inline QCoro::Task<QStringList> SpeechModels::supportedLocales() const
+{
+    const QSet<QString> installed = installedLocales();
+    QStringList sorted(installed.begin(), installed.end());
+    sorted.sort();
+    co_return sorted;
+}

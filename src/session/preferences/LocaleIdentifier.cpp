@@ -15,6 +15,22 @@ QString modelKey(const QString& identifier)
     return ModelStore::normalizedLocale(identifier);
 }
 
+QString fromModelKey(const QString& key)
+{
+    const QString normalized = modelKey(key);
+    if (normalized.isEmpty())
+        return {};
+    QStringList parts = normalized.split(QLatin1Char('_'));
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        QString& part = parts[i];
+        if (part.size() == 4)
+            part = part.left(1).toUpper() + part.mid(1);
+        else
+            part = part.toUpper();
+    }
+    return parts.join(QLatin1Char('_'));
+}
+
 bool sameModel(const QString& a, const QString& b)
 {
     const QString key = modelKey(a);

@@ -11,6 +11,10 @@ namespace LocaleIdentifier {
 bool isValid(const QString& identifier);
 // The model store's key; empty for an invalid identifier.
 QString modelKey(const QString& identifier);
+// The identifier of a model key or of any valid spelling: language lower case,
+// script title case, region upper case, joined by "_" ("zh_hans_cn" ->
+// "zh_Hans_CN", "en-us" -> "en_US"); empty for an invalid one.
+QString fromModelKey(const QString& key);
 // Whether two identifiers name the same model ("en-US" and "en_US").
 bool sameModel(const QString& a, const QString& b);
 // The valid identifiers of `identifiers` in order; each invalid one is dropped

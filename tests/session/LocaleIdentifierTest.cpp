@@ -1,0 +1,32 @@
+#include "session/preferences/LocaleIdentifier.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LocaleIdentifierTest, ModelKeysTurnBackIntoIdentifiers)
+{
+    const struct {
+        const char* key;
+        const char* identifier;
+    } cases[] = {
+        {"en_us", "en_US"},
+        {"en-US", "en_US"},
+        {"ja", "ja"},
+        {"zh_hans_cn", "zh_Hans_CN"},
+        {"zh-hant", "zh_Hant"},
+        {"es_419", "es_419"},
+        {"EN_us", "en_US"},
+        {"", ""},
+        {"en_us/../x", ""},
+        {"english", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LocaleIdentifier::fromModelKey(QString::fromLatin1(c.key)), QString::fromLatin1(c.identifier))
+            << c.key;
+        if (*c.identifier)
+            EXPECT_TRUE(LocaleIdentifier::sameModel(QString::fromLatin1(c.key), QString::fromLatin1(c.identifier)));
+    }
+}
+
+} // namespace

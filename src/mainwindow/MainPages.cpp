@@ -2,6 +2,7 @@
 
 #include "mainwindow/PlaceholderPage.h"
 #include "mainwindow/glossary/GlossaryPage.h"
+#include "mainwindow/records/page/HistoryView.h"
 #include "mainwindow/home/CaptionsHome.h"
 #include "mainwindow/settings/SettingsPane.h"
 
@@ -17,6 +18,7 @@ QWidget* build(MainSection section, CaptionState& state)
     case MainSection::captions:
         return new CaptionsHome(state);
     case MainSection::history:
+        return new HistoryView(state);
     case MainSection::languages:
     case MainSection::help:
         break;

@@ -15,6 +15,22 @@ CaptionStateRecordsLink::CaptionStateRecordsLink(CaptionState* state, QObject* p
         Q_EMIT summarySnapshotChanged();
         Q_EMIT busyChanged();
     });
+    // What the session's retry check reads.
+    for (auto signal : {&CaptionState::summaryConsentChanged, &CaptionState::meetingSummariesEnabledChanged,
+                        &CaptionState::busySummaryRecordIDsChanged, &CaptionState::meetingSummarySnapshotChanged,
+                        &CaptionState::runningChanged, &CaptionState::startingChanged})
+        connect(state, signal, this, &RecordsSessionLink::summaryRetryChanged);
+}
+
+bool CaptionStateRecordsLink::canRetrySummary(const QString& recordID) const
+{
+    return m_state && m_state->canRetryMeetingSummary(recordID);
+}
+
+void CaptionStateRecordsLink::retrySummary(const MeetingSummaryDocument& document, const QString& transcriptPath)
+{
+    if (m_state)
+        m_state->retryMeetingSummary(document, transcriptPath);
 }
 
 std::optional<MeetingSummaryCoordinatorSnapshot> CaptionStateRecordsLink::summarySnapshot() const

@@ -15,6 +15,9 @@ public:
     std::optional<MeetingSummaryCoordinatorSnapshot> summarySnapshot() const override;
     QSet<QString> busyRecordIDs() const override;
     QString writingTranscriptPath() const override;
+    // CaptionState::canRetryMeetingSummary and retryMeetingSummary.
+    bool canRetrySummary(const QString& recordID) const override;
+    void retrySummary(const MeetingSummaryDocument& document, const QString& transcriptPath) override;
 
 private:
     QPointer<CaptionState> m_state;

@@ -1,9 +1,10 @@
 #pragma once
 // What the records page needs of the caption session: the summary
 // coordinator's live snapshot, the records the session is still working on,
-// and the transcript it is still writing; with a signal for each change.
-// Main thread only.
+// the transcript it is still writing, and the re-run of a stored summary;
+// with a signal for each change. Main thread only.
 #include "summaries/coordinator/MeetingSummaryCoordinatorSnapshot.h"
+#include "summaries/model/MeetingSummaryDocument.h"
 
 #include <QObject>
 #include <QSet>
@@ -22,9 +23,25 @@ public:
     // The transcript a starting, running or finishing session still writes;
     // empty when there is none.
     virtual QString writingTranscriptPath() const = 0;
+    // Whether the session would re-run the summary of `recordID` now (no
+    // captions running or starting, consent given, nothing else working on
+    // that record). A session that cannot re-run summaries answers false.
+    virtual bool canRetrySummary(const QString& recordID) const
+    {
+        Q_UNUSED(recordID);
+        return false;
+    }
+    // Re-runs the stored summary `document` of the transcript at `transcriptPath`.
+    virtual void retrySummary(const MeetingSummaryDocument& document, const QString& transcriptPath)
+    {
+        Q_UNUSED(document);
+        Q_UNUSED(transcriptPath);
+    }
 
 Q_SIGNALS:
     void summarySnapshotChanged();
     void summaryDiskRevisionChanged();
     void busyChanged();
+    // What canRetrySummary answers may have changed.
+    void summaryRetryChanged();
 };

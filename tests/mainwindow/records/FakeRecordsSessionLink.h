@@ -8,10 +8,17 @@ public:
     std::optional<MeetingSummaryCoordinatorSnapshot> snapshot;
     QSet<QString> busy;
     QString writing;
+    bool retryAllowed = false;
+    QList<std::pair<MeetingSummaryDocument, QString>> retries; // every retrySummary call
 
     std::optional<MeetingSummaryCoordinatorSnapshot> summarySnapshot() const override { return snapshot; }
     QSet<QString> busyRecordIDs() const override { return busy; }
     QString writingTranscriptPath() const override { return writing; }
+    bool canRetrySummary(const QString&) const override { return retryAllowed; }
+    void retrySummary(const MeetingSummaryDocument& document, const QString& transcriptPath) override
+    {
+        retries.append({document, transcriptPath});
+    }
 
     void setSnapshot(std::optional<MeetingSummaryCoordinatorSnapshot> value)
     {

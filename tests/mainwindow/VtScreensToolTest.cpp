@@ -42,6 +42,7 @@ TEST_F(VtScreensToolTest, DrawsAPageInBothAppearancesSideBySide)
         {QStringLiteral("glossary"), QStringLiteral("glossary-over-limits"), QStringLiteral("both"), 1920},
         {QStringLiteral("settings"), QStringLiteral("idle-signed-out"), QStringLiteral("dark"), 960},
         {QStringLiteral("small-views"), QStringLiteral("running"), QStringLiteral("light"), 520},
+        {QStringLiteral("main-history"), QStringLiteral("running"), QStringLiteral("both"), 3040},
     };
     for (const Case& c : cases) {
         const QString file = dir.filePath(c.page + c.appearance + QStringLiteral(".png"));

@@ -57,6 +57,10 @@ NotchContentView::NotchContentView(Brimwell& presenter, BrimwellStyle resolved, 
         update();
     });
 
+    connect(&m_animation, &QVariantAnimation::finished, this, [this] {
+        if (std::exchange(m_relayoutPending, false))
+            relayout(kWidthSpring);
+    });
     connect(&presenter, &Brimwell::stateChanged, this, [this] { relayout(m_presenter.stateAnimation()); });
     connect(&presenter, &Brimwell::isHoveringChanged, this, [this] { relayout(kHoverSpring); });
     connect(&presenter, &Brimwell::notchSizeChanged, this, [this] { relayout(kWidthSpring); });
@@ -138,6 +142,10 @@ void NotchContentView::relayout(const SpringCurve& animation)
 void NotchContentView::finishAnimations()
 {
     m_animation.stop();
+    if (std::exchange(m_relayoutPending, false)) {
+        relayout(kWidthSpring);
+        m_animation.stop();
+    }
     m_shown = m_from = m_target;
     placeSlots();
     update();
@@ -277,10 +285,14 @@ void NotchContentView::leaveEvent(QEvent*)
 
 bool NotchContentView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::LayoutRequest && !m_animation.state()) {
-        // A client widget's size changed: measure and lay out again.
+    if (event->type() == QEvent::LayoutRequest) {
+        // A client widget's size changed: measure and lay out again, once a
+        // running animation has ended (a change during it is not lost).
         Q_UNUSED(watched);
-        relayout(kWidthSpring);
+        if (m_animation.state())
+            m_relayoutPending = true;
+        else
+            relayout(kWidthSpring);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -73,4 +73,5 @@ private:
     SpringCurve m_spring;
     QVariantAnimation m_animation;
     QPainterPath m_lastOutline;
+    bool m_relayoutPending = false; // a client's size changed during an animation
 };

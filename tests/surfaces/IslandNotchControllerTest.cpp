@@ -4,6 +4,7 @@
 // dormancy, the late shrink and the hide.
 #include "BrimwellKit/Brimwell.h"
 #include "BrimwellKit/BrimwellPanel.h"
+#include "BrimwellKit/NotchContentView.h"
 #include "BrimwellKit/ScreenCoordinates.h"
 #include "platform/SettingsStore.h"
 #include "session/CaptionState.h"
@@ -234,6 +235,11 @@ TEST(IslandNotchControllerTest, TheRealWindowTakesTheFrameAndLetsClicksThroughWh
     EXPECT_TRUE(panel->passThrough());
     EXPECT_EQ(panel->geometry(), ScreenCoordinates::toQt(QRectF(840, 1037, 240, 35), reference).toRect());
     EXPECT_EQ(island.controller->expandedView()->sizeHint(), QSize(210, 12));
+    // The kit's drawn shape follows the content: the pill fills the window.
+    island.controller->expandedView()->finishTransitions();
+    panel->content()->finishAnimations();
+    EXPECT_EQ(panel->content()->displayedLayout().size, QSizeF(240, 35));
+    EXPECT_TRUE(island.controller->expandedView()->pill()->isVisibleTo(panel));
     island.controller->hide();
     island.advance(1);
 }

@@ -8,6 +8,7 @@
 #include "surfaces/island/IslandCompactTrailing.h"
 #include "surfaces/island/IslandDisplayContext.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -214,6 +215,10 @@ void IslandExpandedView::sizeInputsChanged()
         return;
     m_size = size;
     updateGeometry();
+    // The kit's panel measures its client when the client itself asks for a
+    // new layout (a widget without a layout only tells its parent).
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
     Q_EMIT contentSizeChanged();
 }
 

@@ -15,6 +15,18 @@
 // picture is written and the program exits (offscreen, no display needed);
 // without it a window shows the feed live. Exit 2 for bad arguments or a state
 // file that cannot be read.
+//
+//   vt-caption-preview --live --engine kit|panel --state FILE.json
+//                      [--appearance light|dark] [--png OUT]
+//
+// --live puts the real island on the current display instead, drawn by the
+// notch kit (kit, the default) or by the caption panel controller (panel),
+// driven by the state file, which is read again whenever it changes; the
+// island collapses after its delay like the real one. With --png the island is
+// captured from the screen once it has settled (the pill when the file says
+// "islandExpanded": false) and the program ends (exit 1 when there is nothing
+// to capture).
+#include "CaptionLiveSurface.h"
 #include "foundation/ui/VTAppearance.h"
 #include "foundation/ui/VTColor.h"
 #include "session/CaptionState.h"
@@ -92,6 +104,8 @@ bool wantsPngOnly(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
+        if (arg == "--live")
+            return false; // the real surface needs the real display
         if (arg == "--png" || arg.startsWith("--png="))
             return true;
     }
@@ -119,7 +133,35 @@ int main(int argc, char** argv)
                       QStringLiteral("Show the toolbar with the caption settings card open.")});
     parser.addOption({QStringLiteral("png"), QStringLiteral("Write the picture to OUT and exit."),
                       QStringLiteral("OUT")});
+    parser.addOption({QStringLiteral("live"), QStringLiteral("The real island on the current display.")});
+    parser.addOption({QStringLiteral("engine"), QStringLiteral("With --live: kit (default) or panel."),
+                      QStringLiteral("ENGINE"), QStringLiteral("kit")});
     parser.process(app);
+
+    if (parser.isSet(QStringLiteral("live"))) {
+        const QString engine = parser.value(QStringLiteral("engine"));
+        const QString look = parser.value(QStringLiteral("appearance"));
+        if (!QStringList{"kit", "panel"}.contains(engine) || !QStringList{"light", "dark", "both"}.contains(look)) {
+            qCritical("--engine must be kit or panel; --appearance light or dark");
+            return 2;
+        }
+        std::optional<VTAppearanceMode> appearance;
+        if (look != QLatin1String("both"))
+            appearance = VTAppearance::fromName(look);
+        CaptionLiveSurface live(parser.value(QStringLiteral("state")), engine, appearance);
+        QString error;
+        if (!live.start(&error)) {
+            qCritical("%s", qPrintable(error));
+            return 2;
+        }
+        if (!parser.isSet(QStringLiteral("png")))
+            return app.exec();
+        QFile stateFile(parser.value(QStringLiteral("state")));
+        stateFile.open(QIODevice::ReadOnly);
+        const bool pill = QJsonDocument::fromJson(stateFile.readAll()).object().value(QStringLiteral("islandExpanded"))
+                              .toBool(true) == false;
+        return live.capture(parser.value(QStringLiteral("png")), pill) ? 0 : 1;
+    }
 
     const QString surface = parser.value(QStringLiteral("surface"));
     const QString which = parser.value(QStringLiteral("appearance"));

@@ -30,21 +30,6 @@ VTLabel* pageText(const VTDynamicColor& colour, int pixelSize, bool bold = false
     return label;
 }
 
-// The session's identifier of a model key: a common locale when it is one,
-// else the key with its region in capitals ("fr_ca" -> "fr_CA").
-QString identifierOf(const QString& key)
-{
-    for (const QString& common : MeetingLanguagesPage::commonLocales()) {
-        if (LocaleIdentifier::sameModel(common, key))
-            return common;
-    }
-    QStringList parts = QString(key).replace(QLatin1Char('-'), QLatin1Char('_')).split(QLatin1Char('_'));
-    parts[0] = parts[0].toLower();
-    if (parts.size() > 1 && parts.last().size() == 2)
-        parts.last() = parts.last().toUpper();
-    return parts.join(QLatin1Char('_'));
-}
-
 bool containsModel(const QStringList& identifiers, const QString& id)
 {
     for (const QString& other : identifiers) {
@@ -190,8 +175,8 @@ QCoro::Task<> MeetingLanguagesPage::load(Generation::Ticket ticket)
         co_return; // the page is gone
     QStringList all;
     for (const QString& key : keys) {
-        const QString id = identifierOf(key);
-        if (LocaleIdentifier::isValid(id) && !all.contains(id))
+        const QString id = LocaleIdentifier::fromModelKey(key);
+        if (!id.isEmpty() && !all.contains(id))
             all.append(id);
     }
     all.sort();

@@ -32,11 +32,17 @@ void display(MeetingLanguagesPage& page)
     QCoreApplication::processEvents();
 }
 
+// Tests read the texts as written; a test that switches the language puts it back.
+struct LanguageGuard {
+    ~LanguageGuard() { L10n::setUiLanguage(QStringLiteral("zh-Hans")); }
+};
+
 TEST(MeetingLanguagesPageTest, AFirstVisitChoosesEnglishAndTheInterfaceLanguageWhereSupported)
 {
+    LanguageGuard guard;
     struct Case {
         const char* ui;
-        QSet<QString> models; // installed model keys, which are also all that is supported
+        QStringList supported; // model keys offered, none installed
         QStringList chosen;
     };
     const Case cases[] = {
@@ -48,7 +54,7 @@ TEST(MeetingLanguagesPageTest, AFirstVisitChoosesEnglishAndTheInterfaceLanguageW
         SCOPED_TRACE(c.ui);
         auto session = sessionWith(QByteArray(R"({"uiLanguage": ")") + c.ui +
                                    R"(", "meetingLocales": [], "autoDownloadModels": true, "localeID": "zh_CN"})");
-        session->models().installed = c.models;
+        session->models().supported = c.supported;
         const QString localeBefore = session->state().localeID();
         MeetingLanguagesPage page(session->state());
         display(page);
@@ -62,7 +68,10 @@ TEST(MeetingLanguagesPageTest, AFirstVisitChoosesEnglishAndTheInterfaceLanguageW
             EXPECT_EQ(session->state().localeID(), QStringLiteral("en_US"));
             EXPECT_EQ(page.summaryLabel()->text(), L10n::tr(QStringLiteral("默认会议语言：%@"), {localeName("en_US")}));
             EXPECT_TRUE(page.tile(QStringLiteral("en_US"))->isSelected());
-            EXPECT_TRUE(page.tile(QStringLiteral("en_US"))->isInstalled());
+            EXPECT_FALSE(page.tile(QStringLiteral("en_US"))->isInstalled());
+            EXPECT_EQ(page.tile(QStringLiteral("en_US"))->modelText(), L10n::tr(QStringLiteral("需下载")));
+            for (const QString& id : c.chosen)
+                EXPECT_TRUE(session->state().modelProgress().contains(id)) << "the chosen models are queued: " << id.toStdString();
         }
     }
 }

@@ -3,8 +3,8 @@
 // Header-only: every .cpp in tests/tools is a program of its own.
 //
 //   onboarding-1  the UI-language page on the scripted session
-//   onboarding-2  the meeting-languages page with show-all off and on (a few
-//                 installed models, two chosen)
+//   onboarding-2  the meeting-languages page with show-all off and on (two
+//                 models installed, five to download, two chosen)
 //   onboarding-3  the permissions page: all granted, system audio unconfirmed,
 //                 system audio failed, no X11 session; and the hint panel for
 //                 system audio and for the hotkey.
@@ -134,8 +134,10 @@ inline QWidget* languageSheet(CaptionState& state)
 inline QWidget* meetingLanguagesSheet(CaptionState& state)
 {
     if (auto* models = dynamic_cast<FakeSpeechModels*>(&state.models())) {
-        for (const char* key : {"en_us", "ja_jp", "zh_cn", "de_de", "fr_ca", "es_mx", "pt_pt"})
+        for (const char* key : {"en_us", "zh_cn"})
             models->installed.insert(QString::fromLatin1(key));
+        for (const char* key : {"ja_jp", "de_de", "fr_ca", "es_mx", "pt_pt"})
+            models->supported.append(QString::fromLatin1(key));
     }
     state.setMeetingLocales({QStringLiteral("en_US"), QStringLiteral("fr_CA")});
     auto* sheet = new Sheet;

@@ -103,6 +103,38 @@ TEST_F(BrimwellInfoTest, SideLabelsWhileCompactOnARealPanel)
     EXPECT_EQ(content->displayedLayout().leadingPresence, 0);
 }
 
+TEST_F(BrimwellInfoTest, ALabelSwappedInAShownCompactViewCrossFades)
+{
+    BrimwellInfo info(Label::systemImage("dialog-information"), "标题", {}, {}, Label::systemImage("media-record"), {},
+                      BrimwellStyle::automatic(), services(true));
+    settle(info.compact(edp), 1.0);
+    NotchContentView* content = contentOf(info.presenter());
+    ASSERT_TRUE(content);
+    auto* trailing = qobject_cast<InfoCompactView*>(info.presenter().compactTrailingContent());
+    ASSERT_TRUE(trailing && trailing->isVisible());
+    const QImage before = trailing->grab().toImage();
+
+    // Swapped while shown: the old label is still drawn (from its snapshot),
+    // the new one waits hidden until the cross-fade has run.
+    info.setCompactTrailing(Label::systemImage("media-playback-pause", QColor(Qt::red)));
+    EXPECT_TRUE(trailing->swapping());
+    EXPECT_EQ(trailing->swapPresence(), 0);
+    ASSERT_NE(trailing->labelView(), nullptr);
+    EXPECT_EQ(std::get<Label::SystemImage>(trailing->labelView()->label().style()).name, "media-playback-pause");
+    EXPECT_FALSE(trailing->labelView()->isVisible());
+    EXPECT_EQ(trailing->grab().toImage(), before);
+
+    trailing->finishSwap();
+    EXPECT_FALSE(trailing->swapping());
+    EXPECT_TRUE(trailing->labelView()->isVisible());
+    EXPECT_NE(trailing->grab().toImage(), before);
+
+    // Not on screen: a swap is immediate.
+    settle(info.hide(), 1.0);
+    info.setCompactTrailing(Label::systemImage("media-record"));
+    EXPECT_FALSE(trailing->swapping());
+}
+
 TEST_F(BrimwellInfoTest, TheIconTravelsWhenTheConversionSkipsTheHide)
 {
     BrimwellInfo info(Label::systemImage("dialog-information"), "标题", "说明", {}, {}, {}, BrimwellStyle::automatic(),

@@ -38,12 +38,6 @@ bool TranscriptSaver::worthSaving(const QList<CaptionChunk>& chunks, const QDate
     return spoken >= minimumSpokenChunks && startedAt.msecsTo(now) >= minimumSessionMs;
 }
 
-bool TranscriptSaver::worthSaving() const
-{
-    const auto startedAt = m_state.sessionStartedAt();
-    return startedAt && worthSaving(m_state.chunks(), *startedAt, m_state.clock().now());
-}
-
 QString TranscriptSaver::ensureTranscriptPath(const QList<CaptionChunk>& chunks, const QDateTime& startedAt,
                                               const std::optional<MeetingContext>& meeting)
 {

@@ -42,8 +42,6 @@ public:
     // At least three non-marker chunks whose source has a letter or a digit,
     // and `now` at least 30 s after `startedAt`.
     static bool worthSaving(const QList<CaptionChunk>& chunks, const QDateTime& startedAt, const QDateTime& now);
-    // The same for the session's current chunks, on the session clock.
-    bool worthSaving() const;
 
     // The session's transcript file, fixed by the first call of a session.
     QString ensureTranscriptPath(const QList<CaptionChunk>& chunks, const QDateTime& startedAt,

@@ -6,31 +6,18 @@
 #include "foundation/ui/VTLabel.h"
 #include "onboarding/AdaptiveTileGrid.h"
 #include "onboarding/LanguageChoiceTile.h"
+#include "onboarding/OnboardingText.h"
 #include "session/CaptionState.h"
 
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-namespace {
-VTLabel* pageText(const VTDynamicColor& colour, int pixelSize, bool bold = false)
-{
-    auto* label = new VTLabel(QString(), colour);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    label->setFont(f);
-    return label;
-}
-} // namespace
-
 LanguagePage::LanguagePage(CaptionState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
-    , m_title(pageText(VTColor::textPrimary(), 20, true))
-    , m_explanation(pageText(VTColor::textSecondary(), 13))
-    , m_footnote(pageText(VTColor::textTertiary(), 11))
+    , m_title(onboardingText(QString(), VTColor::textPrimary(), 20, true))
+    , m_explanation(onboardingText(QString(), VTColor::textSecondary(), 13))
+    , m_footnote(onboardingText(QString(), VTColor::textTertiary(), 11))
     , m_grid(new AdaptiveTileGrid(140, 10))
 {
     auto* column = new QVBoxLayout(this);

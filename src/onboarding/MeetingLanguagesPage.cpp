@@ -8,6 +8,7 @@
 #include "foundation/ui/VTNativeSwitch.h"
 #include "onboarding/AdaptiveTileGrid.h"
 #include "onboarding/MeetingLocaleTile.h"
+#include "onboarding/OnboardingText.h"
 #include "session/CaptionState.h"
 #include "session/ports/SpeechModels.h"
 #include "session/preferences/LocaleIdentifier.h"
@@ -18,17 +19,6 @@
 
 namespace {
 
-VTLabel* pageText(const VTDynamicColor& colour, int pixelSize, bool bold = false)
-{
-    auto* label = new VTLabel(QString(), colour);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    label->setFont(f);
-    return label;
-}
 
 bool containsModel(const QStringList& identifiers, const QString& id)
 {
@@ -54,13 +44,13 @@ const QStringList& MeetingLanguagesPage::commonLocales()
 MeetingLanguagesPage::MeetingLanguagesPage(CaptionState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
-    , m_title(pageText(VTColor::textPrimary(), 20, true))
-    , m_explanation(pageText(VTColor::textSecondary(), 13))
+    , m_title(onboardingText(QString(), VTColor::textPrimary(), 20, true))
+    , m_explanation(onboardingText(QString(), VTColor::textSecondary(), 13))
     , m_grid(new AdaptiveTileGrid(150, 8))
     , m_showAllButton(new VTButton(VTButton::Style::Link))
-    , m_summary(pageText(VTColor::textSecondary(), 11))
+    , m_summary(onboardingText(QString(), VTColor::textSecondary(), 11))
     , m_download(new VTNativeSwitch)
-    , m_note(pageText(VTColor::textSecondary(), 11))
+    , m_note(onboardingText(QString(), VTColor::textSecondary(), 11))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(30, 30, 30, 46);

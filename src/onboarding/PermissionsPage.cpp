@@ -3,6 +3,7 @@
 #include "foundation/L10n.h"
 #include "foundation/ui/VTColor.h"
 #include "foundation/ui/VTLabel.h"
+#include "onboarding/OnboardingText.h"
 #include "onboarding/PermissionDropHelper.h"
 #include "onboarding/PermissionRow.h"
 
@@ -12,17 +13,6 @@
 
 namespace {
 
-VTLabel* pageText(const QString& text, const VTDynamicColor& colour, int pixelSize, bool bold = false)
-{
-    auto* label = new VTLabel(text, colour);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    label->setFont(f);
-    return label;
-}
 
 QString listNameFor(const QString& anchor)
 {
@@ -48,14 +38,14 @@ PermissionsPage::PermissionsPage(PermissionServices services, QWidget* parent)
                                    false,
                                    L10n::tr(QStringLiteral("识别「双击左 Super」这个快捷键。不给的话用 %@。"),
                                             {m_services.comboDisplay ? m_services.comboDisplay() : QString()})))
-    , m_warning(pageText(L10n::tr(QStringLiteral("系统声音还没确认：现在跳过也行，开始字幕时会再检查一次。")),
+    , m_warning(onboardingText(L10n::tr(QStringLiteral("系统声音还没确认：现在跳过也行，开始字幕时会再检查一次。")),
                          VTColor::warning(), 11))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(30, 30, 30, 30);
     column->setSpacing(12);
-    column->addWidget(pageText(L10n::tr(QStringLiteral("几项权限")), VTColor::textPrimary(), 20, true));
-    column->addWidget(pageText(L10n::tr(QStringLiteral("Vantorel 通过声音服务（PulseAudio 或 PipeWire）听系统播放的声音，"
+    column->addWidget(onboardingText(L10n::tr(QStringLiteral("几项权限")), VTColor::textPrimary(), 20, true));
+    column->addWidget(onboardingText(L10n::tr(QStringLiteral("Vantorel 通过声音服务（PulseAudio 或 PipeWire）听系统播放的声音，"
                                                        "只在字幕运行时使用，音频不会离开这台电脑。")),
                                VTColor::textSecondary(), 13));
     for (PermissionRow* row : {m_audioRow, m_speechRow, m_inputRow})

@@ -4,7 +4,6 @@
 #include "onboarding/DropHintPanel.h"
 #include "onboarding/PermissionDropHelper.h"
 #include "support/FakeClock.h"
-#include "support/TempHome.h"
 #include "support/WaitUntil.h"
 #include "support/XServer.h"
 
@@ -74,22 +73,11 @@ TEST(DropHintPanelSystemTest, SitsCentred40AboveTheBottomOnTopOfEveryDesktopWith
 
 int main(int argc, char** argv)
 {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        listing = listing || QByteArray(argv[i]).startsWith("--gtest_list_tests");
-    XServer x;
-    if (listing) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    } else {
-        if (!x.start("1280x720x24") || !x.startWindowManager()) {
-            std::fprintf(stderr, "no X server with a window manager: %s\n", x.errorText().c_str());
-            return 1;
-        }
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        server = &x;
-    }
-    TempHome home;
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return XServer::runTests(
+        argc, argv,
+        [](XServer& x) {
+            server = &x;
+            return x.startWindowManager();
+        },
+        "1280x720x24");
 }

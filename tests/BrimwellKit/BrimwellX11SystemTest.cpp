@@ -10,6 +10,7 @@
 #include "support/FakeClock.h"
 #include "support/StartedTask.h"
 #include "support/WaitUntil.h"
+#include "support/X11Probe.h"
 #include "support/XServer.h"
 
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <xcb/xcb.h>
 
 
 namespace {
@@ -36,39 +36,7 @@ std::optional<ScreenInfo> screenNamed(const QString& name)
     return std::nullopt;
 }
 
-QStringList netWmStates(QWidget* window)
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11->connection();
-    auto intern = [c](const char* name) {
-        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
-        free(r);
-        return a;
-    };
-    auto* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, xcb_window_t(window->winId()), intern("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr);
-    QStringList names;
-    if (reply) {
-        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) {
-            auto* n = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr);
-            if (n)
-                names.append(QString::fromLatin1(xcb_get_atom_name_name(n), xcb_get_atom_name_name_length(n)));
-            free(n);
-        }
-        free(reply);
-    }
-    return names;
-}
 
-class Beneath final : public QWidget {
-public:
-    int presses = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent*) override { ++presses; }
-};
 
 class FixedContent final : public QWidget {
 public:
@@ -125,7 +93,7 @@ TEST_F(BrimwellX11Test, ExpandOnTheSecondMonitorThenLoseIt)
     // Half of HDMI-1 (1920 x 1080 at 1512, 0), at its top centre.
     EXPECT_EQ(panel->geometry(), QRect(1512 + 480, 0, 960, 540));
     EXPECT_EQ(panel->screenName(), "HDMI-1");
-    const QStringList states = netWmStates(panel);
+    const QStringList states = X11Probe::netWmStates(panel);
     EXPECT_TRUE(states.contains("_NET_WM_STATE_ABOVE")) << states.join(' ').toStdString();
     EXPECT_TRUE(states.contains("_NET_WM_STATE_STICKY")) << states.join(' ').toStdString();
     EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_TASKBAR"));
@@ -146,7 +114,7 @@ TEST_F(BrimwellX11Test, ExpandOnTheSecondMonitorThenLoseIt)
 
 TEST_F(BrimwellX11Test, ClicksBesideTheOutlineReachTheWindowBeneath)
 {
-    Beneath beneath;
+    PressTarget beneath;
     beneath.setGeometry(0, 0, 1512, 982);
     beneath.show();
     ASSERT_TRUE(waitUntil([&] { return beneath.windowHandle() && beneath.windowHandle()->isExposed(); }));
@@ -163,12 +131,9 @@ TEST_F(BrimwellX11Test, ClicksBesideTheOutlineReachTheWindowBeneath)
     EXPECT_EQ(drawn, QRectF(756 - 378 - 165, 0, 330, 103));
     QApplication::processEvents();
 
-    auto click = [](int x, int y) {
-        return QProcess::execute("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"}) == 0;
-    };
-    ASSERT_TRUE(click(756, 103 + 20)); // just below the drawn panel, inside its window
+    ASSERT_TRUE(X11Probe::click(756, 103 + 20)); // just below the drawn panel, inside its window
     EXPECT_TRUE(waitUntil([&] { return beneath.presses == 1; }));
-    ASSERT_TRUE(click(756, 50));       // on the content
+    ASSERT_TRUE(X11Probe::click(756, 50));       // on the content
     EXPECT_TRUE(waitUntil([&] { return content->presses == 1; }));
     EXPECT_EQ(beneath.presses, 1);
     settle(p->hide());

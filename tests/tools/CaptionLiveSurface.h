@@ -30,6 +30,18 @@
 #include <memory>
 #include <optional>
 
+// A state file's JSON object; none for a missing or malformed file.
+inline std::optional<QJsonObject> readStateScript(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
 class CaptionLiveSurface final : public QObject {
 public:
     CaptionLiveSurface(QString statePath, QString engine, std::optional<VTAppearanceMode> appearance)
@@ -118,16 +130,7 @@ public:
     }
 
 private:
-    std::optional<QJsonObject> read() const
-    {
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-        if (!document.isObject())
-            return std::nullopt;
-        return document.object();
-    }
+    std::optional<QJsonObject> read() const { return readStateScript(m_path); }
 
     void applyFlags(const QJsonObject& script)
     {

@@ -89,16 +89,6 @@ private:
     QWidget* m_feed = nullptr;
 };
 
-std::optional<QJsonObject> readScript(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isObject())
-        return std::nullopt;
-    return document.object();
-}
 
 bool wantsPngOnly(int argc, char** argv)
 {
@@ -156,10 +146,10 @@ int main(int argc, char** argv)
         }
         if (!parser.isSet(QStringLiteral("png")))
             return app.exec();
-        QFile stateFile(parser.value(QStringLiteral("state")));
-        stateFile.open(QIODevice::ReadOnly);
-        const bool pill = QJsonDocument::fromJson(stateFile.readAll()).object().value(QStringLiteral("islandExpanded"))
-                              .toBool(true) == false;
+        const bool pill = !readStateScript(parser.value(QStringLiteral("state")))
+                               .value_or(QJsonObject())
+                               .value(QStringLiteral("islandExpanded"))
+                               .toBool(true);
         return live.capture(parser.value(QStringLiteral("png")), pill) ? 0 : 1;
     }
 
@@ -170,7 +160,7 @@ int main(int argc, char** argv)
         qCritical("--surface must be window, compact or island; --appearance light, dark or both");
         return 2;
     }
-    std::optional<QJsonObject> script = readScript(parser.value(QStringLiteral("state")));
+    std::optional<QJsonObject> script = readStateScript(parser.value(QStringLiteral("state")));
     if (!script) {
         qCritical("cannot read the state file %s", qPrintable(parser.value(QStringLiteral("state"))));
         return 2;

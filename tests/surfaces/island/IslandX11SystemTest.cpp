@@ -13,6 +13,7 @@
 #include "session/CaptionState.h"
 #include "support/ScriptedSession.h"
 #include "support/WaitUntil.h"
+#include "support/X11Probe.h"
 #include "support/XServer.h"
 #include "surfaces/feed/CaptionFeedView.h"
 #include "surfaces/island/IslandExpandedView.h"
@@ -28,19 +29,11 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include <xcb/xcb.h>
 
 namespace {
 
 XServer* server = nullptr;
 
-class Beneath final : public QWidget {
-public:
-    int presses = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent*) override { ++presses; }
-};
 
 // Counts presses that reach any widget of the island's window.
 class PressCounter final : public QObject {
@@ -62,36 +55,7 @@ private:
     QWidget* m_window;
 };
 
-QStringList netWmStates(QWidget* window)
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11->connection();
-    auto intern = [c](const char* name) {
-        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
-        free(r);
-        return a;
-    };
-    auto* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, xcb_window_t(window->winId()), intern("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr);
-    QStringList names;
-    if (reply) {
-        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) {
-            auto* n = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr);
-            if (n)
-                names.append(QString::fromLatin1(xcb_get_atom_name_name(n), xcb_get_atom_name_name_length(n)));
-            free(n);
-        }
-        free(reply);
-    }
-    return names;
-}
 
-bool click(int x, int y)
-{
-    return QProcess::execute("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"}) == 0;
-}
 
 class IslandX11Test : public ::testing::Test {
 protected:
@@ -181,7 +145,7 @@ protected:
 
 TEST_F(IslandX11Test, OpensAtTheTopCollapsesToAClickThroughPillAndReopens)
 {
-    Beneath beneath;
+    PressTarget beneath;
     beneath.setGeometry(0, 0, 1512, 982);
     beneath.show();
     ASSERT_TRUE(waitUntil([&] { return beneath.windowHandle() && beneath.windowHandle()->isExposed(); }));
@@ -193,7 +157,7 @@ TEST_F(IslandX11Test, OpensAtTheTopCollapsesToAClickThroughPillAndReopens)
     EXPECT_FALSE(p->passThrough());
     PressCounter onIsland(p);
     p->content()->finishAnimations();
-    ASSERT_TRUE(click(756, 40));
+    ASSERT_TRUE(X11Probe::click(756, 40));
     EXPECT_TRUE(waitUntil([&] { return onIsland.presses >= 1; }));
     EXPECT_EQ(beneath.presses, 0);
 
@@ -205,7 +169,7 @@ TEST_F(IslandX11Test, OpensAtTheTopCollapsesToAClickThroughPillAndReopens)
     ASSERT_TRUE(settledAt(QRect(636, 8, 240, 35))) << now();
     EXPECT_TRUE(p->passThrough());
     const int islandPresses = onIsland.presses;
-    ASSERT_TRUE(click(756, 20));
+    ASSERT_TRUE(X11Probe::click(756, 20));
     EXPECT_TRUE(waitUntil([&] { return beneath.presses == 1; }));
     EXPECT_EQ(onIsland.presses, islandPresses);
 
@@ -258,8 +222,8 @@ TEST_F(IslandX11Test, UnderAWindowManagerItStaysAboveAndLooksRight)
             VTAppearance::force(p, mode);
             const int top = housing ? 0 : 8;
             ASSERT_TRUE(settledAt(onIslandScreen(QSize(560, housing ? 167 : 138), top))) << now();
-            EXPECT_TRUE(waitUntil([&] { return netWmStates(p).contains("_NET_WM_STATE_ABOVE"); }))
-                << netWmStates(p).join(' ').toStdString();
+            EXPECT_TRUE(waitUntil([&] { return X11Probe::netWmStates(p).contains("_NET_WM_STATE_ABOVE"); }))
+                << X11Probe::netWmStates(p).join(' ').toStdString();
             const QString name = QStringLiteral("island-%1-%2").arg(housing ? "housing" : "floating",
                                                                      VTAppearance::name(mode));
             shoot(name + QStringLiteral("-open"), p->geometry());

@@ -11,12 +11,11 @@
 #include "platform/SettingsStore.h"
 #include "shell/HotkeyDisplayRevision.h"
 #include "shell/traypanel/AccessibleMenuCommand.h"
-#include "shell/traypanel/CaptionWindowControl.h"
 #include "shell/traypanel/MenuContent.h"
 #include "shell/traypanel/MenuLevelMeter.h"
 #include "shell/traypanel/MenuStatusBlock.h"
-#include "shell/traypanel/OutputDeviceSource.h"
 #include "shell/traypanel/TrayPanelHost.h"
+#include "support/FakeTrayPanel.h"
 #include "support/RunTask.h"
 #include "support/ScriptedSession.h"
 #include "support/TempHome.h"
@@ -30,41 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class FakeDevices final : public OutputDeviceSource {
-public:
-    AudioDevices::Listing answer;
-    QList<uint32_t> chosen;
-    // A copy: QCoro moves from whatever co_return names.
-    QCoro::Task<AudioDevices::Listing> listing() override { co_return AudioDevices::Listing(answer); }
-    QCoro::Task<bool> choose(uint32_t id) override
-    {
-        chosen.append(id);
-        for (const auto& device : answer.devices) {
-            if (device.id == id)
-                answer.defaultDevice = device;
-        }
-        co_return true;
-    }
-};
-
-class FakeCaptionWindow final : public CaptionWindowControl {
-public:
-    bool shown = false;
-    QStringList calls;
-    bool visible() const override { return shown; }
-    void toggleVisible() override
-    {
-        calls.append(QStringLiteral("toggle"));
-        shown = !shown;
-    }
-    void show() override
-    {
-        calls.append(QStringLiteral("show"));
-        shown = true;
-    }
-    void place(bool force) override { calls.append(force ? QStringLiteral("place force") : QStringLiteral("place")); }
-};
 
 // Stands in for the file browser.
 class FolderOpener : public QObject {
@@ -96,8 +60,6 @@ protected:
     MenuContentTest()
     {
         SettingsStore::resetStandardForTesting();
-        services.devices = &devices;
-        services.captionWindow = &window;
         services.hotkeyAvailable = [this] { return hotkeyAvailable; };
         services.hotkeyMode = [this] { return hotkeyMode; };
         services.comboDisplay = [] { return QStringLiteral("Ctrl+Alt+K"); };
@@ -136,12 +98,12 @@ protected:
     bool shown(QWidget* w) const { return w->isVisibleTo(content.get()); }
 
     TempHome home;
-    FakeDevices devices;
+    FakeOutputDevices devices;
     FakeCaptionWindow window;
     HotkeyDisplayRevision revision;
     bool hotkeyAvailable = true;
     HotkeyMode hotkeyMode = HotkeyMode::combo;
-    TrayPanelServices services;
+    TrayPanelServices services = inertTrayPanelServices(devices, window, revision);
     QStringList entered;
     QStringList log;
     std::unique_ptr<ScriptedSession> session;

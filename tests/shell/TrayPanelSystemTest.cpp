@@ -7,11 +7,11 @@
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
 #include "session/SessionTokenStore.h"
-#include "shell/traypanel/CaptionWindowControl.h"
 #include "shell/traypanel/MenuContent.h"
 #include "shell/traypanel/MenuStatusBlock.h"
 #include "shell/traypanel/OutputDeviceSource.h"
 #include "shell/HotkeyDisplayRevision.h"
+#include "support/FakeTrayPanel.h"
 #include "support/FliteSpeech.h"
 #include "support/PulseServer.h"
 #include "support/RunTask.h"
@@ -40,14 +40,6 @@ using namespace std::chrono_literals;
 namespace {
 const QString program = QStringLiteral(VT_TOOLS_DIR "/../vantorel");
 
-class NoCaptionWindow final : public CaptionWindowControl {
-public:
-    bool visible() const override { return false; }
-    void toggleVisible() override {}
-    void show() override {}
-    void place(bool) override {}
-};
-
 QString run(const QString& command, const QStringList& arguments, const QProcessEnvironment& env)
 {
     QProcess process;
@@ -69,17 +61,9 @@ TEST(TrayPanelOutputSystemTest, OneCheckMarkOnTheDefaultSinkAndAChoiceChangesIt)
     ScriptedSession session(QJsonObject{
         {QStringLiteral("preferences"), QJsonObject{{QStringLiteral("uiLanguage"), QStringLiteral("zh-Hans")}}}});
     SoundServerOutputDevices devices;
-    NoCaptionWindow window;
+    FakeCaptionWindow window;
     HotkeyDisplayRevision revision;
-    TrayPanelServices services;
-    services.devices = &devices;
-    services.captionWindow = &window;
-    services.hotkeyAvailable = [] { return false; };
-    services.hotkeyMode = [] { return HotkeyMode::combo; };
-    services.comboDisplay = [] { return QString(); };
-    services.doubleTapDisplay = [] { return QString(); };
-    services.hotkeyRevision = &revision;
-    MenuContent content(session.state(), services);
+    MenuContent content(session.state(), inertTrayPanelServices(devices, window, revision));
     content.refreshDevices();
     runTask(content.devicesSettled());
 

@@ -124,5 +124,6 @@ TEST_F(VantorelAppSystemTest, InstallsAValidDesktopEntryForItsLinks)
         EXPECT_TRUE(text.contains(QLatin1String("MimeType=x-scheme-handler/vantorel;")));
         EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"%1\" %u").arg(QFileInfo(program).canonicalFilePath())));
     }
-    EXPECT_TRUE(QFile::exists(home.dataHome() + QStringLiteral("/icons/hicolor/48x48/apps/vantorel.png")));
+    // The icons are written after the entry.
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(home.dataHome() + QStringLiteral("/icons/hicolor/48x48/apps/vantorel.png")); }));
 }

@@ -8,10 +8,10 @@
 // arguments, 1 when the picture cannot be written.
 #include "foundation/ui/VTAppearance.h"
 #include "shell/HotkeyDisplayRevision.h"
-#include "shell/traypanel/CaptionWindowControl.h"
 #include "shell/traypanel/MenuContent.h"
 #include "shell/traypanel/MenuStatusBlock.h"
 #include "shell/traypanel/OutputDeviceSource.h"
+#include "support/FakeTrayPanel.h"
 #include "support/RunTask.h"
 #include "support/ScriptedSession.h"
 
@@ -38,14 +38,6 @@ public:
         co_return listing;
     }
     QCoro::Task<bool> choose(uint32_t) override { co_return false; }
-};
-
-class NoCaptionWindow final : public CaptionWindowControl {
-public:
-    bool visible() const override { return false; }
-    void toggleVisible() override {}
-    void show() override {}
-    void place(bool) override {}
 };
 
 QJsonObject scriptFor(const QString& state)
@@ -97,21 +89,9 @@ int main(int argc, char** argv)
     }
 
     SampleDevices devices;
-    NoCaptionWindow captionWindow;
+    FakeCaptionWindow captionWindow;
     HotkeyDisplayRevision revision;
-    TrayPanelServices services;
-    services.devices = &devices;
-    services.captionWindow = &captionWindow;
-    services.hotkeyAvailable = [] { return true; };
-    services.hotkeyMode = [] { return HotkeyMode::combo; };
-    services.comboDisplay = [] { return QStringLiteral("Ctrl+Alt+K"); };
-    services.doubleTapDisplay = [] { return QString(); };
-    services.hotkeyRevision = &revision;
-    services.enter = [](std::optional<MainSection>) {};
-    services.dismissMenu = [] {};
-    services.activateApp = [] {};
-    services.checkForUpdates = [] {};
-    services.requestQuit = [] {};
+    const TrayPanelServices services = inertTrayPanelServices(devices, captionWindow, revision);
 
     std::vector<std::unique_ptr<ScriptedSession>> sessions;
     QWidget window;

@@ -16,6 +16,7 @@
 #include "shell/traypanel/CaptionWindowControl.h"
 #include "shell/traypanel/HotkeyFooterText.h"
 #include "shell/traypanel/MenuStatusBlock.h"
+#include "shell/traypanel/PanelText.h"
 #include "shell/traypanel/OutputDeviceSource.h"
 
 #include <QDesktopServices>
@@ -29,21 +30,8 @@
 #include <QVBoxLayout>
 
 namespace {
-QFont sized(QFont font, int pixelSize, QFont::Weight weight = QFont::Normal)
-{
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
 // The caption-2 size of the footer and warning rows.
 constexpr int captionTwoPx = 11;
-
-// A menu item shows "&" as itself.
-QString menuText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
-}
 
 class Divider : public QWidget {
 public:
@@ -116,7 +104,7 @@ void MenuContent::build()
     // 2. Start / stop: the default action.
     m_primary = new MenuRowButton(VTButton::Style::Filled, QString(), this);
     m_primary->setObjectName(QStringLiteral("vt-menu-primary"));
-    m_primary->setFont(sized(font(), 13, QFont::DemiBold));
+    m_primary->setFont(PanelText::sized(font(), 13, QFont::DemiBold));
     m_primary->setMinimumHeight(34);
     connect(m_primary, &QAbstractButton::clicked, this, [this] { m_state.toggle(); });
     column->addWidget(m_primary);
@@ -136,12 +124,12 @@ void MenuContent::build()
     auto* footer = new QHBoxLayout;
     m_hotkey = new VTLabel(QString(), VTColor::textTertiary(), this);
     m_hotkey->setObjectName(QStringLiteral("vt-menu-hotkey"));
-    m_hotkey->setFont(sized(font(), captionTwoPx));
+    m_hotkey->setFont(PanelText::sized(font(), captionTwoPx));
     m_hotkey->setTextFormat(Qt::PlainText);
     m_hotkey->setWordWrap(true);
     m_signInHint = new VTLabel(QString(), VTColor::textSecondary(), this);
     m_signInHint->setObjectName(QStringLiteral("vt-menu-signin-hint"));
-    m_signInHint->setFont(sized(font(), captionTwoPx));
+    m_signInHint->setFont(PanelText::sized(font(), captionTwoPx));
     m_signInHint->setTextFormat(Qt::PlainText);
     footer->addWidget(m_hotkey, 1);
     footer->addWidget(m_signInHint, 0);
@@ -150,7 +138,7 @@ void MenuContent::build()
     // 5. Audio warning.
     m_warning = new VTLabel(QString(), VTColor::warning(), this);
     m_warning->setObjectName(QStringLiteral("vt-menu-warning"));
-    m_warning->setFont(sized(font(), captionTwoPx));
+    m_warning->setFont(PanelText::sized(font(), captionTwoPx));
     m_warning->setTextFormat(Qt::PlainText);
     m_warning->setWordWrap(true);
     column->addWidget(m_warning);
@@ -208,7 +196,7 @@ void MenuContent::build()
     m_term->setObjectName(QStringLiteral("vt-menu-term"));
     m_term->setPlaceholderText(termTitle);
     m_term->setAccessibleName(termTitle);
-    m_term->setFont(sized(font(), 12));
+    m_term->setFont(PanelText::sized(font(), 12));
     m_term->setAttribute(Qt::WA_InputMethodEnabled, true);
     connect(m_term, &QLineEdit::returnPressed, this, &MenuContent::submitTerm);
     VTFocusRing::attach(m_term, 6);
@@ -300,7 +288,7 @@ void MenuContent::rebuildLanguageMenu()
     }
     const QString current = m_state.localeID();
     for (const QString& id : meetingLocaleChoices()) {
-        QAction* item = menu->addAction(menuText(localeName(id)));
+        QAction* item = menu->addAction(PanelText::menuItem(localeName(id)));
         item->setCheckable(true);
         item->setChecked(id == current);
         item->setData(id);

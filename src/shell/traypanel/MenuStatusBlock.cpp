@@ -10,6 +10,7 @@
 #include "shell/traypanel/MenuLevelGlyph.h"
 #include "shell/traypanel/MenuLevelMeter.h"
 #include "shell/traypanel/MenuStatusLight.h"
+#include "shell/traypanel/PanelText.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -22,19 +23,6 @@
 namespace {
 constexpr qreal cornerRadius = 10;
 const SpringCurve runningSpring(0.35, 0.85);
-
-QFont sized(QFont font, int pixelSize, QFont::Weight weight = QFont::Normal)
-{
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
-// A device name as a menu item shows it: "&" as itself, not as a mnemonic.
-QString menuText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
-}
 
 QColor blend(const QColor& from, const QColor& to, qreal t)
 {
@@ -62,12 +50,12 @@ MenuStatusBlock::MenuStatusBlock(CaptionState& state, QWidget* parent)
     setAttribute(Qt::WA_StyledBackground, false);
 
     m_title->setObjectName(QStringLiteral("vt-menu-status-title"));
-    m_title->setFont(sized(font(), 13, QFont::Medium));
+    m_title->setFont(PanelText::sized(font(), 13, QFont::Medium));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setWordWrap(true);
 
     m_status->setObjectName(QStringLiteral("vt-menu-status-line"));
-    m_status->setFont(sized(font(), 11));
+    m_status->setFont(PanelText::sized(font(), 11));
     m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -76,14 +64,14 @@ MenuStatusBlock::MenuStatusBlock(CaptionState& state, QWidget* parent)
     m_meter->setAccessibleName(L10n::tr(QStringLiteral("音频电平")));
 
     m_device->setObjectName(QStringLiteral("vt-menu-device"));
-    m_device->setFont(sized(font(), 11));
+    m_device->setFont(PanelText::sized(font(), 11));
     m_device->setTextFormat(Qt::PlainText);
     m_device->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_device->setMinimumWidth(0);
 
     m_switcher->setObjectName(QStringLiteral("vt-menu-output-switcher"));
     m_switcher->setText(L10n::tr(QStringLiteral("切换")));
-    m_switcher->setFont(sized(font(), 11));
+    m_switcher->setFont(PanelText::sized(font(), 11));
     m_switcher->setRadius(6);
     m_switcher->setFocusPolicy(Qt::StrongFocus);
     m_switcher->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -171,7 +159,7 @@ void MenuStatusBlock::refreshDeviceRow()
     for (const auto& device : m_devices) {
         // Compared by sink, not by name: two sinks may share a description.
         const bool isCurrent = m_currentId && device.id == *m_currentId;
-        QAction* item = m_menu->addAction(menuText(device.name) + (isCurrent ? QStringLiteral(" \u2713") : QString()));
+        QAction* item = m_menu->addAction(PanelText::menuItem(device.name) + (isCurrent ? QStringLiteral(" \u2713") : QString()));
         item->setData(device.id);
         const uint32_t id = device.id;
         connect(item, &QAction::triggered, this, [this, id] { Q_EMIT deviceChosen(id); });

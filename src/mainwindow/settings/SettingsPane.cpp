@@ -5,6 +5,7 @@
 #include "mainwindow/settings/AccountSection.h"
 #include "mainwindow/settings/CaptionSettingRow.h"
 #include "mainwindow/settings/CaptionWindowSection.h"
+#include "mainwindow/settings/HotkeySection.h"
 #include "mainwindow/settings/SettingsSection.h"
 #include "mainwindow/settings/SummarySettingsSection.h"
 #include "mainwindow/settings/UpdateSettingsSection.h"
@@ -49,7 +50,8 @@ SettingsPane::SettingsPane(CaptionState& state, SettingsPaneServices services, Q
     };
     m_account = new AccountSection(state, m_view);
     section("账号")->addRow(m_account);
-    section("快捷键"); // its rows come with the hotkey settings
+    m_hotkey = new HotkeySection(state, m_view, services.hotkey ? *services.hotkey : HotkeyBackend::standard());
+    section("快捷键")->addRow(m_hotkey);
     section("日历")->addRow(new MacCalendarSettingsRow(state.calendarCoordinator()));
     m_summaries = new SummarySettingsSection(state);
     section("会议总结")->addRow(m_summaries);

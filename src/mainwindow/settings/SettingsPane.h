@@ -10,6 +10,7 @@
 // "无法更改登录启动设置" with that message; every way of closing it dismisses
 // the error, so it comes back only with the next failure.
 #include "mainwindow/settings/GeneralSettingsSection.h"
+#include "mainwindow/settings/HotkeyBackend.h"
 #include "mainwindow/settings/SettingsViewState.h"
 
 #include <QList>
@@ -18,10 +19,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class AccountSection;
 class CaptionSettingRow;
 class CaptionWindowSection;
+class HotkeySection;
 class CaptionState;
 class LaunchAtLoginController;
 
@@ -38,6 +41,8 @@ struct SettingsPaneServices {
     // UpdaterController::shared() when null.
     UpdaterController* updater = nullptr;
     GeneralSettingsSection::Services general;
+    // The global hotkey (HotkeyBackend::standard()) when empty.
+    std::optional<HotkeyBackend> hotkey;
 };
 
 class SettingsPane : public QWidget {
@@ -60,6 +65,7 @@ public:
     SummarySettingsSection* summaries() const { return m_summaries; }
     UpdateSettingsSection* updates() const { return m_updates; }
     CaptionWindowSection* captionWindow() const { return m_captionWindow; }
+    HotkeySection* hotkey() const { return m_hotkey; }
     GeneralSettingsSection* general() const { return m_general; }
     // The launch-at-login alert while it is open.
     QMessageBox* launchAtLoginAlert() const { return m_alert; }
@@ -75,6 +81,7 @@ private:
     SummarySettingsSection* m_summaries;
     UpdateSettingsSection* m_updates;
     CaptionWindowSection* m_captionWindow;
+    HotkeySection* m_hotkey;
     GeneralSettingsSection* m_general;
     QPointer<QMessageBox> m_alert;
 };

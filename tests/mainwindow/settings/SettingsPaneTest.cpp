@@ -29,9 +29,8 @@ TEST_F(SettingsPaneTest, SevenHeadedSectionsInTheirOrderInOneScrollingForm)
     EXPECT_EQ(titles, (QStringList{QStringLiteral("账号"), QStringLiteral("快捷键"), QStringLiteral("日历"),
                                    QStringLiteral("会议总结"), QStringLiteral("更新"), QStringLiteral("字幕窗"),
                                    QStringLiteral("常规")}));
-    // The hotkey section has no rows yet.
-    EXPECT_EQ(pane->sections()[1]->rowCount(), 0);
-    EXPECT_EQ(pane->sections()[5]->rowCount(), 1);
+    for (SettingsSection* section : pane->sections())
+        EXPECT_EQ(section->rowCount(), 1) << qPrintable(section->title());
     EXPECT_EQ(pane->sections()[2]->findChildren<MacCalendarSettingsRow*>().size(), 1);
     ASSERT_NE(pane->scrollArea()->widget(), nullptr);
     EXPECT_EQ(pane->scrollArea()->widget()->font().pixelSize(), 13);

@@ -146,12 +146,16 @@ TEST(CaptionFeedToolbarTest, StopEndsTheSessionAndHidesTheSurfaceInOneClick)
         if (std::string(state) == "paused")
             feed.s().setResuming(true); // stop works while a resume runs
         feed.session.surfaces().calls.clear();
+        const int fullWidth = feed.view.toolbarSlot()->width();
         feed.button(Action::stop)->click();
         // Before any event is processed: stopped with the reason, and hidden.
         EXPECT_FALSE(feed.s().running());
         EXPECT_EQ(feed.s().status(), QStringLiteral("已停止"));
         EXPECT_EQ(feed.session.surfaces().calls, QStringList{QStringLiteral("hide")});
         EXPECT_EQ(feed.toolbar().presentActions(), (QList<Action>{Action::compact, Action::settings}));
+        // The shorter row stays in the top-trailing corner.
+        EXPECT_LT(feed.view.toolbarSlot()->width(), fullWidth);
+        EXPECT_EQ(feed.view.toolbarSlot()->geometry().right(), feed.view.width() - 1);
     }
 }
 

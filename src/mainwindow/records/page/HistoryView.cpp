@@ -427,9 +427,14 @@ void HistoryView::showOperationError()
         box->setIcon(QMessageBox::Warning);
         box->setText(L10n::tr(QStringLiteral("无法修改记录")));
         box->addButton(L10n::tr(QStringLiteral("好")), QMessageBox::AcceptRole);
-        // Every way of closing it clears the error.
-        connect(box, &QMessageBox::finished, this, [this] { m_model->clearOperationError(); });
-        connect(box, &QMessageBox::finished, box, &QObject::deleteLater);
+        // Every way of closing it clears the error. A later failure gets a new
+        // alert at once, not this one that is about to go.
+        connect(box, &QMessageBox::finished, this, [this, box] {
+            if (m_errorAlert == box)
+                m_errorAlert = nullptr;
+            box->deleteLater();
+            m_model->clearOperationError();
+        });
         box->setWindowModality(Qt::WindowModal);
         m_errorAlert = box;
     }

@@ -22,16 +22,6 @@ using namespace SignInFormRules;
 namespace {
 constexpr int fieldRadius = 6;
 
-VTLabel* plainLabel(const VTDynamicColor& colour, int pixelSize)
-{
-    auto* label = new VTLabel(QString(), colour);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    label->setFont(f);
-    return label;
-}
 
 QLineEdit* textField(const QString& placeholder)
 {
@@ -68,7 +58,7 @@ AccountSection::AccountSection(CaptionState& state, SettingsViewState& view, QWi
     column->addWidget(buildSignedIn());
     column->addWidget(buildCodeSent());
     column->addWidget(buildSignedOut());
-    m_error = plainLabel(VTColor::error(), 11);
+    m_error = settingsText(VTColor::error(), 11);
     column->addWidget(m_error);
 
     for (auto changed : {&CaptionState::sessionTokenChanged, &CaptionState::codeSentChanged,
@@ -158,7 +148,7 @@ QWidget* AccountSection::buildSignedOut()
 {
     m_signedOut = new QWidget;
     auto* column = columnLayout(m_signedOut);
-    m_hint = plainLabel(VTColor::warning(), 12);
+    m_hint = settingsText(VTColor::warning(), 12);
     column->addWidget(m_hint);
 
     m_tiles = new QWidget;

@@ -8,6 +8,7 @@
 #include "foundation/ui/VTSegmentedPicker.h"
 #include "mainwindow/settings/CaptionSettingRow.h"
 #include "mainwindow/settings/CaptionWindowRules.h"
+#include "mainwindow/settings/SettingsSection.h"
 #include "session/CaptionState.h"
 #include "surfaces/controls/CaptionSizeLevelPicker.h"
 
@@ -19,16 +20,6 @@ using namespace CaptionWindowRules;
 namespace {
 constexpr int opacitySteps = 1000; // the slider moves in thousandths
 
-VTLabel* captionText(const QString& text)
-{
-    auto* label = new VTLabel(text, VTColor::textSecondary());
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(11);
-    label->setFont(f);
-    return label;
-}
 
 VTSegmentedPicker* picker(const QString& title, const Choices& choices)
 {
@@ -147,7 +138,7 @@ void CaptionWindowSection::rebuild()
     const QString surfaceTitle = L10n::tr(QStringLiteral("字幕位置"));
     addPicker(rows, surfaceTitle, picker(surfaceTitle, surfaceChoices()), [s] { return s->captionSurface(); },
               [s](const QString& v) { s->selectCaptionSurface(v); }, &surfaceLabel);
-    m_hint = captionText(L10n::tr(CaptionWindowRules::surfaceHint(surface)));
+    m_hint = settingsText(VTColor::textSecondary(), 11, L10n::tr(CaptionWindowRules::surfaceHint(surface)));
     rows->addWidget(m_hint);
 
     // 3: which lines.
@@ -164,7 +155,7 @@ void CaptionWindowSection::rebuild()
     const QString lengthTitle = L10n::tr(QStringLiteral("字幕长度"));
     addPicker(rows, lengthTitle, picker(lengthTitle, chunkLengthChoices()), [s] { return s->chunkLength(); },
               [s](const QString& v) { s->setChunkLength(v); }, &chunkLengthLabel);
-    rows->addWidget(captionText(L10n::tr(QStringLiteral("更长 = 一句更完整、更连贯，但每句晚出 1～2 秒。"))));
+    rows->addWidget(settingsText(VTColor::textSecondary(), 11, L10n::tr(QStringLiteral("更长 = 一句更完整、更连贯，但每句晚出 1～2 秒。"))));
 
     // 8: the desktop window's background.
     if (window) {
@@ -207,7 +198,7 @@ void CaptionWindowSection::rebuild()
                 m_state->setCaptionClickThrough(on);
         });
         rows->addWidget(m_clickThrough);
-        rows->addWidget(captionText(L10n::tr(QStringLiteral(
+        rows->addWidget(settingsText(VTColor::textSecondary(), 11, L10n::tr(QStringLiteral(
             "仅桌面紧凑字幕生效，开启后无法点击工具条或拖动窗口。可在这里关闭；停止字幕也可用菜单栏或快捷键。"))));
         m_titles.append(m_clickThrough->accessibleLabel());
     }
@@ -216,7 +207,7 @@ void CaptionWindowSection::rebuild()
     m_screenShare = toggle(L10n::tr(QStringLiteral("允许字幕窗出现在屏幕共享中")));
     m_screenShare->setEnabled(false);
     rows->addWidget(m_screenShare);
-    m_screenShareNote = captionText(
+    m_screenShareNote = settingsText(VTColor::textSecondary(), 11, 
         L10n::tr(QStringLiteral("Linux 桌面无法把字幕窗排除在屏幕共享之外：共享整个屏幕时，对方会看到字幕。")));
     rows->addWidget(m_screenShareNote);
     m_titles.append(m_screenShare->accessibleLabel());

@@ -5,6 +5,7 @@
 #include "foundation/ui/VTColor.h"
 #include "foundation/ui/VTLabel.h"
 #include "mainwindow/settings/HotkeyRecorderRules.h"
+#include "mainwindow/settings/SettingsSection.h"
 #include "platform/SettingsStore.h"
 
 #include <QApplication>
@@ -13,19 +14,6 @@
 #include <QVBoxLayout>
 
 using namespace HotkeyRecorderRules;
-
-namespace {
-VTLabel* captionLabel(const VTDynamicColor& colour)
-{
-    auto* label = new VTLabel(QString(), colour);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(11);
-    label->setFont(f);
-    return label;
-}
-} // namespace
 
 HotkeyRecorder::HotkeyRecorder(SettingsStore& settings, HotkeyBackend backend, std::function<void()> onChange,
                                QWidget* parent)
@@ -36,8 +24,8 @@ HotkeyRecorder::HotkeyRecorder(SettingsStore& settings, HotkeyBackend backend, s
     , m_display(m_backend.comboDisplay())
     , m_record(new VTButton(VTButton::Style::Quiet))
     , m_cancel(new VTButton(VTButton::Style::Quiet, L10n::tr(QStringLiteral("取消"))))
-    , m_hint(captionLabel(VTColor::textSecondary()))
-    , m_warning(captionLabel(VTColor::warning()))
+    , m_hint(settingsText(VTColor::textSecondary()))
+    , m_warning(settingsText(VTColor::warning()))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -7,25 +7,13 @@
 #include "foundation/ui/VTSegmentedPicker.h"
 #include "mainwindow/settings/HotkeyRecorder.h"
 #include "mainwindow/settings/SettingsViewState.h"
+#include "mainwindow/settings/SettingsSection.h"
 #include "platform/SettingsStore.h"
 #include "session/CaptionState.h"
 #include "shell/HotkeyDisplayRevision.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-
-namespace {
-VTLabel* captionLabel(const VTDynamicColor& colour, int pixelSize = 11)
-{
-    auto* label = new VTLabel(QString(), colour);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    label->setFont(f);
-    return label;
-}
-} // namespace
 
 HotkeySection::HotkeySection(CaptionState& state, SettingsViewState& view, HotkeyBackend backend, QWidget* parent)
     : QWidget(parent)
@@ -35,7 +23,7 @@ HotkeySection::HotkeySection(CaptionState& state, SettingsViewState& view, Hotke
     , m_mode(new VTSegmentedPicker(L10n::tr(QStringLiteral("方式")),
                                    {{L10n::tr(QStringLiteral("双击左 Super")), HotkeySettings::rawValue(HotkeyMode::doubleCommand)},
                                     {L10n::tr(QStringLiteral("组合键")), HotkeySettings::rawValue(HotkeyMode::combo)}}))
-    , m_status(captionLabel(VTColor::textTertiary(), 10))
+    , m_status(settingsText(VTColor::textTertiary(), 10))
     , m_column(new QVBoxLayout(this))
 {
     m_column->setContentsMargins(0, 4, 0, 4);
@@ -87,7 +75,7 @@ void HotkeySection::rebuild()
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(8);
     if (!m_backend.available()) {
-        m_detail = captionLabel(VTColor::textSecondary());
+        m_detail = settingsText(VTColor::textSecondary());
         m_detail->setText(L10n::tr(QStringLiteral(
             "这个桌面不允许应用注册全局快捷键。请在系统设置的键盘快捷键里添加命令 vantorel --toggle。")));
         m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -99,11 +87,11 @@ void HotkeySection::rebuild()
         });
         box->addWidget(m_recorder, 1);
     } else if (m_backend.inputMonitoringGranted()) {
-        m_detail = captionLabel(VTColor::textSecondary());
+        m_detail = settingsText(VTColor::textSecondary());
         m_detail->setText(L10n::tr(QStringLiteral("已授权「输入监控」，双击左 Super 键开关字幕。")));
         box->addWidget(m_detail, 1);
     } else {
-        m_detail = captionLabel(VTColor::warning());
+        m_detail = settingsText(VTColor::warning());
         m_detail->setText(L10n::tr(QStringLiteral("需要「输入监控」权限；未授权前用 %@。"), {m_backend.comboDisplay()}));
         box->addWidget(m_detail, 1);
         m_grant = new VTButton(VTButton::Style::Link, L10n::tr(QStringLiteral("授予权限")));

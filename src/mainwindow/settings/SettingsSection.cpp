@@ -82,3 +82,14 @@ QWidget* settingsLabelledRow(const QString& label, QWidget* content)
     layout->addWidget(content, 1, Qt::AlignVCenter);
     return row;
 }
+
+VTLabel* settingsText(const VTDynamicColor& colour, int pixelSize, const QString& text)
+{
+    auto* label = new VTLabel(text, colour);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont f = label->font();
+    f.setPixelSize(pixelSize);
+    label->setFont(f);
+    return label;
+}

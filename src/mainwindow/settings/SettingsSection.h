@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QVBoxLayout;
+class VTDynamicColor;
 class VTLabel;
 
 class SettingsSection : public QWidget {
@@ -28,3 +29,7 @@ private:
 // A row of a label on the left and `content` on the right, as a labelled
 // form row; `content` is stretched over the room left.
 QWidget* settingsLabelledRow(const QString& label, QWidget* content);
+
+// A plain-text label of the form in `colour` at `pixelSize` (11: the caption
+// size), wrapped to its width.
+VTLabel* settingsText(const VTDynamicColor& colour, int pixelSize = 11, const QString& text = {});

@@ -8,6 +8,7 @@
 #include "foundation/ui/VTNativeSwitch.h"
 #include "mainwindow/common/OutlinedEditorFrame.h"
 #include "mainwindow/settings/SettingsInputColours.h"
+#include "mainwindow/settings/SettingsSection.h"
 #include "session/CaptionState.h"
 
 #include <QPlainTextEdit>
@@ -16,16 +17,6 @@
 namespace {
 constexpr int editorRadius = 6;
 
-VTLabel* captionText(const QString& text)
-{
-    auto* label = new VTLabel(text, VTColor::textSecondary());
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(11);
-    label->setFont(f);
-    return label;
-}
 } // namespace
 
 SummarySettingsSection::SummarySettingsSection(CaptionState& state, QWidget* parent)
@@ -47,7 +38,7 @@ SummarySettingsSection::SummarySettingsSection(CaptionState& state, QWidget* par
     });
 
     const QString aliasesTitle = L10n::tr(QStringLiteral("我的会议称呼"));
-    column->addWidget(captionText(aliasesTitle));
+    column->addWidget(settingsText(VTColor::textSecondary(), 11, aliasesTitle));
 
     QFont body = m_editor->font();
     body.setPixelSize(13);
@@ -69,10 +60,10 @@ SummarySettingsSection::SummarySettingsSection(CaptionState& state, QWidget* par
             m_state->setSummaryAliasesText(m_editor->toPlainText());
     });
 
-    column->addWidget(captionText(L10n::tr(QStringLiteral("每行一个称呼，最多 10 个。"))));
-    column->addWidget(captionText(L10n::tr(QStringLiteral(
+    column->addWidget(settingsText(VTColor::textSecondary(), 11, L10n::tr(QStringLiteral("每行一个称呼，最多 10 个。"))));
+    column->addWidget(settingsText(VTColor::textSecondary(), 11, L10n::tr(QStringLiteral(
         "只有会议中明确提到这些称呼的内容才会归到“与你相关”；没有名字的“你来做”暂时无法可靠判断。"))));
-    column->addWidget(captionText(L10n::tr(QStringLiteral(
+    column->addWidget(settingsText(VTColor::textSecondary(), 11, L10n::tr(QStringLiteral(
         "音频不会上传。会议文字和你填写的称呼会发送到 Vantorel，并转交 OpenAI 生成总结；服务器不保存内容。"
         "关闭会议总结不会关闭本机会议记录。"))));
 

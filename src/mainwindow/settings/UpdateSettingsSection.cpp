@@ -5,6 +5,7 @@
 #include "foundation/ui/VTColor.h"
 #include "foundation/ui/VTLabel.h"
 #include "foundation/ui/VTNativeSwitch.h"
+#include "mainwindow/settings/SettingsSection.h"
 #include "shell/UpdaterController.h"
 
 #include <QCoreApplication>
@@ -12,26 +13,14 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-namespace {
-VTLabel* captionLabel(const VTDynamicColor& colour)
-{
-    auto* label = new VTLabel(QString(), colour);
-    label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPixelSize(11);
-    label->setFont(f);
-    return label;
-}
-} // namespace
-
 UpdateSettingsSection::UpdateSettingsSection(UpdaterController& updater, QWidget* parent)
     : QWidget(parent)
     , m_updater(&updater)
     , m_checks(new VTNativeSwitch(L10n::tr(QStringLiteral("自动检查更新"))))
     , m_downloads(new VTNativeSwitch(L10n::tr(QStringLiteral("自动下载并在下次启动时安装"))))
     , m_check(new VTButton(VTButton::Style::Quiet, L10n::tr(QStringLiteral("检查更新…"))))
-    , m_lastCheck(captionLabel(VTColor::textSecondary()))
-    , m_version(captionLabel(VTColor::textTertiary()))
+    , m_lastCheck(settingsText(VTColor::textSecondary()))
+    , m_version(settingsText(VTColor::textTertiary()))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 4);

@@ -57,6 +57,7 @@ QStringList pageIds()
     for (const MainSection section : allMainSections)
         ids.append(mainSectionId(section));
     ids.append(smallViews);
+    ids.append(home_screens::statesPage);
     ids.append(settings_screens::pageId());
     ids.append(onboarding_screens::ids());
     return ids;
@@ -139,6 +140,9 @@ QWidget* pane(const QString& page, CaptionState& state, VTAppearanceMode mode)
     QWidget* widget = nullptr;
     if (page == smallViews) {
         widget = smallViewsSheet();
+    } else if (page == home_screens::statesPage) {
+        static std::vector<std::shared_ptr<void>> homeSessions; // kept until exit
+        widget = home_screens::sheet(homeSessions);
     } else if (QWidget* onboarding = onboarding_screens::sheet(page, state)) {
         widget = onboarding;
     } else {
@@ -248,7 +252,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    home_screens::useRecords(records);
+    home_screens::useRecords(records, parser.value(QStringLiteral("records")).isEmpty());
     std::unique_ptr<ScriptedSession> session;
     QJsonObject settingsScene;
     try {

@@ -5,6 +5,7 @@
 #include "BrimwellKit/QtScreenInfoSource.h"
 #include "BrimwellKit/ScreenCoordinates.h"
 #include "foundation/Clock.h"
+#include "foundation/ui/VTAppearance.h"
 #include "platform/SettingsStore.h"
 #include "session/CaptionState.h"
 #include "surfaces/island/IslandCompactLeading.h"
@@ -90,6 +91,17 @@ bool IslandNotchController::surfaceVisible() const
     return CaptionSurfaceChoice::usesIsland(m_state) && m_panelIslandVisible && m_panelIslandVisible();
 }
 
+namespace {
+
+template <typename View>
+View* darkInKit(View* view)
+{
+    VTAppearance::force(view, VTAppearanceMode::Dark);
+    return view;
+}
+
+} // namespace
+
 void IslandNotchController::make()
 {
     BrimwellServices services = m_kit;
@@ -113,12 +125,16 @@ void IslandNotchController::make()
             if (kitIsland())
                 applyWindowPolicy();
         });
+        // The kit draws a black shape whatever the desktop's appearance, so
+        // what it hosts is always drawn in the dark look.
+        VTAppearance::force(view, VTAppearanceMode::Dark);
         m_view = view;
         return view;
     };
     m_notch = std::make_unique<Brimwell>(
         BrimwellHoverBehavior(), BrimwellStyle::automatic(), expanded,
-        [this] { return new IslandCompactLeading(m_state); }, [this] { return new IslandCompactTrailing(m_state); },
+        [this] { return darkInKit(new IslandCompactLeading(m_state)); },
+        [this] { return darkInKit(new IslandCompactTrailing(m_state)); },
         services);
     std::weak_ptr<bool> alive = m_alive;
     m_notch->configureWindow = [this, alive](BrimwellWindow& window, const ScreenInfo& screen) {

@@ -22,6 +22,7 @@
 #include "onboarding/LanguageChoiceTile.h"
 #include "onboarding/OnboardingWelcome.h"
 #include "onboarding/SignInTile.h"
+#include "tools/screens/HistoryScreens.h"
 #include "tools/screens/HomeScreens.h"
 #include "tools/screens/OnboardingScreens.h"
 #include "session/AppLanguagePreference.h"
@@ -50,6 +51,8 @@
 namespace {
 
 const QString smallViews = QStringLiteral("small-views");
+// The records page in four states in a grid (tests/tools/screens/HistoryScreens.h).
+const QString historyStates = QStringLiteral("main-history");
 
 QStringList pageIds()
 {
@@ -59,6 +62,7 @@ QStringList pageIds()
     ids.append(smallViews);
     ids.append(home_screens::statesPage);
     ids.append(settings_screens::pageId());
+    ids.append(historyStates);
     ids.append(onboarding_screens::ids());
     return ids;
 }
@@ -138,11 +142,16 @@ QWidget* smallViewsSheet()
 QWidget* pane(const QString& page, CaptionState& state, VTAppearanceMode mode)
 {
     QWidget* widget = nullptr;
+    static std::vector<std::shared_ptr<void>> historyFolders; // kept until exit
     if (page == smallViews) {
         widget = smallViewsSheet();
     } else if (page == home_screens::statesPage) {
         static std::vector<std::shared_ptr<void>> homeSessions; // kept until exit
         widget = home_screens::sheet(homeSessions);
+    } else if (page == historyStates) {
+        widget = history_screens::sheet(historyFolders);
+        if (!widget)
+            widget = new Backdrop;
     } else if (QWidget* onboarding = onboarding_screens::sheet(page, state)) {
         widget = onboarding;
     } else {

@@ -66,13 +66,13 @@ CaptionsHome::CaptionsHome(CaptionState& state, QWidget* parent)
     outer->addWidget(scroll);
 
     auto* page = new QWidget;
-    page->setAutoFillBackground(false);
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(32, 0, 32, 32);
     auto* columnHolder = new QWidget;
     columnHolder->setMaximumWidth(maximumColumnWidth);
     pageLayout->addWidget(columnHolder, 1, Qt::AlignTop | Qt::AlignLeft);
     scroll->setWidget(page);
+    page->setAutoFillBackground(false); // setWidget turns it on: the detail column's colour shows through
 
     auto* column = new QVBoxLayout(columnHolder);
     column->setContentsMargins(0, 0, 0, 0);

@@ -134,8 +134,10 @@ HomeCaptionPreview::HomeCaptionPreview(QWidget* parent)
     lines->addWidget(m_source);
     lines->addWidget(m_empty);
     lines->addStretch();
-    m_column->setAutoFillBackground(false);
     m_scroll->setWidget(m_column);
+    // setWidget() turns the column's background on; the card's black must
+    // show through it.
+    m_column->setAutoFillBackground(false);
     outer->addWidget(m_card, 0, Qt::AlignHCenter);
 
     QFont small = m_status->font();

@@ -6,6 +6,8 @@
 #include "foundation/ui/VTLabel.h"
 #include "mainwindow/home/HomeCaptionPreview.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 
@@ -98,6 +100,13 @@ TEST(HomeCaptionPreviewTest, TheCardIsDarkAndBounded)
     EXPECT_LE(preview.card()->width(), 400);
     EXPECT_EQ(preview.textAreaHeight(), HomeCaptionPreview::regularTextHeight);
     EXPECT_EQ(preview.cornerRadius(), HomeCaptionPreview::islandRadius);
+
+    // Black shows through the text area too, below the last line, in a
+    // light window.
+    preview.setContent(content({}, QStringLiteral("早上好。"), QStringLiteral("both")));
+    const QImage drawn = preview.card()->grab().toImage();
+    const QColor inside = drawn.pixelColor(drawn.width() / 2, drawn.height() - 24);
+    EXPECT_LT(inside.lightness(), 40) << qPrintable(inside.name());
 }
 
 TEST(HomeCaptionPreviewTest, HeightAndCornersEaseOutUnlessMotionIsReduced)

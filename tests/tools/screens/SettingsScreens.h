@@ -4,14 +4,18 @@
 //
 // The states worth looking at: settings-signed-out, settings-code-sent,
 // signed-in-long-email, settings-launch-alert, settings-folder-note,
-// settings-caption-island, settings-caption-window.
+// settings-caption-island, settings-caption-window, settings-hotkey-recording.
 // A state script may carry "settingsPage" with what no session holds:
 //   "launchAtLoginFails": true   the login item cannot be changed (its alert opens)
 //   "changeFolder": "NAME"       the records folder is changed to NAME beside it
 //   "scrollTo": "bottom"         the form is scrolled to its end ("caption-window": to
 //                                that section)
+//   "hotkeyKeys": "Meta+Q"       the key recorder is started and these presses (a key
+//                                sequence, up to four separated by ", ") reach it
 #include "foundation/ui/VTNativeSwitch.h"
 #include "mainwindow/settings/GeneralSettingsSection.h"
+#include "mainwindow/settings/HotkeyRecorder.h"
+#include "mainwindow/settings/HotkeySection.h"
 #include "mainwindow/settings/SettingsPane.h"
 #include "mainwindow/settings/SettingsSection.h"
 #include "platform/SettingsStore.h"
@@ -24,6 +28,8 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollArea>
@@ -41,9 +47,24 @@ inline QString sectionPage(const QString& page)
     return page == pageId() ? QStringLiteral("settings") : page;
 }
 
+// The global hotkey of an X11 desktop where the stored combination is
+// grabbed; nothing is installed.
+inline HotkeyBackend x11Desktop()
+{
+    HotkeyBackend backend = HotkeyBackend::standard();
+    backend.reinstall = [] {};
+    backend.available = [] { return true; };
+    backend.inputMonitoringGranted = [] { return true; };
+    backend.requestInputMonitoring = [] { return true; };
+    backend.effectiveMode = [] { return HotkeyMode::combo; };
+    backend.lastRegisterError = [] { return 0; };
+    return backend;
+}
+
 // The settings page's own state, which no session holds ("settingsPage" in a
 // state script): a login item that cannot be changed (its alert opens), a
-// records folder changed while captions run, and the form scrolled down.
+// records folder changed while captions run, the key recorder recording after
+// some presses, and the form scrolled down.
 inline void apply(const QJsonObject& scene, QWidget& window, CaptionState& state, const QString& records,
                   const TempHome& home)
 {
@@ -64,6 +85,30 @@ inline void apply(const QJsonObject& scene, QWidget& window, CaptionState& state
             if (QFileDialog* dialog = pane->general()->folderDialog()) {
                 dialog->selectFile(chosen);
                 static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides its accept()
+            }
+        }
+    }
+    const QKeySequence hotkeyKeys(scene.value(QStringLiteral("hotkeyKeys")).toString());
+    if (!hotkeyKeys.isEmpty()) {
+        for (SettingsPane* pane : window.findChildren<SettingsPane*>()) {
+            // The picture is drawn offscreen, where no hotkey can be registered:
+            // the rows are shown as on an X11 desktop, the combination in force.
+            HotkeySection* shown = pane->hotkey();
+            auto* section = new HotkeySection(state, pane->viewState(), x11Desktop());
+            delete shown->parentWidget()->layout()->replaceWidget(shown, section);
+            shown->hide();
+            shown->deleteLater();
+            section->show();
+            HotkeyRecorder* recorder = section->recorder();
+            if (!recorder)
+                continue; // the double tap is chosen: there is nothing to record
+            recorder->start();
+            // The recorder filters the whole application's presses; sent to it,
+            // they pass that filter as typed keys do.
+            for (int i = 0; i < hotkeyKeys.count(); ++i) {
+                const QKeyCombination press = hotkeyKeys[i];
+                QKeyEvent event(QEvent::KeyPress, press.key(), press.keyboardModifiers());
+                QApplication::sendEvent(recorder, &event);
             }
         }
     }

@@ -3,12 +3,11 @@
 #include "foundation/L10n.h"
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTColor.h"
-#include "foundation/ui/VTFocusRing.h"
 #include "foundation/ui/VTLabel.h"
 #include "mainwindow/common/ElidedLabel.h"
-#include "mainwindow/settings/SettingsInputColours.h"
 #include "mainwindow/settings/SettingsSection.h"
 #include "mainwindow/settings/SettingsViewState.h"
+#include "onboarding/SignInField.h"
 #include "onboarding/SignInTile.h"
 #include "session/CaptionState.h"
 #include "session/signin/AppleSignIn.h"
@@ -20,19 +19,6 @@
 using namespace SignInFormRules;
 
 namespace {
-constexpr int fieldRadius = 6;
-
-
-QLineEdit* textField(const QString& placeholder)
-{
-    auto* field = new QLineEdit;
-    field->setPlaceholderText(placeholder);
-    field->setMinimumHeight(28);
-    vtSettingsInputColours(field);
-    VTFocusRing::attach(field, fieldRadius);
-    return field;
-}
-
 QHBoxLayout* rowLayout(QWidget* row)
 {
     auto* layout = new QHBoxLayout(row);
@@ -101,8 +87,7 @@ QWidget* AccountSection::buildCodeSent()
 
     auto* form = new QWidget;
     auto* formRow = rowLayout(form);
-    m_codeField = textField(L10n::tr(QStringLiteral("6 位验证码")));
-    m_codeField->setAccessibleName(L10n::tr(QStringLiteral("6 位验证码")));
+    m_codeField = SignInField::create(L10n::tr(QStringLiteral("6 位验证码")));
     m_codeField->setText(m_view.code);
     connect(m_codeField, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_view.code = text;
@@ -184,10 +169,8 @@ QWidget* AccountSection::buildSignedOut()
 
     m_emailForm = new QWidget;
     auto* formRow = rowLayout(m_emailForm);
-    m_emailField = textField(L10n::tr(QStringLiteral("邮箱")));
+    m_emailField = SignInField::createEmail(L10n::tr(QStringLiteral("邮箱")));
     m_emailField->setObjectName(QStringLiteral("vt-settings-email"));
-    m_emailField->setAccessibleName(L10n::tr(QStringLiteral("邮箱")));
-    m_emailField->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     m_emailField->setText(m_view.email);
     connect(m_emailField, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_view.email = text;

@@ -7,7 +7,7 @@
 #include "foundation/ui/VTLabel.h"
 #include "foundation/ui/VTNativeSwitch.h"
 #include "mainwindow/common/OutlinedEditorFrame.h"
-#include "mainwindow/settings/SettingsInputColours.h"
+#include "mainwindow/common/InputColours.h"
 #include "mainwindow/settings/SettingsSection.h"
 #include "session/CaptionState.h"
 
@@ -48,7 +48,7 @@ SummarySettingsSection::SummarySettingsSection(CaptionState& state, QWidget* par
     m_editor->document()->setDocumentMargin(4);
     m_editor->setAccessibleName(aliasesTitle);
     m_editor->viewport()->setAutoFillBackground(false);
-    vtSettingsInputColours(m_editor);
+    vtInputColours(m_editor);
     new VTEditorTabNavigation(m_editor);
     VTFocusRing::attach(m_editor, editorRadius);
     auto* frame = new OutlinedEditorFrame(m_editor, editorRadius);

@@ -4,4 +4,4 @@
 // placeholders, surfaceSelected selection; kept up when the appearance changes.
 class QWidget;
 
-void vtSettingsInputColours(QWidget* input);
+void vtInputColours(QWidget* input);

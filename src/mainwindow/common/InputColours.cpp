@@ -1,4 +1,4 @@
-#include "mainwindow/settings/SettingsInputColours.h"
+#include "mainwindow/common/InputColours.h"
 
 #include "foundation/ui/VTColor.h"
 
@@ -43,10 +43,10 @@ private:
 };
 } // namespace
 
-void vtSettingsInputColours(QWidget* input)
+void vtInputColours(QWidget* input)
 {
-    if (!input || input->property("vtSettingsInputColours").toBool())
+    if (!input || input->property("vtInputColours").toBool())
         return;
-    input->setProperty("vtSettingsInputColours", true);
+    input->setProperty("vtInputColours", true);
     new InputColours(input);
 }

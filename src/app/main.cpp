@@ -5,6 +5,7 @@
 //   vantorel vantorel://...  hand a sign-in link to the running instance
 //   vantorel --desktop-entry print the desktop entry for this program and exit
 #include "mainwindow/MainWindow.h"
+#include "onboarding/OnboardingController.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
 #include "session/AppLanguagePreference.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
     CaptionPanelSurfaces::install(state, CaptionPanelController::shared());
     AppDelegate delegate(state, SettingsStore::standard());
     AppDelegate::openMainWindow = [] { MainWindow::present(CaptionState::shared()); };
+    VantorelApp::showOnboarding = [] { OnboardingController::shared().show(); };
 
     CaptionQuitSession quitSession(state);
     QuitController quit(quitSession, [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); });

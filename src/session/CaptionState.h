@@ -528,6 +528,9 @@ public:
     // Completes when the last stop's final transcript, its summary
     // finalisation and a summary retry have ended (the application's quit).
     QCoro::Task<> waitForPendingMeetingFinalization();
+    // A stop is draining the engine, or its final transcript, summary
+    // finalisation or a summary retry is still under way (what quitting waits for).
+    bool hasPendingFinalWork() const;
     // Created on first use, kept for the life of the object.
     MeetingSummaryDriving& meetingSummaryCoordinator();
 

@@ -74,6 +74,12 @@ QCoro::Task<> CaptionState::waitForPendingMeetingFinalization()
     return core().ending().waitForPendingMeetingFinalization();
 }
 
+bool CaptionState::hasPendingFinalWork() const
+{
+    return m_drainingTranscription || m_runtime.finalTranscriptTask.isRunning()
+        || m_runtime.meetingSummaryFinalizationTask.isRunning() || m_runtime.meetingSummaryRetryTask.isRunning();
+}
+
 MeetingSummaryDriving& CaptionState::meetingSummaryCoordinator()
 {
     if (m_summaryCoordinator)

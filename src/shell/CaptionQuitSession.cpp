@@ -2,7 +2,6 @@
 
 #include "foundation/L10n.h"
 #include "session/CaptionState.h"
-#include "session/SessionRuntime.h"
 #include "session/lifecycle/SessionCore.h"
 #include "session/lifecycle/SessionLifecycle.h"
 
@@ -18,9 +17,7 @@ void CaptionQuitSession::stop()
 
 bool CaptionQuitSession::hasPendingWork() const
 {
-    SessionRuntime& rt = m_state.runtime();
-    return m_state.drainingTranscription() || rt.finalTranscriptTask.isRunning()
-        || rt.meetingSummaryFinalizationTask.isRunning() || rt.meetingSummaryRetryTask.isRunning();
+    return m_state.hasPendingFinalWork();
 }
 
 QCoro::Task<> CaptionQuitSession::pendingWorkFinished()

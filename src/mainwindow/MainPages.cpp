@@ -4,6 +4,7 @@
 #include "mainwindow/glossary/GlossaryPage.h"
 #include "mainwindow/records/page/HistoryView.h"
 #include "mainwindow/home/CaptionsHome.h"
+#include "mainwindow/languages/LanguagesView.h"
 #include "mainwindow/settings/SettingsPane.h"
 
 namespace MainPages {
@@ -20,6 +21,7 @@ QWidget* build(MainSection section, CaptionState& state)
     case MainSection::history:
         return new HistoryView(state);
     case MainSection::languages:
+        return new LanguagesView(state);
     case MainSection::help:
         break;
     }

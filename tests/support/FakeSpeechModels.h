@@ -29,11 +29,33 @@ public:
 
     // Model keys offered besides the installed ones.
     QStringList supported;
+    // While set, supportedLocales() answers only when releaseSupported() says
+    // (the list as it is then).
+    bool holdSupported = false;
+    int heldSupported() const { return int(m_heldSupported.size()); }
+    // Answers the oldest waiting supportedLocales().
+    void releaseSupported()
+    {
+        if (m_heldSupported.empty())
+            return;
+        const std::coroutine_handle<> h = m_heldSupported.front();
+        m_heldSupported.pop_front();
+        h.resume();
+    }
 
     QSet<QString> installedLocales() const override { return installed; }
 
     QCoro::Task<QStringList> supportedLocales() const override
     {
+        if (holdSupported) {
+            struct Held {
+                std::deque<std::coroutine_handle<>>& waiting;
+                bool await_ready() const noexcept { return false; }
+                void await_suspend(std::coroutine_handle<> h) { waiting.push_back(h); }
+                void await_resume() const noexcept {}
+            };
+            co_await Held{m_heldSupported};
+        }
         QSet<QString> all(supported.begin(), supported.end());
         all.unite(installed);
         QStringList sorted(all.begin(), all.end());
@@ -111,4 +133,5 @@ private:
     }
 
     std::deque<std::shared_ptr<Install>> m_pending;
+    mutable std::deque<std::coroutine_handle<>> m_heldSupported;
 };

@@ -1,0 +1,369 @@
+#include "mainwindow/languages/LanguagesView.h"
+
+#include "foundation/L10n.h"
+#include "foundation/UILang.h"
+#include "foundation/ui/VTButton.h"
+#include "foundation/ui/VTColor.h"
+#include "foundation/ui/VTFocusRing.h"
+#include "foundation/ui/VTLabel.h"
+#include "foundation/ui/VTNativeSwitch.h"
+#include "mainwindow/home/TargetLanguagePicker.h"
+#include "mainwindow/languages/LanguagesRules.h"
+#include "mainwindow/languages/MeetingLocaleRow.h"
+#include "mainwindow/settings/CaptionSettingRow.h"
+#include "mainwindow/settings/CaptionWindowRules.h"
+#include "mainwindow/settings/SettingsSection.h"
+#include "session/CaptionState.h"
+#include "session/MeetingLanguages.h"
+#include "session/ports/SpeechModels.h"
+#include "session/preferences/LocaleIdentifier.h"
+#include "surfaces/controls/CaptionSizeLevelPicker.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int pickerWidth = 240;
+
+QComboBox* picker(const QString& title)
+{
+    auto* combo = new QComboBox;
+    combo->setAccessibleName(title);
+    combo->setMaximumWidth(pickerWidth);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    VTFocusRing::attach(combo, 6);
+    return combo;
+}
+
+// A form row: the label on the left, the control at the trailing edge.
+QWidget* labelledRow(const QString& label, QWidget* control)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(12);
+    auto* title = new VTLabel(label, VTColor::textPrimary());
+    title->setTextFormat(Qt::PlainText);
+    layout->addWidget(title, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    layout->addWidget(control, 0, Qt::AlignVCenter);
+    return row;
+}
+
+// A group of rows without a header.
+SettingsSection* untitledGroup()
+{
+    auto* group = new SettingsSection(QString());
+    group->header()->hide();
+    return group;
+}
+
+} // namespace
+
+LanguagesView::LanguagesView(CaptionState& state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(&state)
+    , m_scroll(new QScrollArea)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+
+    // Queued: the session signals the change before the text tables follow it,
+    // and the UI-language picker may be the sender (the old form goes once
+    // control is back in the event loop).
+    connect(&state, &CaptionState::uiLanguageChanged, this, &LanguagesView::rebuild, Qt::QueuedConnection);
+    connect(&state, &CaptionState::autoDownloadModelsChanged, this, &LanguagesView::refreshDownloadSwitch);
+    connect(&state, &CaptionState::meetingLocalesChanged, this, [this] {
+        refreshRows();
+        refreshAddMenu();
+    });
+    for (auto signal : {&CaptionState::installedModelLocalesChanged, &CaptionState::modelProgressChanged})
+        connect(&state, signal, this, &LanguagesView::refreshModelStates);
+    connect(&state, &CaptionState::installedModelLocalesChanged, this, &LanguagesView::refreshMeetingChoices);
+    connect(&state, &CaptionState::localeIDChanged, this, &LanguagesView::refreshMeetingChoices);
+    connect(&state, &CaptionState::targetLangChanged, this, &LanguagesView::refreshTarget);
+    connect(&state, &CaptionState::captionFontLevelChanged, this, &LanguagesView::refreshFontSize);
+    for (auto signal : {&CaptionState::runningChanged, &CaptionState::startingChanged, &CaptionState::resumingChanged,
+                        &CaptionState::switchingMeetingLanguageChanged})
+        connect(&state, signal, this, &LanguagesView::refreshLocks);
+    build();
+}
+
+QList<QWidget*> LanguagesView::formChildren() const
+{
+    return {m_uiLanguageRow, m_localesSection, m_meetingRow, m_targetRow, m_fontSizeRow};
+}
+
+void LanguagesView::build()
+{
+    m_form = new QWidget;
+    QFont body = m_form->font();
+    body.setPixelSize(13);
+    m_form->setFont(body);
+    auto* column = new QVBoxLayout(m_form);
+    column->setContentsMargins(32, 4, 32, 24);
+    column->setSpacing(18);
+
+    // 1. The UI language.
+    m_uiLanguage = picker(L10n::tr(QStringLiteral("界面语言")));
+    for (const UILang& language : UILang::all())
+        m_uiLanguage->addItem(language.native, language.code);
+    connect(m_uiLanguage, &QComboBox::activated, this, [this](int index) {
+        const QString code = m_uiLanguage->itemData(index).toString();
+        if (m_state && code != m_state->uiLanguage())
+            m_state->setUiLanguage(code);
+    });
+    m_uiLanguageRow = labelledRow(L10n::tr(QStringLiteral("界面语言")), m_uiLanguage);
+    SettingsSection* first = untitledGroup();
+    first->addRow(m_uiLanguageRow);
+    column->addWidget(first);
+
+    // 2. Frequent meeting languages.
+    auto* locales = new SettingsSection(L10n::tr(QStringLiteral("常用会议语言")));
+    m_localesSection = locales;
+    m_download = new VTNativeSwitch(L10n::tr(QStringLiteral("选了就下载模型（建议在 Wi-Fi 下）")));
+    m_download->setControlSize(VTControlSize::Small);
+    connect(m_download, &VTNativeSwitch::changed, this, [this](bool on) {
+        if (m_state)
+            m_state->setAutoDownloadModels(on);
+    });
+    locales->addRow(m_download);
+    auto* list = new QWidget;
+    m_rowList = new QVBoxLayout(list);
+    m_rowList->setContentsMargins(0, 0, 0, 0);
+    m_rowList->setSpacing(4);
+    m_empty = settingsText(VTColor::textSecondary(), 11,
+                           L10n::tr(QStringLiteral("还没选。开始字幕时会按需下载当前会议语言的模型。")));
+    m_rowList->addWidget(m_empty);
+    m_rows.clear();
+    locales->addRow(list);
+    m_add = new VTButton(VTButton::Style::Quiet, L10n::tr(QStringLiteral("添加会议语言")) + QStringLiteral(" ▾"));
+    m_add->setAccessibleName(L10n::tr(QStringLiteral("添加会议语言")));
+    VTFocusRing::attach(m_add, 6);
+    m_addMenu = new QMenu(m_add);
+    connect(m_add, &QAbstractButton::clicked, this, [this] {
+        if (!m_addMenu->isEmpty())
+            m_addMenu->popup(m_add->mapToGlobal(QPoint(0, m_add->height())));
+    });
+    connect(m_addMenu, &QMenu::triggered, this, [this](QAction* action) { addLocale(action->data().toString()); });
+    auto* addRow = new QWidget;
+    auto* addLayout = new QHBoxLayout(addRow);
+    addLayout->setContentsMargins(0, 2, 0, 2);
+    addLayout->addWidget(m_add);
+    addLayout->addStretch(1);
+    locales->addRow(addRow);
+    column->addWidget(locales);
+
+    // 3-5. The meeting language, the target language and the caption size.
+    SettingsSection* last = untitledGroup();
+    m_meeting = picker(L10n::tr(QStringLiteral("会议语言（转写）")));
+    connect(m_meeting, &QComboBox::activated, this, [this](int index) {
+        const QString identifier = m_meeting->itemData(index).toString();
+        if (m_state && identifier != m_state->localeID())
+            m_state->selectMeetingLanguage(identifier);
+    });
+    m_meetingRow = labelledRow(L10n::tr(QStringLiteral("会议语言（转写）")), m_meeting);
+    last->addRow(m_meetingRow);
+
+    m_target = new TargetLanguagePicker;
+    connect(m_target, &TargetLanguagePicker::targetChosen, this, [this](const QString& englishName) {
+        if (m_state)
+            m_state->setTargetLang(englishName);
+    });
+    m_targetRow = labelledRow(L10n::tr(QStringLiteral("译文语言")), m_target);
+    last->addRow(m_targetRow);
+
+    const QString sizeTitle = L10n::tr(QStringLiteral("译文字号"));
+    m_fontSize = new CaptionSizeLevelPicker(sizeTitle, m_state ? m_state->captionFontLevel() : QString(),
+                                            QStringLiteral("小"), QStringLiteral("大"));
+    VTFocusRing::attach(m_fontSize, 6);
+    connect(m_fontSize, &CaptionSizeLevelPicker::levelPicked, this, [this](const QString& level) {
+        if (m_state)
+            m_state->setCaptionFontLevel(level);
+    });
+    m_fontSizeRow = new CaptionSettingRow(sizeTitle, QString(), m_fontSize);
+    last->addRow(m_fontSizeRow);
+    column->addWidget(last);
+    column->addStretch(1);
+
+    m_scroll->setWidget(m_form);
+    m_form->setAutoFillBackground(false); // setWidget turns it on: the detail column's colour shows through
+
+    refreshUiLanguage();
+    refreshDownloadSwitch();
+    refreshRows();
+    refreshAddMenu();
+    refreshMeetingChoices();
+    refreshTarget();
+    refreshFontSize();
+    refreshLocks();
+}
+
+void LanguagesView::rebuild()
+{
+    const bool focused = m_uiLanguage && m_uiLanguage->hasFocus();
+    if (QWidget* old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    build();
+    if (focused)
+        m_uiLanguage->setFocus(Qt::OtherFocusReason);
+}
+
+void LanguagesView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        startLoad();
+}
+
+void LanguagesView::startLoad()
+{
+    const Generation::Ticket ticket = m_loads.advance();
+    m_loadTask.hold(ticket.value(), load(ticket));
+}
+
+QCoro::Task<> LanguagesView::load(Generation::Ticket ticket)
+{
+    if (!m_state)
+        co_return;
+    m_state->meetingLanguages().refreshInstalledLocales();
+    const QStringList keys = co_await m_state->models().supportedLocales();
+    if (!ticket || !m_state)
+        co_return; // shown again meanwhile, or the page is gone
+    QStringList identifiers;
+    for (const QString& key : keys) {
+        const QString identifier = LocaleIdentifier::fromModelKey(key);
+        if (!identifier.isEmpty())
+            identifiers.append(identifier);
+    }
+    setSourceLocales(LanguagesRules::sortedByName(identifiers, [](const QString& id) { return localeName(id); }));
+    ++m_completedLoads;
+    m_loadTask.release(ticket.value());
+    Q_EMIT localesLoaded();
+}
+
+void LanguagesView::setSourceLocales(const QStringList& identifiers)
+{
+    m_sourceLocales = identifiers;
+    refreshAddMenu();
+    refreshMeetingChoices();
+}
+
+void LanguagesView::addLocale(const QString& identifier)
+{
+    if (!m_state || identifier.isEmpty())
+        return;
+    QStringList listed = m_state->meetingLocales();
+    listed.append(identifier);
+    m_state->setMeetingLocales(listed);
+    m_state->predownloadModels({identifier});
+}
+
+void LanguagesView::refreshUiLanguage()
+{
+    if (!m_state || !m_uiLanguage)
+        return;
+    m_uiLanguage->setCurrentIndex(m_uiLanguage->findData(m_state->uiLanguage()));
+}
+
+void LanguagesView::refreshDownloadSwitch()
+{
+    if (!m_state || !m_download)
+        return;
+    const QSignalBlocker quiet(m_download);
+    m_download->setChecked(m_state->autoDownloadModels());
+}
+
+void LanguagesView::refreshRows()
+{
+    if (!m_state || !m_rowList)
+        return;
+    for (MeetingLocaleRow* row : std::as_const(m_rows)) {
+        row->hide();
+        m_rowList->removeWidget(row);
+        row->deleteLater(); // its remove button may be the sender
+    }
+    m_rows.clear();
+    const QStringList listed = m_state->meetingLocales();
+    m_empty->setVisible(listed.isEmpty());
+    for (const QString& identifier : listed) {
+        auto* row = new MeetingLocaleRow(identifier, localeName(identifier));
+        connect(row, &MeetingLocaleRow::removeRequested, this, [this](const QString& id) {
+            if (m_state)
+                m_state->removeMeetingLocale(id);
+        });
+        m_rowList->addWidget(row);
+        row->show();
+        m_rows.append(row);
+    }
+    refreshModelStates();
+}
+
+void LanguagesView::refreshModelStates()
+{
+    if (!m_state)
+        return;
+    const QSet<QString> installed = m_state->installedModelLocales();
+    const QMap<QString, double> progress = m_state->modelProgress();
+    for (MeetingLocaleRow* row : std::as_const(m_rows))
+        row->setModelState(LanguagesRules::modelState(row->identifier(), installed, progress));
+}
+
+void LanguagesView::refreshAddMenu()
+{
+    if (!m_state || !m_addMenu)
+        return;
+    m_addMenu->clear();
+    for (const QString& identifier : LanguagesRules::addMenuLocales(m_sourceLocales, m_state->meetingLocales()))
+        m_addMenu->addAction(localeName(identifier))->setData(identifier);
+}
+
+void LanguagesView::refreshMeetingChoices()
+{
+    if (!m_state || !m_meeting)
+        return;
+    const QSignalBlocker quiet(m_meeting);
+    m_meeting->clear();
+    for (const LanguagesRules::MeetingChoice& choice :
+         LanguagesRules::meetingChoices(m_sourceLocales, m_state->installedModelLocales()))
+        m_meeting->addItem(choice.text, choice.identifier);
+    m_meeting->setCurrentIndex(m_meeting->findData(m_state->localeID()));
+}
+
+void LanguagesView::refreshTarget()
+{
+    if (m_state && m_target)
+        m_target->setTargetLanguage(m_state->targetLang());
+}
+
+void LanguagesView::refreshFontSize()
+{
+    if (!m_state || !m_fontSize)
+        return;
+    const QString level = m_state->captionFontLevel();
+    m_fontSize->setLevel(level);
+    m_fontSizeRow->setValue(L10n::tr(CaptionWindowRules::sizeLabel(level, QStringLiteral("小"), QStringLiteral("大"))));
+}
+
+void LanguagesView::refreshLocks()
+{
+    if (!m_state || !m_meeting)
+        return;
+    const CaptionState& s = *m_state;
+    const LanguagesRules::PickerLocks locks =
+        LanguagesRules::pickerLocks({s.running(), s.starting(), s.resuming(), s.switchingMeetingLanguage()});
+    m_meeting->setEnabled(!locks.meeting);
+    m_target->setLocked(locks.target);
+}

@@ -2,6 +2,7 @@
 
 #include "mainwindow/PlaceholderPage.h"
 #include "mainwindow/glossary/GlossaryPage.h"
+#include "mainwindow/help/HelpView.h"
 #include "mainwindow/records/page/HistoryView.h"
 #include "mainwindow/home/CaptionsHome.h"
 #include "mainwindow/languages/LanguagesView.h"
@@ -20,10 +21,10 @@ QWidget* build(MainSection section, CaptionState& state)
         return new CaptionsHome(state);
     case MainSection::history:
         return new HistoryView(state);
+    case MainSection::help:
+        return new HelpView;
     case MainSection::languages:
         return new LanguagesView(state);
-    case MainSection::help:
-        break;
     }
     return new PlaceholderPage(section);
 }

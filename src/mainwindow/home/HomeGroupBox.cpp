@@ -35,7 +35,8 @@ HomeGroupBox::HomeGroupBox(const QString& symbol, const QString& title, QWidget*
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    titleRow->addWidget(new HomeSymbolView(symbol, VTColor::textPrimary(), 14));
+    if (!symbol.isEmpty())
+        titleRow->addWidget(new HomeSymbolView(symbol, VTColor::textPrimary(), 14));
     QFont font = m_title->font();
     font.setPixelSize(13);
     font.setWeight(QFont::DemiBold);

@@ -1,6 +1,7 @@
 #pragma once
-// A titled box of the home page: a title row (symbol and text) over a rounded
-// plate that holds the content, inset 6 px on every side.
+// A titled box of the main window's pages: a title row (symbol and text; no
+// symbol when `symbol` is empty) over a rounded plate that holds the content,
+// inset 6 px on every side.
 #include <QWidget>
 
 class QVBoxLayout;

@@ -1,0 +1,32 @@
+#pragma once
+// The texts of the help page that change with the machine: the hotkey in the
+// second step, the records folder in the fourth, and the about block's version
+// line. Pure; main thread (texts are looked up).
+#include "shell/HotkeySettings.h"
+
+#include <QString>
+
+namespace HelpTexts {
+
+// The hotkey as it is installed: the combination when that is what the last
+// reinstall installed, else the double tap.
+QString hotkeyName(HotkeyMode effectiveMode, const QString& comboDisplay, const QString& doubleTapDisplay);
+
+// "2. … 或按 <hotkey>。"
+QString hotkeyStep(const QString& hotkey);
+
+// "4. 记录在字幕运行时和停止时自动保存到「<folder>」。" with the folder's plain path.
+QString recordsStep(const QString& folder);
+
+// "v<version> (<build>) · 本地转写 + AI 翻译的会议实时字幕"; "?" stands for an
+// empty version, an empty build leaves the parentheses empty.
+QString versionLine(const QString& version, const QString& build);
+
+// What leaves the machine and what stays on it.
+QString privacy();
+
+// The build this program was made from, fixed when the build was configured
+// (the short commit of a git checkout); empty when unknown.
+QString buildId();
+
+} // namespace HelpTexts

@@ -33,7 +33,10 @@ LanguageRelaunchPrompt::LanguageRelaunchPrompt(CaptionState& state, QWidget* pag
     , m_state(state)
     , m_page(page)
 {
-    connect(&state, &CaptionState::uiLanguageChanged, this, &LanguageRelaunchPrompt::languageChanged);
+    // Queued: the session object switches the looked-up texts only after it
+    // has announced the change, and the alert speaks the new language.
+    connect(&state, &CaptionState::uiLanguageChanged, this, &LanguageRelaunchPrompt::languageChanged,
+            Qt::QueuedConnection);
 }
 
 // Leaving the page takes a pending alert with it.

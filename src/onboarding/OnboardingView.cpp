@@ -90,10 +90,15 @@ OnboardingView::OnboardingView(CaptionState& state, Finish finish, PermissionSer
     row->addWidget(m_next);
     row->addWidget(m_skip);
     row->addWidget(m_finish);
-    // The bar keeps its height when "上一步" is hidden on the first page.
+    // The bar keeps its height whichever buttons it shows, and "上一步" its
+    // place when hidden on the first page.
     QSizePolicy keep = m_previous->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     m_previous->setSizePolicy(keep);
+    int tallest = 0;
+    for (QWidget* button : std::initializer_list<QWidget*>{m_previous, m_next, m_skip, m_finish})
+        tallest = std::max(tallest, button->sizeHint().height());
+    bar->setFixedHeight(row->contentsMargins().top() + tallest + row->contentsMargins().bottom());
     column->addWidget(bar);
 
     connect(m_previous, &QAbstractButton::clicked, this, [this] { setPage(m_page - 1); });

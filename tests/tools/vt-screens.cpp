@@ -8,7 +8,8 @@
 // Pages are the main window's sections by id (captions, history, glossary,
 // languages, settings, help) and "small-views", a sheet of the shared small
 // views and the first-run tiles, and the first-run pages ("onboarding-N":
-// tests/tools/screens/OnboardingScreens.h). States are the scripts in
+// tests/tools/screens/OnboardingScreens.h for 1-3, the whole window in
+// OnboardingWindowScreens.h for 0, 4 and 5). States are the scripts in
 // tests/support/sessions/. Everything runs in a temporary private home, and
 // the records folder is a temporary one with sample records and summaries
 // unless --records names one. With --png the picture is written and the
@@ -25,6 +26,7 @@
 #include "tools/screens/HistoryScreens.h"
 #include "tools/screens/HomeScreens.h"
 #include "tools/screens/OnboardingScreens.h"
+#include "tools/screens/OnboardingWindowScreens.h"
 #include "session/AppLanguagePreference.h"
 #include "summaries/model/MeetingSummaryDocument.h"
 #include "summaries/model/SummaryJSON.h"
@@ -63,6 +65,7 @@ QStringList pageIds()
     ids.append(home_screens::statesPage);
     ids.append(settings_screens::pageId());
     ids.append(historyStates);
+    ids.append(onboarding_window_screens::ids());
     ids.append(onboarding_screens::ids());
     return ids;
 }
@@ -143,6 +146,7 @@ QWidget* pane(const QString& page, CaptionState& state, VTAppearanceMode mode)
 {
     QWidget* widget = nullptr;
     static std::vector<std::shared_ptr<void>> historyFolders; // kept until exit
+    static std::vector<std::shared_ptr<void>> onboardingSessions; // kept until exit
     if (page == smallViews) {
         widget = smallViewsSheet();
     } else if (page == home_screens::statesPage) {
@@ -154,6 +158,8 @@ QWidget* pane(const QString& page, CaptionState& state, VTAppearanceMode mode)
             widget = new Backdrop;
     } else if (QWidget* onboarding = onboarding_screens::sheet(page, state)) {
         widget = onboarding;
+    } else if (QWidget* onboardingWindow = onboarding_window_screens::sheet(page, onboardingSessions)) {
+        widget = onboardingWindow;
     } else {
         auto* view = new MainWindowView(state);
         view->setFixedSize(960, 620);

@@ -25,6 +25,7 @@
 #include "onboarding/SignInTile.h"
 #include "tools/screens/HistoryScreens.h"
 #include "tools/screens/HomeScreens.h"
+#include "tools/screens/LanguagesScreens.h"
 #include "tools/screens/OnboardingScreens.h"
 #include "tools/screens/OnboardingWindowScreens.h"
 #include "session/AppLanguagePreference.h"
@@ -64,6 +65,7 @@ QStringList pageIds()
     ids.append(smallViews);
     ids.append(home_screens::statesPage);
     ids.append(settings_screens::pageId());
+    ids.append(languages_screens::pageId());
     ids.append(historyStates);
     ids.append(onboarding_window_screens::ids());
     ids.append(onboarding_screens::ids());
@@ -235,7 +237,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "--page must be one of: %s\n", qPrintable(pageIds().join(QStringLiteral(", "))));
         return 2;
     }
-    const QString page = settings_screens::sectionPage(parser.value(QStringLiteral("page")));
+    const QString page =
+        languages_screens::sectionPage(settings_screens::sectionPage(parser.value(QStringLiteral("page"))));
     const QString stateName = parser.value(QStringLiteral("state"));
     if (!ScriptedSession::sampleNames().contains(stateName)) {
         std::fprintf(stderr, "--state must be one of: %s\n",
@@ -270,6 +273,7 @@ int main(int argc, char** argv)
     home_screens::useRecords(records, parser.value(QStringLiteral("records")).isEmpty());
     std::unique_ptr<ScriptedSession> session;
     QJsonObject settingsScene;
+    QJsonObject languagesScene;
     try {
         QFile file(ScriptedSession::samplePath(stateName));
         file.open(QIODevice::ReadOnly);
@@ -278,6 +282,7 @@ int main(int argc, char** argv)
         preferences.insert(QStringLiteral("transcriptDir"), records);
         script.insert(QStringLiteral("preferences"), preferences);
         settingsScene = script.value(QStringLiteral("settingsPage")).toObject();
+        languagesScene = script.value(QStringLiteral("languagesPage")).toObject();
         session = std::make_unique<ScriptedSession>(script);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
@@ -285,6 +290,8 @@ int main(int argc, char** argv)
     }
     if (const std::optional<MainSection> section = sectionOf(page))
         session->state().setMainSection(*section);
+    if (sectionOf(page) == MainSection::languages)
+        languages_screens::prepare(*session);
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Vantorel screens"));
@@ -299,6 +306,8 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     home_screens::settle(window);
     settings_screens::apply(settingsScene, window, session->state(), records, home);
+    languages_screens::settle(window);
+    languages_screens::apply(languagesScene, session->state());
     if (!toPng)
         return app.exec();
     QApplication::processEvents();

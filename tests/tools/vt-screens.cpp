@@ -23,6 +23,7 @@
 #include "onboarding/LanguageChoiceTile.h"
 #include "onboarding/OnboardingWelcome.h"
 #include "onboarding/SignInTile.h"
+#include "tools/screens/HelpScreens.h"
 #include "tools/screens/HistoryScreens.h"
 #include "tools/screens/HomeScreens.h"
 #include "tools/screens/LanguagesScreens.h"
@@ -65,6 +66,7 @@ QStringList pageIds()
     ids.append(smallViews);
     ids.append(home_screens::statesPage);
     ids.append(settings_screens::pageId());
+    ids.append(help_screens::pageId());
     ids.append(languages_screens::pageId());
     ids.append(historyStates);
     ids.append(onboarding_window_screens::ids());
@@ -162,6 +164,8 @@ QWidget* pane(const QString& page, CaptionState& state, VTAppearanceMode mode)
         widget = onboarding;
     } else if (QWidget* onboardingWindow = onboarding_window_screens::sheet(page, onboardingSessions)) {
         widget = onboardingWindow;
+    } else if (page == help_screens::pageId()) {
+        widget = help_screens::frame(state);
     } else {
         auto* view = new MainWindowView(state);
         view->setFixedSize(960, 620);

@@ -1,0 +1,69 @@
+// The help page's hotkey step over the real global hotkey on a private Xvfb:
+// while the page is shown it follows a switch from a combination to the double
+// tap and back to another combination.
+#include "foundation/ui/VTLabel.h"
+#include "mainwindow/help/HelpView.h"
+#include "platform/SettingsStore.h"
+#include "shell/GlobalHotkey.h"
+#include "support/TempHome.h"
+#include "support/XServer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HelpViewSystemTest : public TempHomeTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start("640x480x24")) << server.errorText();
+        store = std::make_unique<SettingsStore>(tempHome.configHome() + QStringLiteral("/hotkey.json"));
+        GlobalHotkey::setSettings(store.get());
+        GlobalHotkey::setToggleAction([] {});
+    }
+    void TearDown() override
+    {
+        GlobalHotkey::resetForTesting();
+        GlobalHotkey::setSettings(nullptr);
+        GlobalHotkey::setToggleAction({});
+    }
+
+    static QString step(const QString& hotkey)
+    {
+        return QStringLiteral("2. 会议开始后，点托盘里的 Vantorel 图标 → 开始字幕，或按 %1。").arg(hotkey);
+    }
+
+    XServer server;
+    std::unique_ptr<SettingsStore> store;
+};
+
+TEST_F(HelpViewSystemTest, HotkeyStepFollowsEveryModeChangeWhileShown)
+{
+    store->setValue(QStringLiteral("hotkeyMode"), QStringLiteral("combo"));
+    GlobalHotkey::reinstall(); // what the shell does at start
+    HelpView page;
+    page.show();
+    EXPECT_EQ(page.hotkeyStep()->text(), step(QStringLiteral("Ctrl+Alt+K")));
+
+    struct Change {
+        const char* mode;
+        int keyCode;
+        QString shown;
+    };
+    const Change changes[] = {
+        {"doubleCommand", 40, QStringLiteral("双击左 Super")},
+        {"combo", 1, QStringLiteral("Ctrl+Alt+S")},
+        {"doubleCommand", 1, QStringLiteral("双击左 Super")},
+    };
+    for (const Change& c : changes) {
+        store->setValue(QStringLiteral("hotkeyMode"), QString::fromLatin1(c.mode));
+        store->setValue(QStringLiteral("hotkeyKeyCode"), c.keyCode);
+        GlobalHotkey::reinstall(); // what the settings page does after a change
+        const GlobalHotkey::Mode expected =
+            QLatin1String(c.mode) == QLatin1String("combo") ? GlobalHotkey::Mode::combo : GlobalHotkey::Mode::doubleCommand;
+        ASSERT_EQ(GlobalHotkey::effectiveMode(), expected) << c.mode;
+        EXPECT_EQ(page.hotkeyStep()->text(), step(c.shown)) << c.mode;
+    }
+}
+
+} // namespace

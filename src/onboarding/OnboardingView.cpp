@@ -6,18 +6,11 @@
 #include "foundation/ui/VTLabel.h"
 #include "onboarding/LanguagePage.h"
 #include "onboarding/MeetingLanguagesPage.h"
+#include "onboarding/OnboardingReadyPage.h"
+#include "onboarding/OnboardingSignInPage.h"
 #include "onboarding/OnboardingWelcome.h"
 #include "onboarding/PermissionsPage.h"
 #include "session/CaptionState.h"
-
-#if __has_include("onboarding/OnboardingSignInPage.h")
-#include "onboarding/OnboardingSignInPage.h"
-#define VT_HAS_SIGN_IN_PAGE 1
-#endif
-#if __has_include("onboarding/OnboardingReadyPage.h")
-#include "onboarding/OnboardingReadyPage.h"
-#define VT_HAS_READY_PAGE 1
-#endif
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -133,22 +126,14 @@ QWidget* OnboardingView::buildContent(int index)
     case 3:
         return new PermissionsPage(m_permissions);
     case signInPage:
-#ifdef VT_HAS_SIGN_IN_PAGE
         return new OnboardingSignInPage(m_state);
-#else
-        return new QWidget;
-#endif
     default: {
-#ifdef VT_HAS_READY_PAGE
         auto* ready = new OnboardingReadyPage(m_state, [this](bool openMain) {
             if (m_onFinish)
                 m_onFinish(openMain);
         });
         connect(ready, &OnboardingReadyPage::signInRequested, this, [this] { setPage(signInPage); });
         return ready;
-#else
-        return new QWidget;
-#endif
     }
     }
 }

@@ -1,10 +1,13 @@
 // The first-run window and its pager: one window however often it is shown,
 // the bar on every page signed in and out, the sign-in page's skip following
-// the session token, pages built afresh or kept, finishing and closing.
+// the session token, pages built afresh or kept, the ready page's buttons,
+// finishing and closing.
 #include "foundation/L10n.h"
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTLabel.h"
+#include "mainwindow/home/HomeSymbolButton.h"
 #include "onboarding/LanguagePage.h"
+#include "onboarding/OnboardingReadyPage.h"
 #include "onboarding/OnboardingController.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/OnboardingWelcome.h"
@@ -13,6 +16,7 @@
 #include "shell/AppDelegate.h"
 #include "support/ScriptedSession.h"
 #include "support/TempHome.h"
+#include "support/WaitUntil.h"
 #include "onboarding/ProbeGate.h"
 
 #include <QApplication>
@@ -271,4 +275,26 @@ TEST_F(OnboardingControllerTest, ClosingHidesKeepsThePagerAndWritesNothing)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(old.isNull());
     EXPECT_EQ(onboardingWindows(), 1);
+}
+
+TEST_F(OnboardingControllerTest, TheReadyPageLeadsToSignInOrEndsTheFirstRunWithCaptions)
+{
+    controller.show();
+    OnboardingView* v = view();
+    v->setPage(5);
+    auto* ready = qobject_cast<OnboardingReadyPage*>(v->readyContent());
+    ASSERT_NE(ready, nullptr);
+    // Signed out: "去登录" goes to the sign-in page.
+    QTest::mouseClick(ready->signInButton(), Qt::LeftButton);
+    EXPECT_EQ(v->page(), OnboardingView::signInPage);
+    EXPECT_EQ(v->counterLabel()->text(), QStringLiteral("5 / 6"));
+
+    // Signed in: the try button ends the first run without the main window and starts captions.
+    session.state().setSessionToken(QStringLiteral("token"));
+    v->setPage(5);
+    QTest::mouseClick(ready->tryButton(), Qt::LeftButton);
+    EXPECT_EQ(onboarded(), true);
+    EXPECT_FALSE(controller.window()->isVisible());
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(waitUntil([&] { return session.state().running(); }));
 }

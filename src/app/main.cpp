@@ -5,6 +5,7 @@
 //   vantorel vantorel://...  hand a sign-in link to the running instance
 //   vantorel --desktop-entry print the desktop entry for this program and exit
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/languages/LanguageRelaunchPrompt.h"
 #include "onboarding/OnboardingController.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
@@ -94,6 +95,8 @@ int main(int argc, char** argv)
     QuitController quit(quitSession, [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); });
     TerminationSignals signals_;
     QObject::connect(&signals_, &TerminationSignals::received, &quit, [&quit](int) { quit.requestQuit(); });
+    // "立即重新启动" on the languages page, once the new instance has started.
+    LanguageRelaunchPrompt::setQuitAction([&quit] { quit.requestQuit(); });
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::handleArguments);
 

@@ -1,0 +1,131 @@
+// A restart after a UI-language change, between real processes on a private X
+// server: "立即重新启动" starts the program again, the old process quits
+// through its normal path, and the new one takes over only after the old one
+// has exited, running in the chosen language; one instance is left.
+#include "session/AppRelauncher.h"
+#include "support/TempHome.h"
+#include "support/ToolPath.h"
+#include "support/WaitUntil.h"
+#include "support/X11Probe.h"
+#include "support/XServer.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+
+namespace {
+
+class LanguageRelaunchSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start("1024x600x24")) << server.errorText();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.display()));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.runtimeDir());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("zh_CN"));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+        qputenv("DISPLAY", server.display().c_str()); // for xdotool
+    }
+    void TearDown() override
+    {
+        if (first.state() != QProcess::NotRunning) {
+            first.kill();
+            first.waitForFinished();
+        }
+        // The restarted host is not our child: end it by its process id.
+        for (const qint64 pid : hostPids()) {
+            if (!AppRelauncher::processHasExited(pid))
+                ::kill(static_cast<pid_t>(pid), SIGTERM);
+        }
+    }
+
+    QStringList reportLines() const
+    {
+        QFile file(reportFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // The first report line matching `pattern`, as its captures.
+    std::optional<QStringList> line(const QString& pattern) const
+    {
+        const QRegularExpression re(QStringLiteral("^") + pattern + QStringLiteral("$"));
+        for (const QString& l : reportLines()) {
+            const QRegularExpressionMatch m = re.match(l);
+            if (m.hasMatch())
+                return m.capturedTexts();
+        }
+        return std::nullopt;
+    }
+    QList<qint64> hostPids() const
+    {
+        QList<qint64> pids;
+        for (const QString& l : reportLines()) {
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^pid=(\\d+) primary")).match(l);
+            if (m.hasMatch())
+                pids.append(m.captured(1).toLongLong());
+        }
+        return pids;
+    }
+    // A later launch with `arguments`; its exit status.
+    int launch(const QStringList& arguments)
+    {
+        QProcess later;
+        later.setProcessEnvironment(env);
+        later.start(toolPath("vt-languages-host"), arguments);
+        if (!later.waitForFinished(30000))
+            return -1;
+        return later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1;
+    }
+
+    XServer server;
+    TempHome home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QString reportFile = home.home() + QStringLiteral("/report.txt");
+    QProcess first;
+};
+
+} // namespace
+
+TEST_F(LanguageRelaunchSystemTest, RestartNowHandsOverToANewProcessInTheChosenLanguage)
+{
+    first.setProcessEnvironment(env);
+    // Files, not pipes: the new process inherits them and outlives this one.
+    first.setStandardOutputFile(home.home() + QStringLiteral("/host.out"));
+    first.setStandardErrorFile(home.home() + QStringLiteral("/host.err"));
+    first.start(toolPath("vt-languages-host"), {QStringLiteral("--report"), reportFile});
+    ASSERT_TRUE(first.waitForStarted());
+    const qint64 oldPid = first.processId();
+    ASSERT_TRUE(waitUntil([&] { return line(QStringLiteral("pid=%1 primary language=zh-Hans previous=none").arg(oldPid)).has_value(); }))
+        << reportLines().join(QLatin1Char('\n')).toStdString();
+
+    // English, chosen in the running host, needs a restart.
+    ASSERT_EQ(launch({QStringLiteral("--choose"), QStringLiteral("en")}), 0);
+    std::optional<QStringList> offer;
+    ASSERT_TRUE(waitUntil([&] { return (offer = line(QStringLiteral("pid=%1 offer (\\d+) (\\d+)").arg(oldPid))).has_value(); }))
+        << reportLines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(X11Probe::click(offer->at(1).toInt(), offer->at(2).toInt()));
+
+    // The old process leaves through its quit path with status 0 ...
+    ASSERT_TRUE(first.waitForFinished(30000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    // ... and the new one, started by it, takes over after it had gone, in English.
+    std::optional<QStringList> successor;
+    ASSERT_TRUE(waitUntil([&] { return (successor = line(QStringLiteral("pid=(\\d+) primary language=en previous=exited"))).has_value(); }))
+        << reportLines().join(QLatin1Char('\n')).toStdString();
+    const qint64 newPid = successor->at(1).toLongLong();
+    EXPECT_NE(newPid, oldPid);
+    EXPECT_EQ(hostPids(), (QList<qint64>{oldPid, newPid}));
+
+    // One instance is left: a later launch reaches it, and its quit ends it.
+    EXPECT_FALSE(AppRelauncher::processHasExited(newPid));
+    ASSERT_EQ(launch({QStringLiteral("--quit")}), 0);
+    EXPECT_TRUE(waitUntil([&] { return AppRelauncher::processHasExited(newPid); }));
+    EXPECT_EQ(hostPids().size(), 2);
+}

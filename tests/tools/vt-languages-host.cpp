@@ -1,4 +1,4 @@
-// Hosts the languages page the way the application does as far as a restart
+// Hosts the languages page (LanguagesView) the way the application does as far as a restart
 // after a UI-language change goes, so tests (and people) can watch one under a
 // real X server: the start-up language check, one instance per user, the
 // session object, the quit path and the page's restart offer. Its restart
@@ -16,6 +16,7 @@
 //
 // A later process with arguments hands them to the instance and exits 0.
 #include "mainwindow/languages/LanguageRelaunchPrompt.h"
+#include "mainwindow/languages/LanguagesView.h"
 #include "session/AppLanguagePreference.h"
 #include "session/AppRelauncher.h"
 #include "session/CaptionState.h"
@@ -98,9 +99,9 @@ int main(int argc, char** argv)
     QWidget window;
     window.setWindowTitle(QStringLiteral("vt-languages-host"));
     window.resize(720, 520);
-    auto* page = new QWidget(&window);
+    auto* page = new LanguagesView(state, &window);
     (new QVBoxLayout(&window))->addWidget(page);
-    auto* prompt = new LanguageRelaunchPrompt(state, page);
+    LanguageRelaunchPrompt* prompt = page->relaunchPrompt();
     window.move(0, 0);
     window.show();
 

@@ -43,6 +43,7 @@ TEST_F(VtScreensToolTest, DrawsAPageInBothAppearancesSideBySide)
         {QStringLiteral("settings"), QStringLiteral("idle-signed-out"), QStringLiteral("dark"), 960},
         {QStringLiteral("small-views"), QStringLiteral("running"), QStringLiteral("light"), 520},
         {QStringLiteral("main-history"), QStringLiteral("running"), QStringLiteral("both"), 3040},
+        {QStringLiteral("main-languages"), QStringLiteral("languages-relaunch-prompt"), QStringLiteral("both"), 1920},
         {QStringLiteral("main-help"), QStringLiteral("idle-signed-out"), QStringLiteral("both"), 1920},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include "foundation/ui/VTLabel.h"
 #include "foundation/ui/VTNativeSwitch.h"
 #include "mainwindow/home/TargetLanguagePicker.h"
+#include "mainwindow/languages/LanguageRelaunchPrompt.h"
 #include "mainwindow/languages/LanguagesRules.h"
 #include "mainwindow/languages/MeetingLocaleRow.h"
 #include "mainwindow/settings/CaptionSettingRow.h"
@@ -97,6 +98,7 @@ LanguagesView::LanguagesView(CaptionState& state, QWidget* parent)
                         &CaptionState::switchingMeetingLanguageChanged})
         connect(&state, signal, this, &LanguagesView::refreshLocks);
     build();
+    m_prompt = new LanguageRelaunchPrompt(state, this);
 }
 
 QList<QWidget*> LanguagesView::formChildren() const

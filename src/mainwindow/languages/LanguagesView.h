@@ -27,6 +27,7 @@
 class CaptionSizeLevelPicker;
 class CaptionSettingRow;
 class CaptionState;
+class LanguageRelaunchPrompt;
 class MeetingLocaleRow;
 class QComboBox;
 class QMenu;
@@ -59,6 +60,8 @@ public:
     QComboBox* meetingPicker() const { return m_meeting; }
     TargetLanguagePicker* targetPicker() const { return m_target; }
     CaptionSizeLevelPicker* fontSizePicker() const { return m_fontSize; }
+    // The offer to restart after a change of the UI language.
+    LanguageRelaunchPrompt* relaunchPrompt() const { return m_prompt; }
 
 Q_SIGNALS:
     void localesLoaded();
@@ -107,4 +110,5 @@ private:
     QComboBox* m_meeting = nullptr;
     TargetLanguagePicker* m_target = nullptr;
     CaptionSizeLevelPicker* m_fontSize = nullptr;
+    LanguageRelaunchPrompt* m_prompt = nullptr;
 };

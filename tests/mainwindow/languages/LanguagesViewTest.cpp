@@ -9,6 +9,7 @@
 #include "foundation/ui/VTNativeSwitch.h"
 #include "mainwindow/common/ModelDownloadProgress.h"
 #include "mainwindow/home/TargetLanguagePicker.h"
+#include "mainwindow/languages/LanguageRelaunchPrompt.h"
 #include "mainwindow/languages/LanguagesRules.h"
 #include "mainwindow/languages/LanguagesView.h"
 #include "mainwindow/languages/MeetingLocaleRow.h"
@@ -294,6 +295,9 @@ TEST(LanguagesViewTest, ChoosingAUiLanguageRedrawsThePageInIt)
     const QString english = L10n::tr(QStringLiteral("添加会议语言"));
     EXPECT_NE(english, QStringLiteral("添加会议语言"));
     EXPECT_EQ(p.page->addButton()->accessibleName(), english);
+    // The one relaunch prompt outlives the redraw.
+    EXPECT_EQ(p.page->findChildren<LanguageRelaunchPrompt*>().size(), 1);
+    EXPECT_EQ(p.page->findChildren<LanguageRelaunchPrompt*>().constFirst(), p.page->relaunchPrompt());
     p.state().setUiLanguage(QStringLiteral("zh-Hans"));
     EXPECT_EQ(L10n::tr(QStringLiteral("添加会议语言")), QStringLiteral("添加会议语言"));
 }

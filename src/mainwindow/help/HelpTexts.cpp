@@ -15,8 +15,11 @@ QString hotkeyName(HotkeyMode effectiveMode, const QString& comboDisplay, const 
     return effectiveMode == HotkeyMode::combo ? comboDisplay : doubleTapDisplay;
 }
 
-QString hotkeyStep(const QString& hotkey)
+QString hotkeyStep(bool hotkeyAvailable, const QString& hotkey)
 {
+    if (!hotkeyAvailable)
+        return L10n::tr(
+            QStringLiteral("2. 会议开始后，点托盘里的 Vantorel 图标 → 开始字幕，或用桌面快捷键运行 vantorel --toggle。"));
     return L10n::tr(QStringLiteral("2. 会议开始后，点托盘里的 Vantorel 图标 → 开始字幕，或按 %@。"), {hotkey});
 }
 

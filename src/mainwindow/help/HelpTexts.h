@@ -12,8 +12,9 @@ namespace HelpTexts {
 // reinstall installed, else the double tap.
 QString hotkeyName(HotkeyMode effectiveMode, const QString& comboDisplay, const QString& doubleTapDisplay);
 
-// "2. … 或按 <hotkey>。"
-QString hotkeyStep(const QString& hotkey);
+// "2. … 或按 <hotkey>。"; where no global hotkey can exist (a Wayland session),
+// the step names the command to bind in the desktop's own shortcut settings.
+QString hotkeyStep(bool hotkeyAvailable, const QString& hotkey);
 
 // "4. 记录在字幕运行时和停止时自动保存到「<folder>」。" with the folder's plain path.
 QString recordsStep(const QString& folder);

@@ -110,8 +110,9 @@ void HelpView::showEvent(QShowEvent* event)
 
 void HelpView::refreshHotkey()
 {
-    hotkeyStep()->setText(HelpTexts::hotkeyStep(HelpTexts::hotkeyName(
-        GlobalHotkey::effectiveMode(), GlobalHotkey::comboDisplay(), GlobalHotkey::doubleTapDisplay())));
+    hotkeyStep()->setText(HelpTexts::hotkeyStep(
+        GlobalHotkey::available(), HelpTexts::hotkeyName(GlobalHotkey::effectiveMode(), GlobalHotkey::comboDisplay(),
+                                                         GlobalHotkey::doubleTapDisplay())));
 }
 
 void HelpView::refreshRecordsFolder()

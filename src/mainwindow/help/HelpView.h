@@ -2,8 +2,9 @@
 // The help page of the main window: how to use the program, what leaves the
 // machine, what it needs, a link that runs the first-run window again, and the
 // about block. Static text apart from the hotkey in the second step (it follows
-// every reinstall of the global hotkey) and the records folder in the fourth
-// (read each time the page is shown). Main thread.
+// every reinstall of the global hotkey; without one, the command to bind
+// instead) and the records folder in the fourth (read each time the page is
+// shown). Main thread.
 #include <QWidget>
 
 #include <functional>

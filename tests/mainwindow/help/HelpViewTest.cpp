@@ -56,8 +56,11 @@ TEST(HelpTexts, HotkeyStepNamesTheHotkeyInForce)
     const QString doubleTap = QStringLiteral("双击左 Super");
     EXPECT_EQ(HelpTexts::hotkeyName(HotkeyMode::combo, combo, doubleTap), combo);
     EXPECT_EQ(HelpTexts::hotkeyName(HotkeyMode::doubleCommand, combo, doubleTap), doubleTap);
-    EXPECT_EQ(HelpTexts::hotkeyStep(combo),
+    EXPECT_EQ(HelpTexts::hotkeyStep(true, combo),
               QStringLiteral("2. 会议开始后，点托盘里的 Vantorel 图标 → 开始字幕，或按 Ctrl+Alt+K。"));
+    // No global hotkey at all (a Wayland session): no key to press, the command to bind instead.
+    EXPECT_EQ(HelpTexts::hotkeyStep(false, combo),
+              QStringLiteral("2. 会议开始后，点托盘里的 Vantorel 图标 → 开始字幕，或用桌面快捷键运行 vantorel --toggle。"));
 }
 
 TEST(HelpTexts, BuildIdIsACommitOrNothing)

@@ -79,6 +79,7 @@ OnboardingReadyPage::OnboardingReadyPage(CaptionState& state, std::function<void
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     m_warning = onboardingText(QString(), VTColor::warning(), captionPx);
+    m_warning->setWordWrap(false);
     row->addWidget(m_warning);
     m_signIn = new VTButton(VTButton::Style::Quiet);
     m_signIn->setObjectName(QStringLiteral("vt-onboarding-go-sign-in"));

@@ -18,6 +18,7 @@
 #include "support/ScriptedSession.h"
 #include "support/WaitUntil.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -149,6 +150,25 @@ TEST_F(OnboardingReadyPageTest, TheExampleFollowsTheTargetLanguageDisplayAndSurf
         EXPECT_TRUE(shown.isExample);
         EXPECT_TRUE(shown.status.isEmpty());
         EXPECT_FALSE(shown.warning);
+    }
+}
+
+TEST_F(OnboardingReadyPageTest, TheExampleCardIsAsWideAsThePageAllows)
+{
+    open({{QStringLiteral("signedIn"), true}});
+    const struct {
+        int pageWidth, cardWidth;
+    } cases[] = {
+        {540, HomeCaptionPreview::maximumCardWidth}, // centred in the 480 px column
+        {360, 360 - 2 * 30},
+    };
+    for (const auto& c : cases) {
+        page->resize(c.pageWidth, 600);
+        QCoreApplication::processEvents();
+        const QWidget* card = page->preview()->card();
+        EXPECT_EQ(card->width(), c.cardWidth) << c.pageWidth;
+        const int centre = card->mapTo(page.get(), card->rect().center()).x();
+        EXPECT_NEAR(centre, c.pageWidth / 2, 1) << c.pageWidth;
     }
 }
 

@@ -48,6 +48,12 @@ class TextColumn : public QWidget {
 public:
     bool bar = false;
 
+    // Only the width: the wrapped lines' height follows the width they get
+    // (heightForWidth), so the scroll area scrolls only when they really do
+    // not fit. The layout's own minimum height is that of the narrowest
+    // wrapping and made short texts scroll in the compact card.
+    QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 0}; }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -138,7 +144,15 @@ HomeCaptionPreview::HomeCaptionPreview(QWidget* parent)
     // setWidget() turns the column's background on; the card's black must
     // show through it.
     m_column->setAutoFillBackground(false);
-    outer->addWidget(m_card, 0, Qt::AlignHCenter);
+    // The card takes the width the page gives, up to its maximum, and is
+    // centred when the page is wider: the spaces beside it only get what the
+    // card cannot take.
+    auto* centred = new QHBoxLayout;
+    centred->setSpacing(0);
+    centred->addStretch(1);
+    centred->addWidget(m_card, 1000);
+    centred->addStretch(1);
+    outer->addLayout(centred);
 
     QFont small = m_status->font();
     small.setPixelSize(11);

@@ -6,8 +6,11 @@
 #include "foundation/ui/VTLabel.h"
 #include "mainwindow/home/HomeCaptionPreview.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 
@@ -107,6 +110,36 @@ TEST(HomeCaptionPreviewTest, TheCardIsDarkAndBounded)
     const QImage drawn = preview.card()->grab().toImage();
     const QColor inside = drawn.pixelColor(drawn.width() / 2, drawn.height() - 24);
     EXPECT_LT(inside.lightness(), 40) << qPrintable(inside.name());
+}
+
+TEST(HomeCaptionPreviewTest, TheTextAreaScrollsOnlyWhenTheLinesDoNotFit)
+{
+    const QString longer = QStringLiteral("我们一起确认接下来的安排。").repeated(8);
+    const struct {
+        const char* name;
+        bool compact;
+        QString translation;
+        bool scrolls;
+    } cases[] = {
+        {"compact, one short line each", true, QStringLiteral("我们一起确认接下来的安排。"), false},
+        {"regular, one short line each", false, QStringLiteral("我们一起确认接下来的安排。"), false},
+        {"compact, a long translation", true, longer, true},
+    };
+    for (const auto& c : cases) {
+        HomeCaptionPreview preview;
+        preview.setReduceMotion(true);
+        HomeCaptionPreviewContent shown = content(QStringLiteral("Let's review the next steps together."),
+                                                  c.translation, QStringLiteral("both"));
+        shown.compact = c.compact;
+        preview.setContent(shown);
+        preview.resize(480, 240);
+        preview.show();
+        QCoreApplication::processEvents();
+        auto* scroll = preview.findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), c.scrolls) << c.name;
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, c.scrolls) << c.name;
+    }
 }
 
 TEST(HomeCaptionPreviewTest, HeightAndCornersEaseOutUnlessMotionIsReduced)

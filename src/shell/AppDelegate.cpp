@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include "foundation/ui/VTAppearance.h"
 #include "platform/SettingsStore.h"
 #include "session/AppRelauncher.h"
 #include "session/CaptionState.h"
@@ -121,6 +122,7 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     // No Dock on Linux: showDockIcon() is kept for the settings page only.
     UpdaterController::shared();
+    VTAppearance::shared(); // Qt's own controls take the desktop's light or dark before a window shows
     m_state.probeProviders();
     QTimer::singleShot(launchCheckDelayMs, this, [this] { launchCheck(); });
 }

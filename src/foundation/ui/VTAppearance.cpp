@@ -1,5 +1,6 @@
 #include "foundation/ui/VTAppearance.h"
 
+#include "foundation/ui/VTPalette.h"
 #include "platform/PortalSettings.h"
 
 #include <QApplication>
@@ -13,7 +14,11 @@ const QString colorSchemeKey = QStringLiteral("color-scheme");
 
 VTAppearance& VTAppearance::shared()
 {
-    static VTAppearance* instance = new VTAppearance(&PortalSettings::shared(), qApp);
+    static VTAppearance* instance = [] {
+        auto* appearance = new VTAppearance(&PortalSettings::shared(), qApp);
+        appearance->setDrivesApplicationPalette(true);
+        return appearance;
+    }();
     return *instance;
 }
 
@@ -35,15 +40,38 @@ VTAppearance::VTAppearance(PortalSettings* portal, QObject* parent) : QObject(pa
     m_system = m_portalScheme.value_or(paletteAppearance());
 }
 
+void VTAppearance::setDrivesApplicationPalette(bool on)
+{
+    m_drivesPalette = on;
+    syncApplicationPalette();
+}
+
 bool VTAppearance::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ApplicationPaletteChange && watched == qApp)
         recompute();
+    else if (event->type() == QEvent::Show && watched->isWidgetType() && this == &shared())
+        syncWindowPalette(static_cast<QWidget*>(watched));
     return false;
+}
+
+void VTAppearance::syncApplicationPalette()
+{
+    if (!qApp || m_syncingPalette)
+        return;
+    const std::optional<VTAppearanceMode> wanted = m_drivesPalette ? m_portalScheme : std::nullopt;
+    if (wanted == m_appliedPalette)
+        return;
+    m_syncingPalette = true;
+    m_appliedPalette = wanted;
+    // An empty palette hands every role back to the platform's.
+    QApplication::setPalette(wanted ? VTPalette::of(*wanted) : QPalette());
+    m_syncingPalette = false;
 }
 
 void VTAppearance::recompute()
 {
+    syncApplicationPalette();
     const VTAppearanceMode next = m_portalScheme.value_or(paletteAppearance());
     if (next == m_system)
         return;
@@ -86,7 +114,9 @@ void VTAppearance::force(QWidget* widget, std::optional<VTAppearanceMode> mode)
 {
     if (!widget)
         return;
+    shared(); // shows windows opened from inside the widget in its palette
     widget->setProperty(propertyName, mode ? QVariant(name(*mode)) : QVariant());
+    VTPalette::apply(widget, mode);
     notify(widget);
 }
 
@@ -95,10 +125,23 @@ void VTAppearance::notify(QWidget* root)
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* widget : widgets) {
+        if (widget != root && widget->isWindow())
+            syncWindowPalette(widget);
         QEvent change(changeEventType());
         QCoreApplication::sendEvent(widget, &change);
         widget->update();
     }
+}
+
+void VTAppearance::syncWindowPalette(QWidget* window)
+{
+    if (!window->isWindow() || forced(window))
+        return;
+    std::optional<VTAppearanceMode> mode;
+    for (const QWidget* w = window->parentWidget(); w && !mode; w = w->parentWidget())
+        mode = forced(w);
+    if (mode != VTPalette::applied(window))
+        VTPalette::apply(window, mode);
 }
 
 VTAppearanceMode VTAppearance::fromName(const QString& name)

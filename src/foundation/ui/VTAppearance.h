@@ -6,6 +6,11 @@
 // preference it falls back to the lightness of the application palette.
 // Any widget can force an appearance for itself and everything inside it; the
 // nearest forcing ancestor wins. Main thread only.
+//
+// Qt's own controls follow too: a forced widget gets the palette of its
+// appearance (VTPalette), and so does every window opened from inside it
+// (menus, popups, message boxes) when shown; the shared instance gives the
+// application the palette of the system appearance when the desktop states one.
 #include <QEvent>
 #include <QObject>
 #include <QString>
@@ -30,6 +35,12 @@ public:
     explicit VTAppearance(PortalSettings* portal, QObject* parent = nullptr);
 
     VTAppearanceMode system() const { return m_system; }
+
+    // While on, the application palette is the design system's palette of the
+    // appearance the desktop prefers; with no preference stated (or when turned
+    // off) the application keeps the platform's palette, which then decides.
+    // On for the shared instance.
+    void setDrivesApplicationPalette(bool on);
 
     // Effective appearance of `widget`: the appearance forced on it or its
     // nearest forcing ancestor, else the shared system appearance.
@@ -61,9 +72,15 @@ protected:
 
 private:
     void recompute();
+    void syncApplicationPalette();
     static void notify(QWidget* root);
+    // A window opened from inside a forced widget takes that widget's palette.
+    static void syncWindowPalette(QWidget* window);
     static VTAppearanceMode paletteAppearance();
 
     std::optional<VTAppearanceMode> m_portalScheme;
     VTAppearanceMode m_system = VTAppearanceMode::Light;
+    bool m_drivesPalette = false;
+    bool m_syncingPalette = false;
+    std::optional<VTAppearanceMode> m_appliedPalette;
 };

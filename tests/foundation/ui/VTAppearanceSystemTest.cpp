@@ -1,8 +1,10 @@
 // The system appearance read from a settings portal on a private bus: a fake
 // portal answers on its own thread, as the desktop's would from its process.
 #include "foundation/ui/VTAppearance.h"
+#include "foundation/ui/VTPalette.h"
 #include "platform/PortalSettings.h"
 #include "support/PrivateBus.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -11,6 +13,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QHash>
+#include <QLineEdit>
 #include <QMutex>
 #include <QPalette>
 #include <QSignalSpy>
@@ -135,8 +138,6 @@ protected:
     QThread portalThread;
     QDBusConnection portalConnection{QString()};
     QDBusConnection clientConnection{QString()};
-
-private:
     QPalette m_original;
 };
 
@@ -189,6 +190,42 @@ TEST_F(VTAppearanceSystemTest, WithoutAPreferenceOrPortalThePaletteDecides)
     PortalSettings settings(clientConnection);
     EXPECT_EQ(settings.read(appearanceGroup, colorScheme), std::nullopt);
     EXPECT_EQ(VTAppearance(&settings).system(), VTAppearanceMode::Dark);
+}
+
+// Qt's own controls follow a stated preference through the application
+// palette; with none stated the platform's palette is handed back.
+TEST_F(VTAppearanceSystemTest, TheApplicationPaletteFollowsAStatedPreference)
+{
+    setPaletteDark(false);
+    const QColor platformWindow = m_original.color(QPalette::Window);
+    portal.set(appearanceGroup, colorScheme, 1u);
+    publishPortal();
+    PortalSettings settings(clientConnection);
+    VTAppearance appearance(&settings);
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    window.show();
+    QApplication::processEvents(); // Qt hands a new application palette to the windows it has made
+    const auto editBase = [edit] { return edit->palette().color(QPalette::Base); };
+    const auto baseOf = [](VTAppearanceMode mode) { return VTPalette::of(mode).color(QPalette::Base); };
+    EXPECT_EQ(appearance.system(), VTAppearanceMode::Dark);
+    QApplication::processEvents();
+    EXPECT_NE(editBase(), baseOf(VTAppearanceMode::Dark)) << "only an instance that drives the application palette changes it";
+
+    appearance.setDrivesApplicationPalette(true);
+    ASSERT_TRUE(waitUntil([&] { return editBase() == baseOf(VTAppearanceMode::Dark); }));
+    EXPECT_GT(edit->palette().color(QPalette::Text).lightness(), 200);
+
+    change(appearanceGroup, colorScheme, 2u);
+    ASSERT_TRUE(waitUntil([&] { return editBase() == baseOf(VTAppearanceMode::Light); }));
+    EXPECT_EQ(appearance.system(), VTAppearanceMode::Light);
+    EXPECT_LT(edit->palette().color(QPalette::Text).lightness(), 60);
+
+    // No preference: the palette is the platform's again, and decides (light).
+    change(appearanceGroup, colorScheme, 0u);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::palette().color(QPalette::Window) == platformWindow; }))
+        << QApplication::palette().color(QPalette::Window).name().toStdString();
+    EXPECT_EQ(appearance.system(), VTAppearanceMode::Light);
 }
 
 } // namespace

@@ -32,6 +32,26 @@ protected:
     }
 };
 
+// What the scroll area holds: the page, as tall as its width needs. The
+// scroll area would otherwise take the page's minimum size, which a page of
+// wrapping tiles computes at its narrowest, and scroll a page that fits.
+class PageHost : public QWidget {
+public:
+    explicit PageHost(KeyboardPage* page)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int height = layout()->heightForWidth(width);
+        return height >= 0 ? height : layout()->minimumSize().height();
+    }
+    QSize minimumSizeHint() const override { return {layout()->minimumSize().width(), 0}; }
+};
+
 QString privacyText()
 {
     return L10n::tr(QStringLiteral("音频只在本机转写，从不上传。转写出的文字、前一句上下文、术语表和会议称呼会发送到 Vantorel "
@@ -155,19 +175,20 @@ void OnboardingView::setPage(int page)
     page = std::clamp(page, 0, total - 1);
     if (page == m_page)
         return;
-    if (QWidget* old = m_scroll->takeWidget()) {
-        old->hide();
-        if (old == m_signInPage || old == m_readyPage) {
-            old->setParent(this);
-            old->hide();
-        } else {
-            old->deleteLater();
+    if (QWidget* host = m_scroll->takeWidget()) {
+        host->hide();
+        // The kept pages leave their host before it goes.
+        if (m_current == m_signInPage || m_current == m_readyPage) {
+            m_current->hide();
+            m_current->setParent(this);
         }
+        host->deleteLater();
     }
     m_page = page;
     m_current = pageFor(page);
-    m_scroll->setWidget(m_current);
-    m_current->setAutoFillBackground(false); // setWidget turns it on: the view's colour shows through
+    auto* host = new PageHost(m_current);
+    m_scroll->setWidget(host);
+    host->setAutoFillBackground(false); // setWidget turns it on: the view's colour shows through
     m_current->show();
     m_scroll->verticalScrollBar()->setValue(0);
     updateBar();

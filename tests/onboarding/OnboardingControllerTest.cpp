@@ -217,6 +217,14 @@ TEST_F(OnboardingControllerTest, EveryPageShowsFromItsTop)
     v->setPage(4);
     QApplication::processEvents();
     EXPECT_EQ(v->scrollArea()->verticalScrollBar()->value(), 0);
+
+    // At full size a page of wrapping tiles that fits does not scroll: the page
+    // is as tall as its width needs, not as its narrowest layout.
+    controller.window()->setFixedSize(OnboardingController::contentWidth, OnboardingController::contentHeight);
+    v->setPage(1);
+    QApplication::processEvents();
+    EXPECT_EQ(v->scrollArea()->verticalScrollBar()->maximum(), 0);
+    EXPECT_GE(v->currentPage()->height(), v->scrollArea()->viewport()->height());
 }
 
 TEST_F(OnboardingControllerTest, FinishStoresOnboardedHidesAndOpensTheMainWindowOnlyWhenAsked)

@@ -4,6 +4,7 @@
 #include "platform/SettingsStore.h"
 #include "session/SessionTokenStore.h"
 #include "session/lifecycle/ActivityToken.h"
+#include "session/ports/LocalSpeechModels.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,15 +50,20 @@ ScriptedSession::ScriptedSession(const QJsonObject& script, std::optional<QDBusC
     auto capture = std::make_unique<FakeCaptureSource>();
     auto transcriber = std::make_unique<FakeTranscriber>();
     auto translator = std::make_unique<FakeChunkTranslator>();
-    auto models = std::make_unique<FakeSpeechModels>();
     m_capture = capture.get();
     m_transcriber = transcriber.get();
     m_translator = translator.get();
-    m_models = models.get();
     services.capture = std::move(capture);
     services.transcriber = std::move(transcriber);
     services.translator = std::move(translator);
-    services.models = std::move(models);
+    if (script.value(QStringLiteral("speechModels")).toString() == QLatin1String("local")) {
+        // The user's data folder and the catalogue at the standard (or test) address.
+        services.models = std::make_unique<LocalSpeechModels>();
+    } else {
+        auto models = std::make_unique<FakeSpeechModels>();
+        m_models = models.get();
+        services.models = std::move(models);
+    }
     // No inhibitor lock from a test, even where a system bus exists.
     services.activity = std::make_unique<ActivityToken>(QDBusConnection(QStringLiteral("no-bus-in-tests")));
     services.calendarProviders = {m_calendar};

@@ -14,7 +14,8 @@
 //     "level": 0.4,
 //     "status": "正在听…",
 //     "providers": {"google": true, "apple": false},  // sign-in offered by the service
-//     "codeSent": true, "loginHint": "登录后才能开始翻译字幕。", "activationError": "验证码不对"
+//     "codeSent": true, "loginHint": "登录后才能开始翻译字幕。", "activationError": "验证码不对",
+//     "speechModels": "local"           // the real model store (models() is then unavailable)
 //   }
 //
 // Texts of the banner and the status are looked up like any UI text. The
@@ -61,6 +62,7 @@ public:
     FakeCaptureSource& capture() { return *m_capture; }
     FakeTranscriber& transcriber() { return *m_transcriber; }
     FakeChunkTranslator& translator() { return *m_translator; }
+    // Not with "speechModels": "local".
     FakeSpeechModels& models() { return *m_models; }
     FakeCaptionSurfaces& surfaces() { return *m_surfaces; }
     FakeShellHooks& shell() { return *m_shell; }

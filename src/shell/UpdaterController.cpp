@@ -23,26 +23,36 @@ void showMessageBox(const QString& heading, const QString& text)
 
 UpdaterController& UpdaterController::shared()
 {
-    static UpdaterController* instance = new UpdaterController(SettingsStore::standard(), {}, qApp);
+    static UpdaterController* instance = new UpdaterController(nullptr, {}, qApp);
     return *instance;
 }
 
 UpdaterController::UpdaterController(SettingsStore& settings, Notice notice, QObject* parent)
+    : UpdaterController(&settings, std::move(notice), parent)
+{
+}
+
+UpdaterController::UpdaterController(SettingsStore* settings, Notice notice, QObject* parent)
     : QObject(parent)
     , m_settings(settings)
     , m_notice(notice ? std::move(notice) : Notice(&showMessageBox))
 {
 }
 
+SettingsStore& UpdaterController::settings() const
+{
+    return m_settings ? *m_settings : SettingsStore::standard();
+}
+
 bool UpdaterController::flag(const QString& key) const
 {
-    return m_settings.boolean(key).value_or(false);
+    return settings().boolean(key).value_or(false);
 }
 
 bool UpdaterController::setFlag(const QString& key, bool on)
 {
     const bool changed = flag(key) != on;
-    m_settings.setValue(key, on);
+    settings().setValue(key, on);
     return changed;
 }
 

@@ -23,7 +23,9 @@ public:
     // Shows a short message to the user: a heading and an explanation.
     using Notice = std::function<void(const QString& heading, const QString& text)>;
 
-    // The instance over SettingsStore::standard(), made on first use.
+    // The instance over SettingsStore::standard(), made on first use. It asks
+    // standard() at every use, so it never keeps a store that was dropped
+    // (SettingsStore::resetStandardForTesting).
     static UpdaterController& shared();
 
     // `notice` defaults to a small message box.
@@ -52,9 +54,13 @@ Q_SIGNALS:
     void automaticallyDownloadsUpdatesChanged(bool on);
 
 private:
+    // `settings` null: SettingsStore::standard() at every use.
+    UpdaterController(SettingsStore* settings, Notice notice, QObject* parent);
+
+    SettingsStore& settings() const;
     bool flag(const QString& key) const;
     bool setFlag(const QString& key, bool on);
 
-    SettingsStore& m_settings;
+    SettingsStore* m_settings;
     Notice m_notice;
 };

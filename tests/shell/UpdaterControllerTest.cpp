@@ -78,4 +78,22 @@ TEST_F(UpdaterControllerTest, CheckShowsTheRunningVersionAndWhereUpdatesComeFrom
     QCoreApplication::setApplicationVersion(savedVersion);
 }
 
+// Each temporary home drops the process-wide store; the shared controller must
+// use the store of the home in force, never one that was dropped.
+TEST_F(UpdaterControllerTest, TheSharedInstanceFollowsTheStandardStoreOfTheHomeInForce)
+{
+    UpdaterController::shared().setAutomaticallyChecksForUpdates(true);
+    EXPECT_TRUE(SettingsStore::standard().boolean(QStringLiteral("automaticallyChecksForUpdates")).value_or(false));
+    {
+        TempHome other;
+        EXPECT_FALSE(UpdaterController::shared().automaticallyChecksForUpdates());
+        UpdaterController::shared().setAutomaticallyDownloadsUpdates(true);
+        EXPECT_TRUE(SettingsStore(other.configHome() + QStringLiteral("/vantorel/settings.json"))
+                        .boolean(QStringLiteral("automaticallyDownloadsUpdates"))
+                        .value_or(false));
+    }
+    EXPECT_TRUE(UpdaterController::shared().automaticallyChecksForUpdates());
+    EXPECT_FALSE(UpdaterController::shared().automaticallyDownloadsUpdates());
+}
+
 } // namespace

@@ -33,6 +33,7 @@ ScriptedSession::ScriptedSession(const QJsonObject& script, std::optional<QDBusC
     , m_shell(std::make_shared<FakeShellHooks>())
     , m_summaries(std::make_shared<FakeSummaryCoordinator>())
     , m_calendar(std::make_shared<FakeCalendarProvider>())
+    , m_uiLanguageBefore(L10n::currentUiLanguage())
 {
     const QJsonObject preferences = script.value(QStringLiteral("preferences")).toObject();
     for (auto it = preferences.begin(); it != preferences.end(); ++it)
@@ -83,7 +84,11 @@ ScriptedSession::ScriptedSession(const QJsonObject& script, std::optional<QDBusC
     apply(script);
 }
 
-ScriptedSession::~ScriptedSession() = default;
+// Loading the preferences sets the process's UI language: the next test gets back the one it had.
+ScriptedSession::~ScriptedSession()
+{
+    L10n::setUiLanguage(m_uiLanguageBefore);
+}
 
 std::unique_ptr<ScriptedSession> ScriptedSession::fromFile(const QString& path)
 {

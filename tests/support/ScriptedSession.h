@@ -87,5 +87,6 @@ private:
     std::shared_ptr<FakeShellHooks> m_shell;
     std::shared_ptr<FakeSummaryCoordinator> m_summaries;
     std::shared_ptr<FakeCalendarProvider> m_calendar;
+    QString m_uiLanguageBefore; // put back on destruction
     std::unique_ptr<CaptionState> m_state;
 };

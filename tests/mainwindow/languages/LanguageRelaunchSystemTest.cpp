@@ -1,7 +1,9 @@
 // A restart after a UI-language change, between real processes on a private X
 // server: "立即重新启动" starts the program again, the old process quits
 // through its normal path, and the new one takes over only after the old one
-// has exited, running in the chosen language; one instance is left.
+// has exited, running in the chosen language; one instance is left. Once in a
+// host of the languages page that reports where the offer is, once in the
+// vantorel program itself, driven from the keyboard.
 #include "session/AppRelauncher.h"
 #include "support/TempHome.h"
 #include "support/ToolPath.h"
@@ -9,7 +11,10 @@
 #include "support/X11Probe.h"
 #include "support/XServer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -38,7 +43,10 @@ protected:
             first.waitForFinished();
         }
         // The restarted host is not our child: end it by its process id.
-        for (const qint64 pid : hostPids()) {
+        QList<qint64> started = hostPids();
+        if (restarted)
+            started.append(*restarted);
+        for (const qint64 pid : started) {
             if (!AppRelauncher::processHasExited(pid))
                 ::kill(static_cast<pid_t>(pid), SIGTERM);
         }
@@ -83,11 +91,45 @@ protected:
         return later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1;
     }
 
+    // A program against the private server, to its end; its standard output.
+    QString run(const QString& name, const QStringList& arguments, int* status = nullptr)
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(name, arguments);
+        p.waitForFinished(30000);
+        if (status)
+            *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    // The visible windows on the private server (titled to match `title`).
+    QStringList visibleWindows(const QString& title = QStringLiteral(".*"))
+    {
+        return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                               QStringLiteral("--name"), title})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // The processes whose command line holds `argument`.
+    static QList<qint64> processesWith(const QString& argument)
+    {
+        QList<qint64> pids;
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const qint64 pid = entry.toLongLong(&number);
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+            if (number && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(argument.toUtf8())
+                && !AppRelauncher::processHasExited(pid))
+                pids.append(pid);
+        }
+        return pids;
+    }
+
     XServer server;
     TempHome home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QString reportFile = home.home() + QStringLiteral("/report.txt");
     QProcess first;
+    std::optional<qint64> restarted; // a successor the test found
 };
 
 } // namespace
@@ -128,4 +170,68 @@ TEST_F(LanguageRelaunchSystemTest, RestartNowHandsOverToANewProcessInTheChosenLa
     ASSERT_EQ(launch({QStringLiteral("--quit")}), 0);
     EXPECT_TRUE(waitUntil([&] { return AppRelauncher::processHasExited(newPid); }));
     EXPECT_EQ(hostPids().size(), 2);
+}
+
+TEST_F(LanguageRelaunchSystemTest, TheProgramRestartsInTheLanguageChosenOnItsLanguagesPage)
+{
+    const QString program = QStringLiteral(VT_TOOLS_DIR "/../vantorel");
+    ASSERT_TRUE(QDir().mkpath(home.configHome() + QStringLiteral("/vantorel")));
+    QFile settings(home.configHome() + QStringLiteral("/vantorel/settings.json"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QJsonDocument(QJsonObject{{QStringLiteral("onboarded"), true}}).toJson());
+    settings.close();
+
+    first.setProcessEnvironment(env);
+    first.setStandardOutputFile(home.home() + QStringLiteral("/vantorel.out"));
+    first.setStandardErrorFile(home.home() + QStringLiteral("/vantorel.err"));
+    first.start(program, {});
+    ASSERT_TRUE(first.waitForStarted());
+    const qint64 oldPid = first.processId();
+    // Onboarded and without a tray host: the main window opens by itself.
+    ASSERT_TRUE(waitUntil([&] { return visibleWindows(QStringLiteral("^Vantorel$")).size() == 1; }));
+    const QString mainWindow = visibleWindows(QStringLiteral("^Vantorel$")).first();
+    // Keys go where the focus is: wait until the window has it.
+    ASSERT_TRUE(waitUntil([&] {
+        return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed() == mainWindow;
+    }));
+
+    const int windowsBefore = visibleWindows().size();
+    // The sidebar down to "语言", then along the tab chain (the next two rows,
+    // the sign-in button, the sidebar toggle, the page) to "界面语言", and its
+    // next choice: 繁體中文, another family than the Chinese this process runs in.
+    int status = -1;
+    QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")};
+    keys << QStringLiteral("Down") << QStringLiteral("Down") << QStringLiteral("Down");
+    for (int i = 0; i < 6; ++i)
+        keys << QStringLiteral("Tab");
+    keys << QStringLiteral("Down");
+    run(QStringLiteral("xdotool"), keys, &status);
+    ASSERT_EQ(status, 0);
+    // The offer comes up over the main window, "立即重新启动" as its default button.
+    ASSERT_TRUE(waitUntil([&] { return visibleWindows().size() > windowsBefore; }));
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}, &status);
+    ASSERT_EQ(status, 0);
+
+    ASSERT_TRUE(first.waitForFinished(30000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    QList<qint64> successors;
+    ASSERT_TRUE(waitUntil([&] {
+        return !(successors = processesWith(QStringLiteral("--relaunched-from=%1").arg(oldPid))).isEmpty();
+    }));
+    ASSERT_EQ(successors.size(), 1);
+    const qint64 newPid = successors.first();
+    restarted = newPid;
+    EXPECT_NE(newPid, oldPid);
+    // It took over: its own main window, and a later launch is handed to it.
+    ASSERT_TRUE(waitUntil([&] { return visibleWindows(QStringLiteral("^Vantorel$")).size() == 1; }));
+    run(program, {}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(processesWith(QStringLiteral("--relaunched-from=%1").arg(oldPid)), QList<qint64>{newPid});
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(settings.readAll()).object().value(QStringLiteral("uiLanguage")).toString(),
+              QStringLiteral("zh-Hant"));
+
+    ::kill(static_cast<pid_t>(newPid), SIGTERM);
+    EXPECT_TRUE(waitUntil([&] { return AppRelauncher::processHasExited(newPid); }));
 }

@@ -2,11 +2,10 @@
 
 #include "foundation/ui/VTColor.h"
 #include "onboarding/DropHintView.h"
-#include "platform/X11WindowState.h"
+#include "platform/X11StickyAbove.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QWindow>
 
 DropHintPanel::DropHintPanel(const QString& listName, const QString& whatToDo, const QString& command)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
@@ -20,6 +19,7 @@ DropHintPanel::DropHintPanel(const QString& listName, const QString& whatToDo, c
     layout->addWidget(m_view);
     setMinimumSize(minimumWidth, minimumHeight);
     resize(sizeHint().expandedTo(minimumSize()));
+    X11StickyAbove::keep(this);
 }
 
 void DropHintPanel::paintEvent(QPaintEvent*)
@@ -32,31 +32,4 @@ void DropHintPanel::paintEvent(QPaintEvent*)
     painter.setPen(QPen(outline, 1));
     painter.setBrush(VTColor::surfaceBase().resolve(this));
     painter.drawRoundedRect(card, 14, 14);
-}
-
-void DropHintPanel::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (QWindow* window = windowHandle()) {
-        window->removeEventFilter(this);
-        window->installEventFilter(this);
-    }
-}
-
-void DropHintPanel::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_statesAsked = false; // a window manager forgets the states of an unmapped window
-}
-
-bool DropHintPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    // The window manager takes state requests for mapped windows only.
-    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()
-        && !m_statesAsked) {
-        m_statesAsked = true;
-        X11WindowState::add(winId(), {QStringLiteral("_NET_WM_STATE_ABOVE"), QStringLiteral("_NET_WM_STATE_STICKY")});
-        X11WindowState::showOnAllDesktops(winId());
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -1,7 +1,7 @@
 #include "surfaces/panel/CaptionKeyboardPanel.h"
 
 #include "foundation/ui/VTColor.h"
-#include "platform/X11WindowState.h"
+#include "platform/X11StickyAbove.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -31,6 +31,7 @@ CaptionKeyboardPanel::CaptionKeyboardPanel(Kind kind, QWidget* parent) : QWidget
     } else {
         resize(titledSize);
     }
+    X11StickyAbove::keep(this);
 }
 
 void CaptionKeyboardPanel::setBackgroundOpacity(double opacity)
@@ -94,27 +95,6 @@ void CaptionKeyboardPanel::mousePressEvent(QMouseEvent* event)
 void CaptionKeyboardPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (QWindow* window = windowHandle()) {
+    if (QWindow* window = windowHandle())
         window->setFlag(Qt::WindowTransparentForInput, m_clickThrough);
-        window->removeEventFilter(this);
-        window->installEventFilter(this);
-    }
-}
-
-void CaptionKeyboardPanel::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_statesAsked = false; // a window manager drops the states of an unmapped window
-}
-
-bool CaptionKeyboardPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    // The window manager takes state requests for mapped windows only: ask once exposed.
-    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()
-        && !m_statesAsked) {
-        m_statesAsked = true;
-        X11WindowState::add(winId(), {QStringLiteral("_NET_WM_STATE_ABOVE"), QStringLiteral("_NET_WM_STATE_STICKY")});
-        X11WindowState::showOnAllDesktops(winId());
-    }
-    return QWidget::eventFilter(watched, event);
 }

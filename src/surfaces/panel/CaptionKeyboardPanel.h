@@ -37,11 +37,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool m_statesAsked = false;
     Kind m_kind;
     double m_opacity = 0.92;
     bool m_clickThrough = false;

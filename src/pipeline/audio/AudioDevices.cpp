@@ -22,7 +22,12 @@ struct Snapshot {
     QString defaultSinkName;
 };
 
-Snapshot snapshotBlocking()
+// Connects (within PulseConnection::defaultTimeout in all), lists the sinks and
+// hands the locked connection and the sinks to `use`, returning what it
+// returns. Throws AudioTapError when the server cannot be reached or listed.
+// Worker threads only.
+template <typename Use>
+auto withSinks(Use use)
 {
     PulseConnection connection;
     connection.setDeadline(QDeadlineTimer(PulseConnection::defaultTimeout));
@@ -33,10 +38,18 @@ Snapshot snapshotBlocking()
     auto sinks = connection.sinks(&error);
     if (!sinks)
         throw AudioTapError::step(AudioTapError::stepListDevices, error);
-    auto name = connection.defaultSinkName(&error);
-    if (!name)
-        throw AudioTapError::step(AudioTapError::stepListDevices, error);
-    return Snapshot{std::move(*sinks), *name};
+    return use(connection, std::move(*sinks));
+}
+
+Snapshot snapshotBlocking()
+{
+    return withSinks([](PulseConnection& connection, std::vector<PulseConnection::SinkInfo> sinks) {
+        int error = 0;
+        auto name = connection.defaultSinkName(&error);
+        if (!name)
+            throw AudioTapError::step(AudioTapError::stepListDevices, error);
+        return Snapshot{std::move(sinks), *name};
+    });
 }
 
 // The snapshot, or none (logged) when the server could not be asked.
@@ -73,33 +86,28 @@ Listing listingOf(const Snapshot& shot)
 // connection. Worker threads only.
 bool setDefaultBlocking(uint32_t id)
 {
-    PulseConnection connection;
-    connection.setDeadline(QDeadlineTimer(PulseConnection::defaultTimeout));
-    if (const int error = connection.connect(); error != 0)
-        throw AudioTapError::serverUnreachable(error);
-    PulseConnection::Locker lock(connection);
-    int error = 0;
-    auto sinks = connection.sinks(&error);
-    if (!sinks)
-        throw AudioTapError::step(AudioTapError::stepListDevices, error);
-    const auto sink = std::find_if(sinks->begin(), sinks->end(),
-                                   [id](const PulseConnection::SinkInfo& s) { return s.index == id && isListed(s); });
-    if (sink == sinks->end())
-        return false;
-    struct Answer {
-        PulseConnection* connection;
-        bool success = false;
-    } answer{&connection};
-    const QByteArray name = sink->name.toUtf8();
-    pa_operation* op = pa_context_set_default_sink(
-        connection.context(), name.constData(),
-        [](pa_context*, int success, void* userdata) {
-            auto* a = static_cast<Answer*>(userdata);
-            a->success = success != 0;
-            a->connection->signal();
-        },
-        &answer);
-    return connection.await(op, &error) && answer.success;
+    return withSinks([id](PulseConnection& connection, const std::vector<PulseConnection::SinkInfo>& sinks) {
+        const auto sink = std::find_if(sinks.begin(), sinks.end(), [id](const PulseConnection::SinkInfo& s) {
+            return s.index == id && isListed(s);
+        });
+        if (sink == sinks.end())
+            return false;
+        struct Answer {
+            PulseConnection* connection;
+            bool success = false;
+        } answer{&connection};
+        const QByteArray name = sink->name.toUtf8();
+        pa_operation* op = pa_context_set_default_sink(
+            connection.context(), name.constData(),
+            [](pa_context*, int success, void* userdata) {
+                auto* a = static_cast<Answer*>(userdata);
+                a->success = success != 0;
+                a->connection->signal();
+            },
+            &answer);
+        int error = 0;
+        return connection.await(op, &error) && answer.success;
+    });
 }
 
 } // namespace

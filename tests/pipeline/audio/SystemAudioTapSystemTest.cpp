@@ -246,8 +246,16 @@ TEST_F(AudioCaptureSystemTest, ListsTheSinksButNeverOurOwn)
     EXPECT_EQ(runTask(AudioDevices::defaultOutputDevice()), std::nullopt);
     EXPECT_EQ(runTask(AudioDevices::listing()).defaultDevice, std::nullopt);
 
+    // A listed sink can be made the default; our own and unknown ones cannot.
+    EXPECT_TRUE(runTask(AudioDevices::setDefaultOutputDevice(indexOf[QStringLiteral("second")])));
+    EXPECT_EQ(runTask(AudioDevices::defaultOutputDevice()), expected.last());
+    EXPECT_FALSE(runTask(AudioDevices::setDefaultOutputDevice(indexOf[QStringLiteral("VantorelLoop")])));
+    EXPECT_FALSE(runTask(AudioDevices::setDefaultOutputDevice(4242)));
+    EXPECT_EQ(runTask(AudioDevices::defaultOutputDevice()), expected.last());
+
     // No server: empty answers, and the listing says why.
     pulse.stop();
+    EXPECT_FALSE(runTask(AudioDevices::setDefaultOutputDevice(indexOf[QStringLiteral("second")])));
     EXPECT_TRUE(runTask(AudioDevices::outputDevices()).isEmpty());
     EXPECT_EQ(runTask(AudioDevices::defaultOutputDevice()), std::nullopt);
     try {

@@ -103,8 +103,11 @@ OnboardingReadyPage::OnboardingReadyPage(CaptionState& state, std::function<void
     retranslate();
 }
 
-QString OnboardingReadyPage::startHintMarkdown(const QString& hotkey)
+QString OnboardingReadyPage::startHintMarkdown(bool hotkeyAvailable, const QString& hotkey)
 {
+    if (!hotkeyAvailable)
+        return L10n::tr(QStringLiteral("开会时：点托盘里的 Vantorel 图标 → 开始字幕，或者用桌面快捷键运行 **vantorel --toggle**。"
+                                       "字幕窗会浮在会议窗口上面，全屏也能看到。"));
     // The bold marks are outside the lookup's placeholder, so what goes in is escaped only.
     return L10n::tr(QStringLiteral("开会时：点托盘里的 Vantorel 图标 → 开始字幕，或者 **%@**。字幕窗会浮在会议窗口上面，全屏也能看到。"),
                     {escapedForMarkdown(hotkey)});
@@ -164,5 +167,5 @@ void OnboardingReadyPage::refreshPreview()
 
 void OnboardingReadyPage::refreshHotkey()
 {
-    m_startHint->setText(startHintMarkdown(hotkeyText()));
+    m_startHint->setText(startHintMarkdown(GlobalHotkey::available(), hotkeyText()));
 }

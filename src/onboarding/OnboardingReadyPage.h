@@ -22,9 +22,10 @@ public:
     // `finish(openMain)` ends the first run.
     OnboardingReadyPage(CaptionState& state, std::function<void(bool openMain)> finish, QWidget* parent = nullptr);
 
-    // The start hint's Markdown source for a hotkey text: the text escaped so
-    // that it shows as typed, in bold.
-    static QString startHintMarkdown(const QString& hotkey);
+    // The start hint's Markdown source: the hotkey escaped so that it shows
+    // as typed, in bold; where no global hotkey can exist (a Wayland session)
+    // the command to bind in the desktop's shortcut settings instead.
+    static QString startHintMarkdown(bool hotkeyAvailable, const QString& hotkey);
 
     // The controls, for tests and the rendering tool.
     VTLabel* title() const { return m_title; }

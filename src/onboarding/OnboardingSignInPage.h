@@ -15,7 +15,7 @@
 class CaptionState;
 class QLineEdit;
 class SignInTile;
-class VTButton;
+class SignInControls;
 class VTLabel;
 
 class OnboardingSignInPage : public QWidget {
@@ -34,55 +34,30 @@ public:
     VTLabel* signedInText() const { return m_signedInText; }
     QWidget* codeSentPart() const { return m_codeSent; }
     VTLabel* codeSentText() const { return m_codeSentText; }
-    QLineEdit* codeField() const { return m_codeField; }
-    VTButton* verifyButton() const { return m_verify; }
-    VTButton* changeEmailButton() const { return m_changeEmail; }
-    VTButton* resendButton() const { return m_resend; }
     QWidget* choosingPart() const { return m_choosing; }
-    SignInTile* googleTile() const { return m_google; }
-    SignInTile* appleTile() const { return m_apple; }
-    SignInTile* emailTile() const { return m_emailTile; }
-    QWidget* emailForm() const { return m_emailForm; }
-    QLineEdit* emailField() const { return m_emailField; }
-    VTButton* sendButton() const { return m_send; }
-    VTButton* cancelButton() const { return m_cancel; }
+    // The tiles, the forms and their buttons.
+    SignInControls* controls() const { return m_controls; }
+    SignInTile* emailTile() const;
+    QLineEdit* emailField() const;
+    QLineEdit* codeField() const;
     VTLabel* errorLabel() const { return m_error; }
 
 private:
-    QWidget* buildSignedIn();
-    QWidget* buildCodeSent();
-    QWidget* buildChoosing();
     void retranslate();
     void refresh();
-    void submitEmail();
-    void submitCode();
 
     QPointer<CaptionState> m_state;
     QString m_email;
     QString m_code;
     bool m_showEmailSignIn = false;
     SignInFormRules::AccountState m_shown = SignInFormRules::AccountState::signedOut;
+    SignInControls* m_controls;
 
     VTLabel* m_title = nullptr;
-
     QWidget* m_signedIn = nullptr;
     VTLabel* m_signedInText = nullptr;
-
     QWidget* m_codeSent = nullptr;
     VTLabel* m_codeSentText = nullptr;
-    QLineEdit* m_codeField = nullptr;
-    VTButton* m_verify = nullptr;
-    VTButton* m_changeEmail = nullptr;
-    VTButton* m_resend = nullptr;
-
     QWidget* m_choosing = nullptr;
-    SignInTile* m_google = nullptr;
-    SignInTile* m_apple = nullptr;
-    SignInTile* m_emailTile = nullptr;
-    QWidget* m_emailForm = nullptr;
-    QLineEdit* m_emailField = nullptr;
-    VTButton* m_send = nullptr;
-    VTButton* m_cancel = nullptr;
-
     VTLabel* m_error = nullptr;
 };

@@ -3,6 +3,7 @@
 // signed out; once signed in, it ends the first run without the main window
 // and starts captions, or shows the main window's home page when the start
 // was refused.
+#include "BoldRuns.h"
 #include "foundation/MainSection.h"
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTColor.h"
@@ -10,39 +11,20 @@
 #include "mainwindow/home/HomeCaptionPreview.h"
 #include "mainwindow/home/HomeSymbolButton.h"
 #include "onboarding/OnboardingReadyPage.h"
-#include "platform/SettingsStore.h"
 #include "session/CaptionState.h"
 #include "session/SessionTestEnvironment.h"
 #include "shell/AppDelegate.h"
-#include "shell/GlobalHotkey.h"
 #include "support/ScriptedSession.h"
 #include "support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
-
-// The bold runs of a Markdown text, as a reader sees them.
-QStringList boldRuns(const QString& markdown)
-{
-    QTextDocument document;
-    document.setMarkdown(markdown);
-    QStringList runs;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().fontWeight() >= QFont::Bold)
-                runs.append(it.fragment().text());
-        }
-    }
-    return runs;
-}
 
 class OnboardingReadyPageTest : public SessionTest {
 protected:
@@ -174,32 +156,23 @@ TEST_F(OnboardingReadyPageTest, TheExampleCardIsAsWideAsThePageAllows)
 
 TEST_F(OnboardingReadyPageTest, TheHotkeyShowsInBoldAsTyped)
 {
-    for (const QString& hotkey : {QStringLiteral("双击左 Super"), QStringLiteral("Ctrl+Alt+K"),
-                                  QStringLiteral("Ctrl+*"), QStringLiteral("Super+_"), QStringLiteral("Alt+\\")}) {
-        const QString markdown = OnboardingReadyPage::startHintMarkdown(hotkey);
-        EXPECT_EQ(boldRuns(markdown), QStringList{hotkey}) << qPrintable(markdown);
+    const struct {
+        bool available;
+        QString hotkey, bold;
+    } cases[] = {
+        {true, QStringLiteral("双击左 Super"), QStringLiteral("双击左 Super")},
+        {true, QStringLiteral("Ctrl+Alt+K"), QStringLiteral("Ctrl+Alt+K")},
+        {true, QStringLiteral("Ctrl+*"), QStringLiteral("Ctrl+*")},
+        {true, QStringLiteral("Super+_"), QStringLiteral("Super+_")},
+        {true, QStringLiteral("Alt+\\"), QStringLiteral("Alt+\\")},
+        // No global hotkey in this session: the command to bind instead.
+        {false, QStringLiteral("Ctrl+Alt+K"), QStringLiteral("vantorel --toggle")},
+    };
+    for (const auto& c : cases) {
+        const QString markdown = OnboardingReadyPage::startHintMarkdown(c.available, c.hotkey);
+        EXPECT_EQ(boldRuns(markdown), QStringList{c.bold}) << qPrintable(markdown);
+        EXPECT_TRUE(markdown.startsWith(QStringLiteral("开会时：点托盘里的 Vantorel 图标 → 开始字幕，或者")));
     }
-}
-
-TEST_F(OnboardingReadyPageTest, AHotkeyChangeWhileShownUpdatesTheHint)
-{
-    GlobalHotkey::resetForTesting();
-    open({{QStringLiteral("signedIn"), true}});
-    SettingsStore& settings = session->settings();
-    settings.setValue(QStringLiteral("hotkeyMode"), QStringLiteral("combo"));
-    GlobalHotkey::setSettings(&settings);
-    GlobalHotkey::displayRevision().raise();
-    EXPECT_EQ(page->startHint()->textFormat(), Qt::MarkdownText);
-    const QString before = GlobalHotkey::comboDisplay();
-    EXPECT_EQ(boldRuns(page->startHint()->text()), QStringList{before});
-    EXPECT_TRUE(page->startHint()->text().startsWith(QStringLiteral("开会时：点托盘里的 Vantorel 图标")));
-
-    settings.setValue(QStringLiteral("hotkeyKeyCode"), 38); // A
-    GlobalHotkey::displayRevision().raise();
-    ASSERT_NE(GlobalHotkey::comboDisplay(), before);
-    EXPECT_EQ(boldRuns(page->startHint()->text()), QStringList{GlobalHotkey::comboDisplay()});
-    GlobalHotkey::setSettings(nullptr);
-    GlobalHotkey::resetForTesting();
 }
 
 } // namespace

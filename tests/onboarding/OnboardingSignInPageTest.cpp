@@ -6,6 +6,7 @@
 #include "foundation/ui/VTFocusRing.h"
 #include "foundation/ui/VTLabel.h"
 #include "onboarding/OnboardingSignInPage.h"
+#include "onboarding/SignInControls.h"
 #include "onboarding/SignInTile.h"
 #include "session/CaptionState.h"
 #include "session/SessionTestEnvironment.h"
@@ -86,31 +87,31 @@ TEST_F(OnboardingSignInPageTest, TheSignInRulesHoldOnThisPage)
     for (const auto& c : offered) {
         open();
         state().setServerProviders(c.providers);
-        EXPECT_EQ(page->googleTile()->isVisible(), c.google) << c.what;
-        EXPECT_EQ(page->appleTile()->isVisible(), c.apple) << c.what;
-        EXPECT_EQ(page->emailTile()->isVisible(), c.emailTile) << c.what;
-        EXPECT_EQ(page->emailForm()->isVisible(), c.formOpen) << c.what;
+        EXPECT_EQ(page->controls()->google()->isVisible(), c.google) << c.what;
+        EXPECT_EQ(page->controls()->apple()->isVisible(), c.apple) << c.what;
+        EXPECT_EQ(page->controls()->emailTile()->isVisible(), c.emailTile) << c.what;
+        EXPECT_EQ(page->controls()->emailForm()->isVisible(), c.formOpen) << c.what;
         if (c.emailTile) {
-            page->emailTile()->click();
-            EXPECT_TRUE(page->emailForm()->isVisible()) << c.what;
+            page->controls()->emailTile()->click();
+            EXPECT_TRUE(page->controls()->emailForm()->isVisible()) << c.what;
             EXPECT_TRUE(page->showEmailSignIn()) << c.what;
-            page->emailTile()->click();
-            EXPECT_FALSE(page->emailForm()->isVisible()) << c.what;
+            page->controls()->emailTile()->click();
+            EXPECT_FALSE(page->controls()->emailForm()->isVisible()) << c.what;
         }
     }
 
     // The send button needs an "@"; the verify button six digits, blanks and
     // full-width digits allowed.
-    EXPECT_EQ(page->emailField()->placeholderText(), QStringLiteral("邮箱"));
-    ASSERT_NE(VTFocusRing::of(page->emailField()), nullptr);
-    EXPECT_EQ(VTFocusRing::of(page->emailField())->radius(), 6);
+    EXPECT_EQ(page->controls()->emailField()->placeholderText(), QStringLiteral("邮箱"));
+    ASSERT_NE(VTFocusRing::of(page->controls()->emailField()), nullptr);
+    EXPECT_EQ(VTFocusRing::of(page->controls()->emailField())->radius(), 6);
     const struct {
         QString typed;
         bool enabled;
     } emails[] = {{QStringLiteral("ana"), false}, {QStringLiteral("ana@example.com"), true}};
     for (const auto& c : emails) {
-        page->emailField()->setText(c.typed);
-        EXPECT_EQ(page->sendButton()->isEnabled(), c.enabled) << qPrintable(c.typed);
+        page->controls()->emailField()->setText(c.typed);
+        EXPECT_EQ(page->controls()->sendButton()->isEnabled(), c.enabled) << qPrintable(c.typed);
         EXPECT_EQ(page->email(), c.typed);
     }
     state().setAccountEmail(QStringLiteral("ana@example.com"));
@@ -127,9 +128,9 @@ TEST_F(OnboardingSignInPageTest, TheSignInRulesHoldOnThisPage)
         {QStringLiteral("１２３４５６"), true},
     };
     for (const auto& c : codes) {
-        page->codeField()->setText(c.typed);
-        EXPECT_EQ(page->verifyButton()->isEnabled(), c.enabled) << qPrintable(c.typed);
-        EXPECT_EQ(page->verifyButton()->text(), QStringLiteral("登录"));
+        page->controls()->codeField()->setText(c.typed);
+        EXPECT_EQ(page->controls()->verifyButton()->isEnabled(), c.enabled) << qPrintable(c.typed);
+        EXPECT_EQ(page->controls()->verifyButton()->text(), QStringLiteral("登录"));
     }
 }
 
@@ -149,11 +150,11 @@ TEST_F(OnboardingSignInPageTest, CancelIsOfferedOnlyWhileChoosing)
         state().setAccountEmail(QStringLiteral("ana@example.com"));
         state().setCodeSent(c.codeSent);
         state().setActivating(c.activating);
-        EXPECT_EQ(page->cancelButton()->isVisible(), c.cancel) << c.what;
-        EXPECT_EQ(page->googleTile()->isEnabled(), !c.activating) << c.what;
-        EXPECT_EQ(page->resendButton()->isEnabled(), !c.activating) << c.what;
-        EXPECT_EQ(page->sendButton()->text(), c.send) << c.what;
-        EXPECT_EQ(page->verifyButton()->text(), c.verify) << c.what;
+        EXPECT_EQ(page->controls()->cancelButton()->isVisible(), c.cancel) << c.what;
+        EXPECT_EQ(page->controls()->google()->isEnabled(), !c.activating) << c.what;
+        EXPECT_EQ(page->controls()->resendButton()->isEnabled(), !c.activating) << c.what;
+        EXPECT_EQ(page->controls()->sendButton()->text(), c.send) << c.what;
+        EXPECT_EQ(page->controls()->verifyButton()->text(), c.verify) << c.what;
     }
 }
 
@@ -161,32 +162,32 @@ TEST_F(OnboardingSignInPageTest, ChangingTheAddressKeepsItAndClearsTheCode)
 {
     stub.respond(QStringLiteral("POST"), QStringLiteral("/auth/email/start"), 200, "{}");
     open({{QStringLiteral("providers"), QJsonObject{{QStringLiteral("google"), true}}}});
-    page->emailTile()->click();
+    page->controls()->emailTile()->click();
 
     // Return sends what the button would not, and the session's answer is
     // shown on the error line as it is.
-    page->emailField()->setText(QStringLiteral("ana.example.com"));
-    ASSERT_FALSE(page->sendButton()->isEnabled());
-    QTest::keyClick(page->emailField(), Qt::Key_Return);
+    page->controls()->emailField()->setText(QStringLiteral("ana.example.com"));
+    ASSERT_FALSE(page->controls()->sendButton()->isEnabled());
+    QTest::keyClick(page->controls()->emailField(), Qt::Key_Return);
     EXPECT_TRUE(page->errorLabel()->isVisible());
     EXPECT_EQ(page->errorLabel()->text(), QStringLiteral("邮箱格式不对"));
     EXPECT_EQ(page->errorLabel()->colour().name(), VTColor::error().name());
 
-    page->emailField()->setText(QStringLiteral(" Ana@Example.com"));
-    page->sendButton()->click();
+    page->controls()->emailField()->setText(QStringLiteral(" Ana@Example.com"));
+    page->controls()->sendButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !state().activating(); }));
     ASSERT_EQ(page->shownState(), AccountState::codeSent);
     EXPECT_FALSE(page->errorLabel()->isVisible()) << "a new request clears the error line";
     EXPECT_EQ(page->codeSentText()->text(), QStringLiteral("验证码已发到 ana@example.com，10 分钟内有效。"));
 
-    page->codeField()->setText(QStringLiteral("123"));
-    page->changeEmailButton()->click();
+    page->controls()->codeField()->setText(QStringLiteral("123"));
+    page->controls()->changeEmailButton()->click();
     EXPECT_FALSE(state().codeSent());
     EXPECT_EQ(page->shownState(), AccountState::signedOut);
-    EXPECT_TRUE(page->emailForm()->isVisible()) << "the form stays open";
-    EXPECT_EQ(page->emailField()->text(), QStringLiteral(" Ana@Example.com"));
+    EXPECT_TRUE(page->controls()->emailForm()->isVisible()) << "the form stays open";
+    EXPECT_EQ(page->controls()->emailField()->text(), QStringLiteral(" Ana@Example.com"));
     EXPECT_TRUE(page->code().isEmpty());
-    EXPECT_TRUE(page->codeField()->text().isEmpty());
+    EXPECT_TRUE(page->controls()->codeField()->text().isEmpty());
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 // The account rows of the settings page, in one of three states chosen from the
 // session alone: signed in (address, "退出登录"); code sent (address, code form,
 // "换个邮箱" / "重新发送"); signed out (hint, sign-in tiles, e-mail form). The
-// sign-in error line ends every state. Every button calls one of the session's
-// sign-in operations; the typed texts and the open form live in the page's
-// SettingsViewState.
+// sign-in error line ends every state. The forms' controls are those the
+// first-run sign-in page has too (SignInControls); the typed texts and the
+// open form live in the page's SettingsViewState.
 #include "session/signin/SignInFormRules.h"
 
 #include <QPointer>
@@ -13,6 +13,7 @@
 class CaptionState;
 class ElidedLabel;
 class QLineEdit;
+class SignInControls;
 class SignInTile;
 class VTButton;
 class VTLabel;
@@ -32,18 +33,18 @@ public:
     ElidedLabel* signedInEmail() const { return m_signedInEmail; }
     VTButton* signOutButton() const { return m_signOut; }
     ElidedLabel* codeSentEmail() const { return m_codeSentEmail; }
-    QLineEdit* codeField() const { return m_codeField; }
-    VTButton* verifyButton() const { return m_verify; }
-    VTButton* changeEmailButton() const { return m_changeEmail; }
-    VTButton* resendButton() const { return m_resend; }
+    QLineEdit* codeField() const;
+    VTButton* verifyButton() const;
+    VTButton* changeEmailButton() const;
+    VTButton* resendButton() const;
     VTLabel* hintLabel() const { return m_hint; }
-    SignInTile* googleTile() const { return m_google; }
-    SignInTile* appleTile() const { return m_apple; }
-    SignInTile* emailTile() const { return m_emailTile; }
-    VTButton* cancelButton() const { return m_cancel; }
-    QWidget* emailForm() const { return m_emailForm; }
-    QLineEdit* emailField() const { return m_emailField; }
-    VTButton* sendButton() const { return m_send; }
+    SignInTile* googleTile() const;
+    SignInTile* appleTile() const;
+    SignInTile* emailTile() const;
+    VTButton* cancelButton() const;
+    QWidget* emailForm() const;
+    QLineEdit* emailField() const;
+    VTButton* sendButton() const;
     VTLabel* errorLabel() const { return m_error; }
 
 private:
@@ -51,11 +52,9 @@ private:
     QWidget* buildCodeSent();
     QWidget* buildSignedOut();
     void refresh();
-    void submitEmail();
-    void submitCode();
 
     QPointer<CaptionState> m_state;
-    SettingsViewState& m_view;
+    SignInControls* m_controls;
     SignInFormRules::AccountState m_shown = SignInFormRules::AccountState::signedOut;
 
     QWidget* m_signedIn = nullptr;
@@ -64,21 +63,10 @@ private:
 
     QWidget* m_codeSent = nullptr;
     ElidedLabel* m_codeSentEmail = nullptr;
-    QLineEdit* m_codeField = nullptr;
-    VTButton* m_verify = nullptr;
-    VTButton* m_changeEmail = nullptr;
-    VTButton* m_resend = nullptr;
 
     QWidget* m_signedOut = nullptr;
     VTLabel* m_hint = nullptr;
     QWidget* m_tiles = nullptr;
-    SignInTile* m_google = nullptr;
-    SignInTile* m_apple = nullptr;
-    SignInTile* m_emailTile = nullptr;
-    VTButton* m_cancel = nullptr;
-    QWidget* m_emailForm = nullptr;
-    QLineEdit* m_emailField = nullptr;
-    VTButton* m_send = nullptr;
 
     VTLabel* m_error = nullptr;
 };

@@ -1,0 +1,67 @@
+// The ready page's start hint over the real global hotkey on a private Xvfb:
+// while the page is shown, the bold hotkey follows a switch to the double tap
+// and to another combination.
+#include "BoldRuns.h"
+#include "foundation/ui/VTLabel.h"
+#include "onboarding/OnboardingReadyPage.h"
+#include "platform/SettingsStore.h"
+#include "shell/GlobalHotkey.h"
+#include "support/ScriptedSession.h"
+#include "support/TempHome.h"
+#include "support/XServer.h"
+
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+class OnboardingReadyPageSystemTest : public TempHomeTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start("640x480x24")) << server.errorText();
+        store = std::make_unique<SettingsStore>(tempHome.configHome() + QStringLiteral("/hotkey.json"));
+        GlobalHotkey::setSettings(store.get());
+        GlobalHotkey::setToggleAction([] {});
+    }
+    void TearDown() override
+    {
+        GlobalHotkey::resetForTesting();
+        GlobalHotkey::setSettings(nullptr);
+        GlobalHotkey::setToggleAction({});
+    }
+
+    XServer server;
+    std::unique_ptr<SettingsStore> store;
+};
+
+TEST_F(OnboardingReadyPageSystemTest, TheBoldHotkeyFollowsEveryChangeWhileShown)
+{
+    store->setValue(QStringLiteral("hotkeyMode"), QStringLiteral("combo"));
+    GlobalHotkey::reinstall(); // what the shell does at start
+    ASSERT_TRUE(GlobalHotkey::available());
+    ScriptedSession session(QJsonObject{
+        {QStringLiteral("signedIn"), true},
+        {QStringLiteral("preferences"), QJsonObject{{QStringLiteral("uiLanguage"), QStringLiteral("zh-Hans")}}}});
+    OnboardingReadyPage page(session.state(), [](bool) {});
+    page.show();
+    EXPECT_EQ(page.startHint()->textFormat(), Qt::MarkdownText);
+    EXPECT_EQ(boldRuns(page.startHint()->text()), QStringList{QStringLiteral("Ctrl+Alt+K")});
+
+    const struct {
+        const char* mode;
+        int keyCode;
+        QString shown;
+    } changes[] = {
+        {"doubleCommand", 40, QStringLiteral("双击左 Super")},
+        {"combo", 1, QStringLiteral("Ctrl+Alt+S")},
+    };
+    for (const auto& c : changes) {
+        store->setValue(QStringLiteral("hotkeyMode"), QString::fromLatin1(c.mode));
+        store->setValue(QStringLiteral("hotkeyKeyCode"), c.keyCode);
+        GlobalHotkey::reinstall(); // what the settings page does after a change
+        EXPECT_EQ(boldRuns(page.startHint()->text()), QStringList{c.shown}) << c.mode;
+    }
+}
+
+} // namespace

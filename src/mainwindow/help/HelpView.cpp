@@ -4,6 +4,7 @@
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTColor.h"
 #include "foundation/ui/VTLabel.h"
+#include "mainwindow/common/PageScrollArea.h"
 #include "mainwindow/help/AboutView.h"
 #include "mainwindow/help/HelpTexts.h"
 #include "mainwindow/home/HomeGroupBox.h"
@@ -11,7 +12,6 @@
 #include "session/CaptionState.h"
 #include "shell/GlobalHotkey.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,16 +44,6 @@ HelpView::HelpView(QWidget* parent, Rerun rerun)
     , m_rerun(new VTButton(VTButton::Style::Link, L10n::tr(QStringLiteral("重新运行首次引导"))))
     , m_about(new AboutView)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-
     auto* page = new QWidget;
     QFont body = page->font();
     body.setPixelSize(13);
@@ -61,8 +51,6 @@ HelpView::HelpView(QWidget* parent, Rerun rerun)
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(32, 0, 32, 32);
     column->setSpacing(16);
-    scroll->setWidget(page);
-    page->setAutoFillBackground(false); // setWidget turns it on: the detail column's colour shows through
 
     HomeGroupBox* usage = box("怎么用");
     m_usage = {
@@ -96,6 +84,7 @@ HelpView::HelpView(QWidget* parent, Rerun rerun)
 
     column->addWidget(m_about);
     column->addStretch();
+    vtPageScrollArea(this, page);
 
     connect(&GlobalHotkey::displayRevision(), &HotkeyDisplayRevision::valueChanged, this, &HelpView::refreshHotkey);
     refreshHotkey();

@@ -5,6 +5,7 @@
 #include "foundation/L10n.h"
 #include "foundation/ui/VTColor.h"
 #include "foundation/ui/VTLabel.h"
+#include "mainwindow/common/PageScrollArea.h"
 #include "mainwindow/home/CaptionsHomeRules.h"
 #include "mainwindow/home/HomeCaptionControls.h"
 #include "mainwindow/home/HomeCaptionPreview.h"
@@ -20,7 +21,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,24 +55,13 @@ CaptionsHome::CaptionsHome(CaptionState& state, QWidget* parent)
     , m_consent(new SummaryConsentCard(state))
     , m_recent(new RecentTranscripts(state, 2))
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-
     auto* page = new QWidget;
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(32, 0, 32, 32);
     auto* columnHolder = new QWidget;
     columnHolder->setMaximumWidth(maximumColumnWidth);
     pageLayout->addWidget(columnHolder, 1, Qt::AlignTop | Qt::AlignLeft);
-    scroll->setWidget(page);
-    page->setAutoFillBackground(false); // setWidget turns it on: the detail column's colour shows through
+    vtPageScrollArea(this, page);
 
     auto* column = new QVBoxLayout(columnHolder);
     column->setContentsMargins(0, 0, 0, 0);

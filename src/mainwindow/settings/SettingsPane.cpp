@@ -2,6 +2,7 @@
 
 #include "calendar/views/MacCalendarSettingsRow.h"
 #include "foundation/L10n.h"
+#include "mainwindow/common/PageScrollArea.h"
 #include "mainwindow/settings/AccountSection.h"
 #include "mainwindow/settings/CaptionSettingRow.h"
 #include "mainwindow/settings/CaptionWindowSection.h"
@@ -22,16 +23,7 @@
 SettingsPane::SettingsPane(CaptionState& state, SettingsPaneServices services, QWidget* parent)
     : QWidget(parent)
     , m_launchAtLogin(services.launchAtLogin ? services.launchAtLogin(this) : LaunchAtLoginController::live(this))
-    , m_scroll(new QScrollArea)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_scroll);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-
     auto* form = new QWidget;
     QFont body = form->font();
     body.setPixelSize(13);
@@ -39,8 +31,7 @@ SettingsPane::SettingsPane(CaptionState& state, SettingsPaneServices services, Q
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(32, 4, 32, 24);
     column->setSpacing(18);
-    m_scroll->setWidget(form);
-    form->setAutoFillBackground(false); // setWidget turns it on: the detail column's colour shows through
+    m_scroll = vtPageScrollArea(this, form);
 
     const auto section = [&](const char* title) {
         auto* s = new SettingsSection(L10n::tr(QString::fromUtf8(title)));

@@ -132,10 +132,7 @@ void OnboardingSignInPage::refresh()
     if (!m_state)
         return;
     const CaptionState& s = *m_state;
-    m_shown = accountState(s.sessionToken(), s.codeSent());
-    m_signedIn->setVisible(m_shown == AccountState::signedIn);
-    m_codeSent->setVisible(m_shown == AccountState::codeSent);
-    m_choosing->setVisible(m_shown == AccountState::signedOut);
+    m_shown = m_controls->showState(m_signedIn, m_codeSent, m_choosing);
 
     const QString email = s.accountEmail();
     m_signedInText->setText(email.isEmpty() ? L10n::tr(QStringLiteral("账号"))

@@ -6,7 +6,6 @@
 #include "onboarding/SignInTile.h"
 #include "session/CaptionState.h"
 #include "session/signin/AppleSignIn.h"
-#include "session/signin/SignInFormRules.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -182,4 +181,13 @@ void SignInControls::refresh()
     m_verify->setText(activating ? L10n::tr(QStringLiteral("验证中…")) : L10n::tr(QStringLiteral("登录")));
     m_verify->setEnabled(mayVerify(m_typed.code, activating));
     m_resend->setEnabled(!activating);
+}
+
+SignInFormRules::AccountState SignInControls::showState(QWidget* signedIn, QWidget* codeSent, QWidget* signedOut) const
+{
+    const AccountState shown = m_state ? accountState(m_state->sessionToken(), m_state->codeSent()) : AccountState::signedOut;
+    signedIn->setVisible(shown == AccountState::signedIn);
+    codeSent->setVisible(shown == AccountState::codeSent);
+    signedOut->setVisible(shown == AccountState::signedOut);
+    return shown;
 }

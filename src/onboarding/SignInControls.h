@@ -7,6 +7,8 @@
 // the page lays the controls out, shows its own parts and calls refresh(),
 // which brings the controls up to the session: which tiles show, what the buttons say and when
 // they may send (SignInFormRules). Main thread.
+#include "session/signin/SignInFormRules.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -52,6 +54,8 @@ public:
     void retranslate();
     // Shows, enables and names the controls after the session and the typed texts.
     void refresh();
+    // Shows only the page's part for the session's account state; returns that state.
+    SignInFormRules::AccountState showState(QWidget* signedIn, QWidget* codeSent, QWidget* signedOut) const;
 
 Q_SIGNALS:
     // A typed text changed or the e-mail form was opened or closed: the page

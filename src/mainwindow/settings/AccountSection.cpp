@@ -130,10 +130,7 @@ void AccountSection::refresh()
     if (!m_state)
         return;
     const CaptionState& s = *m_state;
-    m_shown = accountState(s.sessionToken(), s.codeSent());
-    m_signedIn->setVisible(m_shown == AccountState::signedIn);
-    m_codeSent->setVisible(m_shown == AccountState::codeSent);
-    m_signedOut->setVisible(m_shown == AccountState::signedOut);
+    m_shown = m_controls->showState(m_signedIn, m_codeSent, m_signedOut);
 
     const QString email = s.accountEmail();
     m_signedInEmail->setFullText(email.isEmpty() ? L10n::tr(QStringLiteral("已登录")) : email);

@@ -8,23 +8,9 @@
 #include "mainwindow/settings/AccountSection.h"
 #include "mainwindow/settings/SettingsPane.h"
 #include "mainwindow/sidebar/SidebarAccountCard.h"
-#include "platform/SettingsStore.h"
-#include "session/CaptionState.h"
-#include "session/SessionTestEnvironment.h"
-#include "session/SessionTokenStore.h"
-#include "session/lifecycle/ActivityToken.h"
-#include "support/FakeCalendarProvider.h"
-#include "support/FakeCaptureSource.h"
-#include "support/FakeChunkTranslator.h"
-#include "support/FakeClock.h"
-#include "support/FakeSpeechModels.h"
-#include "support/FakeTranscriber.h"
-#include "support/SecretServiceSession.h"
-#include "support/StubServer.h"
-#include "support/TempHome.h"
+#include "support/KeyringSession.h"
 #include "support/WaitUntil.h"
 
-#include <QDBusConnection>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -33,23 +19,11 @@ namespace {
 const QString kService = QStringLiteral("Vantorel");
 const QString kAccount = QStringLiteral("session-token");
 
-class SettingsSignInSystemTest : public SessionTest {
+class SettingsSignInSystemTest : public SessionTest, protected KeyringSession {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(secrets.start()) << qPrintable(secrets.error());
-        settings.setValue(QStringLiteral("uiLanguage"), QStringLiteral("zh-Hans"));
-        CaptionServices services;
-        services.settings = &settings;
-        services.tokens = &tokens;
-        services.clock = &clock;
-        services.capture = std::make_unique<FakeCaptureSource>();
-        services.transcriber = std::make_unique<FakeTranscriber>();
-        services.translator = std::make_unique<FakeChunkTranslator>();
-        services.models = std::make_unique<FakeSpeechModels>();
-        services.activity = std::make_unique<ActivityToken>(QDBusConnection(QStringLiteral("no-bus-in-tests")));
-        services.calendarProviders = {std::make_shared<FakeCalendarProvider>()};
-        state = std::make_unique<CaptionState>(std::move(services));
+        ASSERT_TRUE(startSession()) << qPrintable(secrets.error());
         window = std::make_unique<MainWindow>(*state);
         state->setMainSection(MainSection::settings);
     }
@@ -62,14 +36,6 @@ protected:
     }
     bool settled() { return waitUntil([&] { return !state->activating(); }); }
 
-    TempHome home;
-    SecretServiceSession secrets; // after the TempHome: the keyring lives in it
-    StubServer stub;
-    ScopedEnv serviceUrl{"VANTOREL_TEST_SERVICE_URL", stub.baseUrl().toUtf8()};
-    SettingsStore settings{home.configHome() + QStringLiteral("/vantorel/settings.json")};
-    SessionTokenStore tokens{SecretStore::system()};
-    FakeClock clock;
-    std::unique_ptr<CaptionState> state;
     std::unique_ptr<MainWindow> window;
 };
 

@@ -2,20 +2,10 @@
 // Service on a private bus) and a second process that hands the browser's
 // callback link to this one.
 #include "platform/SingleInstance.h"
-#include "session/SessionTokenStore.h"
-#include "session/lifecycle/ActivityToken.h"
-#include "support/FakeCalendarProvider.h"
-#include "support/FakeCaptureSource.h"
-#include "support/FakeChunkTranslator.h"
-#include "support/FakeClock.h"
-#include "support/FakeSpeechModels.h"
-#include "support/FakeTranscriber.h"
-#include "support/SecretServiceSession.h"
-#include "support/TempHome.h"
+#include "support/KeyringSession.h"
 #include "support/ToolPath.h"
 #include "session/signin/SignInTestSession.h"
 
-#include <QDBusConnection>
 #include <QProcess>
 
 namespace {
@@ -23,23 +13,11 @@ namespace {
 const QString kService = QStringLiteral("Vantorel");
 const QString kAccount = QStringLiteral("session-token");
 
-class SignInSystemTest : public SessionTest {
+class SignInSystemTest : public SessionTest, protected KeyringSession {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(secrets.start()) << qPrintable(secrets.error());
-        settings.setValue(QStringLiteral("uiLanguage"), QStringLiteral("zh-Hans"));
-        CaptionServices services;
-        services.settings = &settings;
-        services.tokens = &tokens;
-        services.clock = &clock;
-        services.capture = std::make_unique<FakeCaptureSource>();
-        services.transcriber = std::make_unique<FakeTranscriber>();
-        services.translator = std::make_unique<FakeChunkTranslator>();
-        services.models = std::make_unique<FakeSpeechModels>();
-        services.activity = std::make_unique<ActivityToken>(QDBusConnection(QStringLiteral("no-bus-in-tests")));
-        services.calendarProviders = {std::make_shared<FakeCalendarProvider>()};
-        state = std::make_unique<CaptionState>(std::move(services));
+        ASSERT_TRUE(startSession()) << qPrintable(secrets.error());
         state->signInFlows().setUrlOpener([this](const QUrl& url) {
             opened.append(url);
             return true;
@@ -48,14 +26,6 @@ protected:
 
     bool settled() { return waitUntil([&] { return !state->activating(); }); }
 
-    TempHome home;
-    SecretServiceSession secrets; // after the TempHome: the keyring lives in it
-    StubServer stub;
-    ScopedEnv serviceUrl{"VANTOREL_TEST_SERVICE_URL", stub.baseUrl().toUtf8()};
-    SettingsStore settings{home.configHome() + QStringLiteral("/vantorel/settings.json")};
-    SessionTokenStore tokens{SecretStore::system()};
-    FakeClock clock;
-    std::unique_ptr<CaptionState> state;
     QList<QUrl> opened;
 };
 

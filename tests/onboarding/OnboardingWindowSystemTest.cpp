@@ -1,6 +1,7 @@
 // The vantorel program on a private X server in a fresh home: the first launch
 // shows the first-run window; clicking through it to "完成" stores "onboarded",
 // hides it and opens the main window; the next launch shows no first-run window.
+#include "support/ProgramEnvironment.h"
 #include "support/TempHome.h"
 #include "support/WaitUntil.h"
 #include "support/XServer.h"
@@ -25,11 +26,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start("1024x600x24")) << server.errorText();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.display()));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.runtimeDir());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("zh_CN"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+        env = programEnvironment(server, home);
     }
     void TearDown() override
     {
@@ -103,7 +100,7 @@ protected:
 
     XServer server;
     TempHome home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     QProcess app;
 };
 } // namespace

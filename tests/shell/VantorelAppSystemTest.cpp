@@ -1,6 +1,7 @@
 // The vantorel program itself, as separate processes under Xvfb with a tray host:
 // later launches reach the running instance, an oversized message is dropped,
 // SIGTERM ends it with status 0, and its desktop entry is valid.
+#include "support/ProgramEnvironment.h"
 #include "support/TempHome.h"
 #include "support/WaitUntil.h"
 #include "support/XServer.h"
@@ -22,12 +23,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start("1024x600x24")) << server.errorText();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.display()));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.runtimeDir());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("zh_CN"));
+        env = programEnvironment(server, home);
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vantorel.shell.info=true"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
         tray.setProcessEnvironment(env);
         tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top")});
         ASSERT_TRUE(tray.waitForStarted());
@@ -67,7 +64,7 @@ protected:
 
     XServer server;
     TempHome home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     QProcess tray;
     QProcess primary;
     QString output;

@@ -383,9 +383,14 @@ void CaptionState::setLocaleID(const QString& value)
 
 void CaptionState::setUiLanguage(const QString& value)
 {
-    assign(m_uiLanguage, value, &CaptionState::uiLanguageChanged);
+    // The handler (which switches the text tables) runs before the change is
+    // announced, so whoever redraws on it looks its texts up in the new language.
+    const bool changed = m_uiLanguage != value;
+    m_uiLanguage = value;
     if (m_handlersOn)
         m_preferences->uiLanguageAssigned();
+    if (changed)
+        Q_EMIT uiLanguageChanged();
 }
 
 void CaptionState::setMeetingLocales(const QStringList& value)

@@ -259,8 +259,13 @@ TEST_F(CaptionStateHandlersTest, AddGlossaryTerm)
 TEST_F(CaptionStateHandlersTest, UiLanguageFeedsEveryLookupAndPersists)
 {
     QSignalSpy spy(&state, &CaptionState::uiLanguageChanged);
+    QString heardText;
+    const QMetaObject::Connection heard = QObject::connect(
+        &state, &CaptionState::uiLanguageChanged, [&] { heardText = L10n::tr("就绪"); });
     state.setUiLanguage("en");
+    QObject::disconnect(heard);
     EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(heardText, "Ready") << "listeners hear of the change with the texts already switched";
     EXPECT_EQ(L10n::currentUiLanguage(), "en");
     EXPECT_EQ(L10n::tr("就绪"), "Ready");
     EXPECT_EQ(state.status(), "Ready");

@@ -29,4 +29,12 @@ TEST(LocaleIdentifierTest, ModelKeysTurnBackIntoIdentifiers)
     }
 }
 
+TEST(LocaleIdentifierTest, AModelStoresListTurnsIntoIdentifiersOnceEachInOrder)
+{
+    EXPECT_EQ(LocaleIdentifier::fromModelKeys({QStringLiteral("ja_jp"), QStringLiteral("english"),
+                                               QStringLiteral("en_us"), QStringLiteral("en-US")}),
+              (QStringList{QStringLiteral("ja_JP"), QStringLiteral("en_US")}));
+    EXPECT_TRUE(LocaleIdentifier::fromModelKeys({}).isEmpty());
+}
+
 } // namespace

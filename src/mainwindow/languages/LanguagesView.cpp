@@ -8,6 +8,7 @@
 #include "foundation/ui/VTLabel.h"
 #include "foundation/ui/VTNativeSwitch.h"
 #include "mainwindow/home/TargetLanguagePicker.h"
+#include "mainwindow/home/TargetLanguages.h"
 #include "mainwindow/languages/LanguageRelaunchPrompt.h"
 #include "mainwindow/languages/LanguagesRules.h"
 #include "mainwindow/languages/MeetingLocaleRow.h"
@@ -39,21 +40,6 @@ QComboBox* picker(const QString& title)
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     VTFocusRing::attach(combo, 6);
     return combo;
-}
-
-// A form row: the label on the left, the control at the trailing edge.
-QWidget* labelledRow(const QString& label, QWidget* control)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(12);
-    auto* title = new VTLabel(label, VTColor::textPrimary());
-    title->setTextFormat(Qt::PlainText);
-    layout->addWidget(title, 0, Qt::AlignVCenter);
-    layout->addStretch(1);
-    layout->addWidget(control, 0, Qt::AlignVCenter);
-    return row;
 }
 
 // A group of rows without a header.
@@ -125,7 +111,7 @@ void LanguagesView::build()
         if (m_state && code != m_state->uiLanguage())
             m_state->setUiLanguage(code);
     });
-    m_uiLanguageRow = labelledRow(L10n::tr(QStringLiteral("界面语言")), m_uiLanguage);
+    m_uiLanguageRow = new CaptionSettingRow(L10n::tr(QStringLiteral("界面语言")), QString(), m_uiLanguage);
     SettingsSection* first = untitledGroup();
     first->addRow(m_uiLanguageRow);
     column->addWidget(first);
@@ -174,7 +160,7 @@ void LanguagesView::build()
         if (m_state && identifier != m_state->localeID())
             m_state->selectMeetingLanguage(identifier);
     });
-    m_meetingRow = labelledRow(L10n::tr(QStringLiteral("会议语言（转写）")), m_meeting);
+    m_meetingRow = new CaptionSettingRow(L10n::tr(QStringLiteral("会议语言（转写）")), QString(), m_meeting);
     last->addRow(m_meetingRow);
 
     m_target = new TargetLanguagePicker;
@@ -182,7 +168,7 @@ void LanguagesView::build()
         if (m_state)
             m_state->setTargetLang(englishName);
     });
-    m_targetRow = labelledRow(L10n::tr(QStringLiteral("译文语言")), m_target);
+    m_targetRow = new CaptionSettingRow(L10n::tr(QStringLiteral("译文语言")), QString(), m_target);
     last->addRow(m_targetRow);
 
     const QString sizeTitle = L10n::tr(QStringLiteral("译文字号"));
@@ -244,13 +230,8 @@ QCoro::Task<> LanguagesView::load(Generation::Ticket ticket)
     const QStringList keys = co_await m_state->models().supportedLocales();
     if (!ticket || !m_state)
         co_return; // shown again meanwhile, or the page is gone
-    QStringList identifiers;
-    for (const QString& key : keys) {
-        const QString identifier = LocaleIdentifier::fromModelKey(key);
-        if (!identifier.isEmpty())
-            identifiers.append(identifier);
-    }
-    setSourceLocales(LanguagesRules::sortedByName(identifiers, [](const QString& id) { return localeName(id); }));
+    setSourceLocales(LanguagesRules::sortedByName(LocaleIdentifier::fromModelKeys(keys),
+                                                  [](const QString& id) { return localeName(id); }));
     ++m_completedLoads;
     m_loadTask.release(ticket.value());
     Q_EMIT localesLoaded();
@@ -278,6 +259,7 @@ void LanguagesView::refreshUiLanguage()
     if (!m_state || !m_uiLanguage)
         return;
     m_uiLanguage->setCurrentIndex(m_uiLanguage->findData(m_state->uiLanguage()));
+    m_uiLanguageRow->setValue(m_uiLanguage->currentText());
 }
 
 void LanguagesView::refreshDownloadSwitch()
@@ -342,12 +324,15 @@ void LanguagesView::refreshMeetingChoices()
          LanguagesRules::meetingChoices(m_sourceLocales, m_state->installedModelLocales()))
         m_meeting->addItem(choice.text, choice.identifier);
     m_meeting->setCurrentIndex(m_meeting->findData(m_state->localeID()));
+    m_meetingRow->setValue(m_meeting->currentText());
 }
 
 void LanguagesView::refreshTarget()
 {
-    if (m_state && m_target)
-        m_target->setTargetLanguage(m_state->targetLang());
+    if (!m_state || !m_target)
+        return;
+    m_target->setTargetLanguage(m_state->targetLang());
+    m_targetRow->setValue(TargetLanguages::nativeName(m_state->targetLang()));
 }
 
 void LanguagesView::refreshFontSize()

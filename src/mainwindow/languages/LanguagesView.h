@@ -95,10 +95,10 @@ private:
 
     QScrollArea* m_scroll;
     QWidget* m_form = nullptr;
-    QWidget* m_uiLanguageRow = nullptr;
+    CaptionSettingRow* m_uiLanguageRow = nullptr;
     QWidget* m_localesSection = nullptr;
-    QWidget* m_meetingRow = nullptr;
-    QWidget* m_targetRow = nullptr;
+    CaptionSettingRow* m_meetingRow = nullptr;
+    CaptionSettingRow* m_targetRow = nullptr;
     CaptionSettingRow* m_fontSizeRow = nullptr;
     QComboBox* m_uiLanguage = nullptr;
     VTNativeSwitch* m_download = nullptr;

@@ -31,6 +31,17 @@ QString fromModelKey(const QString& key)
     return parts.join(QLatin1Char('_'));
 }
 
+QStringList fromModelKeys(const QStringList& keys)
+{
+    QStringList identifiers;
+    for (const QString& key : keys) {
+        const QString identifier = fromModelKey(key);
+        if (!identifier.isEmpty() && !identifiers.contains(identifier))
+            identifiers.append(identifier);
+    }
+    return identifiers;
+}
+
 bool sameModel(const QString& a, const QString& b)
 {
     const QString key = modelKey(a);

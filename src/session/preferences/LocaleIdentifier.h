@@ -15,6 +15,9 @@ QString modelKey(const QString& identifier);
 // script title case, region upper case, joined by "_" ("zh_hans_cn" ->
 // "zh_Hans_CN", "en-us" -> "en_US"); empty for an invalid one.
 QString fromModelKey(const QString& key);
+// The identifiers of model keys (a model store's list), in order, each once;
+// keys that name no valid identifier are dropped.
+QStringList fromModelKeys(const QStringList& keys);
 // Whether two identifiers name the same model ("en-US" and "en_US").
 bool sameModel(const QString& a, const QString& b);
 // The valid identifiers of `identifiers` in order; each invalid one is dropped

@@ -13,11 +13,10 @@
 #include "mainwindow/languages/LanguagesView.h"
 #include "session/CaptionState.h"
 #include "support/ScriptedSession.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QJsonObject>
-#include <QThread>
 #include <QWidget>
 
 namespace languages_screens {
@@ -52,11 +51,7 @@ inline void settle(QWidget& window)
         }
         return true;
     };
-    QDeadlineTimer deadline(10000);
-    while (!ready() && !deadline.hasExpired()) {
-        QApplication::processEvents();
-        QThread::msleep(5);
-    }
+    waitUntil(ready, std::chrono::seconds(10));
     QApplication::processEvents();
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/ui/VTFocusRing.h"
 #include "foundation/ui/VTLabel.h"
 #include "foundation/ui/VTNativeSwitch.h"
+#include "mainwindow/common/PageScrollArea.h"
 #include "mainwindow/home/TargetLanguagePicker.h"
 #include "mainwindow/home/TargetLanguages.h"
 #include "mainwindow/languages/LanguageRelaunchPrompt.h"
@@ -55,15 +56,12 @@ SettingsSection* untitledGroup()
 LanguagesView::LanguagesView(CaptionState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(&state)
-    , m_scroll(new QScrollArea)
+    , m_body(new QWidget)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_scroll);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    // The form is rebuilt inside the body when the UI language changes.
+    auto* body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    m_scroll = vtPageScrollArea(this, m_body);
 
     // Queued: the session signals the change before the text tables follow it,
     // and the UI-language picker may be the sender (the old form goes once
@@ -184,8 +182,7 @@ void LanguagesView::build()
     column->addWidget(last);
     column->addStretch(1);
 
-    m_scroll->setWidget(m_form);
-    m_form->setAutoFillBackground(false); // setWidget turns it on: the detail column's colour shows through
+    m_body->layout()->addWidget(m_form);
 
     refreshUiLanguage();
     refreshDownloadSwitch();
@@ -200,9 +197,10 @@ void LanguagesView::build()
 void LanguagesView::rebuild()
 {
     const bool focused = m_uiLanguage && m_uiLanguage->hasFocus();
-    if (QWidget* old = m_scroll->takeWidget()) {
-        old->hide();
-        old->deleteLater();
+    if (m_form) {
+        m_form->hide();
+        m_body->layout()->removeWidget(m_form);
+        m_form->deleteLater();
     }
     build();
     if (focused)

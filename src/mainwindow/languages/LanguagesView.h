@@ -93,7 +93,8 @@ private:
     Generation m_loads;
     OwnedTask m_loadTask;
 
-    QScrollArea* m_scroll;
+    QWidget* m_body;
+    QScrollArea* m_scroll = nullptr;
     QWidget* m_form = nullptr;
     CaptionSettingRow* m_uiLanguageRow = nullptr;
     QWidget* m_localesSection = nullptr;

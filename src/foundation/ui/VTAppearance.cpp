@@ -3,6 +3,7 @@
 #include "foundation/ui/VTPalette.h"
 #include "platform/PortalSettings.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPalette>
 #include <QWidget>
@@ -140,8 +141,15 @@ void VTAppearance::syncWindowPalette(QWidget* window)
     std::optional<VTAppearanceMode> mode;
     for (const QWidget* w = window->parentWidget(); w && !mode; w = w->parentWidget())
         mode = forced(w);
-    if (mode != VTPalette::applied(window))
-        VTPalette::apply(window, mode);
+    if (mode == VTPalette::applied(window))
+        return;
+    VTPalette::apply(window, mode);
+    // A combo box's list draws its items from its own palette's explicit roles
+    // only (the rest from the application's menu palette), so it gets the palette
+    // explicitly too.
+    const auto views = window->findChildren<QAbstractItemView*>();
+    for (QAbstractItemView* view : views)
+        VTPalette::apply(view, mode);
 }
 
 VTAppearanceMode VTAppearance::fromName(const QString& name)

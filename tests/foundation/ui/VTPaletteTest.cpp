@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -122,6 +123,11 @@ TEST(VTPaletteTest, WindowsOpenedFromAForcedWidgetShowInItsAppearance)
     box->open();
     QApplication::processEvents();
     expectFollows(combo->view()->palette(), VTAppearanceMode::Dark, "combo list");
+    // What the style draws: the list's field and the menu's background are dark.
+    const QRect unselectedRow = combo->view()->visualRect(combo->model()->index(1, 0));
+    EXPECT_LT(combo->view()->viewport()->grab().toImage().pixelColor(unselectedRow.topLeft() + QPoint(1, 1)).lightness(), 60);
+    const QImage menuPicture = menu->grab().toImage();
+    EXPECT_LT(menuPicture.pixelColor(menuPicture.width() / 2, menuPicture.height() - 3).lightness(), 60);
     expectFollows(menu->palette(), VTAppearanceMode::Dark, "menu");
     expectFollows(box->palette(), VTAppearanceMode::Dark, "message box");
 

@@ -33,8 +33,8 @@ LanguageRelaunchPrompt::LanguageRelaunchPrompt(CaptionState& state, QWidget* pag
     , m_state(state)
     , m_page(page)
 {
-    // Queued: the session object switches the looked-up texts only after it
-    // has announced the change, and the alert speaks the new language.
+    // Queued: the alert comes up once everything that follows the change (the
+    // looked-up texts, the page redrawn in them) has taken it in.
     connect(&state, &CaptionState::uiLanguageChanged, this, &LanguageRelaunchPrompt::languageChanged,
             Qt::QueuedConnection);
 }

@@ -80,17 +80,6 @@ protected:
         }
         return pids;
     }
-    // A later launch with `arguments`; its exit status.
-    int launch(const QStringList& arguments)
-    {
-        QProcess later;
-        later.setProcessEnvironment(env);
-        later.start(toolPath("vt-languages-host"), arguments);
-        if (!later.waitForFinished(30000))
-            return -1;
-        return later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1;
-    }
-
     // A program against the private server, to its end; its standard output.
     QString run(const QString& name, const QStringList& arguments, int* status = nullptr)
     {
@@ -99,8 +88,15 @@ protected:
         p.start(name, arguments);
         p.waitForFinished(30000);
         if (status)
-            *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+            *status = p.state() == QProcess::NotRunning && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    // A later launch of the host with `arguments`; its exit status.
+    int launch(const QStringList& arguments)
+    {
+        int status = -1;
+        run(toolPath("vt-languages-host"), arguments, &status);
+        return status;
     }
     // The visible windows on the private server (titled to match `title`).
     QStringList visibleWindows(const QString& title = QStringLiteral(".*"))

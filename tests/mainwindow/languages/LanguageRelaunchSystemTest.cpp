@@ -5,6 +5,7 @@
 // host of the languages page that reports where the offer is, once in the
 // vantorel program itself, driven from the keyboard.
 #include "session/AppRelauncher.h"
+#include "support/ProgramEnvironment.h"
 #include "support/TempHome.h"
 #include "support/ToolPath.h"
 #include "support/WaitUntil.h"
@@ -29,11 +30,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start("1024x600x24")) << server.errorText();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.display()));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.runtimeDir());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("zh_CN"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+        env = programEnvironment(server, home);
         qputenv("DISPLAY", server.display().c_str()); // for xdotool
     }
     void TearDown() override
@@ -122,7 +119,7 @@ protected:
 
     XServer server;
     TempHome home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     QString reportFile = home.home() + QStringLiteral("/report.txt");
     QProcess first;
     std::optional<qint64> restarted; // a successor the test found

@@ -124,6 +124,8 @@ MainWindowView::MainWindowView(CaptionState& state, MainWindowActions actions, Q
     connect(&state, &CaptionState::mainSectionChanged, this, &MainWindowView::showSelection);
     connect(&state, &CaptionState::sessionTokenChanged, this, &MainWindowView::showAccount);
     connect(&state, &CaptionState::accountEmailChanged, this, &MainWindowView::showAccount);
+    // Queued: the page that made the change may be on the stack.
+    connect(&state, &CaptionState::uiLanguageChanged, this, &MainWindowView::retranslate, Qt::QueuedConnection);
     showSelection();
     showAccount();
 }
@@ -159,6 +161,17 @@ void MainWindowView::showSelection()
     m_page = vtKeyboardPage(MainPages::build(section, *m_state), QStringLiteral("main-") + mainSectionId(section));
     static_cast<QVBoxLayout*>(m_content->layout())->addWidget(m_page, 1);
     m_page->show();
+}
+
+void MainWindowView::retranslate()
+{
+    m_navigation->retranslate();
+    m_account->retranslate();
+    const MainSection section = shownSection(selection());
+    if (section == MainSection::languages)
+        m_title->setText(L10n::tr(mainSectionTitleKey(section)));
+    else
+        showSelection();
 }
 
 void MainWindowView::showAccount()

@@ -61,6 +61,10 @@ public:
 private:
     void showSelection();
     void showAccount();
+    // After a change of UI language: the sidebar and the title look their texts
+    // up again, and the page is built anew in the new language (the languages
+    // page redraws itself, keeping its restart offer).
+    void retranslate();
 
     QPointer<CaptionState> m_state;
     MainWindowActions m_actions;

@@ -66,12 +66,13 @@ OnboardingView::OnboardingView(CaptionState& state, Finish finish, PermissionSer
     , m_onFinish(std::move(finish))
     , m_permissions(std::move(permissions))
     , m_scroll(new QScrollArea)
-    , m_previous(new VTButton(VTButton::Style::Quiet, L10n::tr(QStringLiteral("上一步"))))
+    , m_previous(new VTButton(VTButton::Style::Quiet, {}))
     , m_counter(new VTLabel({}, VTColor::textTertiary()))
-    , m_next(new VTButton(VTButton::Style::Filled, L10n::tr(QStringLiteral("下一步"))))
-    , m_skip(new QPushButton(L10n::tr(QStringLiteral("以后再说"))))
-    , m_finish(new VTButton(VTButton::Style::Filled, L10n::tr(QStringLiteral("完成"))))
+    , m_next(new VTButton(VTButton::Style::Filled, {}))
+    , m_skip(new QPushButton)
+    , m_finish(new VTButton(VTButton::Style::Filled, {}))
 {
+    retranslate();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -122,6 +123,7 @@ OnboardingView::OnboardingView(CaptionState& state, Finish finish, PermissionSer
             m_onFinish(true);
     });
     connect(&m_state, &CaptionState::sessionTokenChanged, this, &OnboardingView::updateBar);
+    connect(&m_state, &CaptionState::uiLanguageChanged, this, &OnboardingView::retranslate, Qt::QueuedConnection);
 
     vtNeutralControls(this);
     setPage(0);
@@ -205,4 +207,12 @@ void OnboardingView::updateBar()
     m_next->setVisible(!last && !skip);
     m_skip->setVisible(skip);
     m_finish->setVisible(last);
+}
+
+void OnboardingView::retranslate()
+{
+    m_previous->setText(L10n::tr(QStringLiteral("上一步")));
+    m_next->setText(L10n::tr(QStringLiteral("下一步")));
+    m_skip->setText(L10n::tr(QStringLiteral("以后再说")));
+    m_finish->setText(L10n::tr(QStringLiteral("完成")));
 }

@@ -65,6 +65,8 @@ private:
     QWidget* buildContent(int index);
     KeyboardPage* pageFor(int index);
     void updateBar();
+    // The bar's buttons look their texts up again (after a change of UI language).
+    void retranslate();
 
     CaptionState& m_state;
     Finish m_onFinish;

@@ -76,6 +76,30 @@ TEST(MainWindowViewTest, EveryVisitBuildsANewPage)
     EXPECT_TRUE(open.view().page()->isVisible());
 }
 
+TEST(MainWindowViewTest, AChangeOfUiLanguageRetitlesTheSidebarAndRebuildsThePageButTheLanguagesPage)
+{
+    OpenWindow open;
+    open.state().setMainSection(MainSection::settings);
+    const QPointer<KeyboardPage> settings = open.view().page();
+    open.state().setUiLanguage(QStringLiteral("en"));
+    QCoreApplication::processEvents();
+    mainwindow_test::flushDeletions();
+    EXPECT_EQ(open.view().pageTitle()->text(), QStringLiteral("Settings"));
+    EXPECT_EQ(open.view().navigation()->row(MainSection::captions)->text(), QStringLiteral("Captions"));
+    EXPECT_TRUE(settings.isNull()) << "the page keeps the texts it was built with";
+    EXPECT_EQ(open.view().page()->objectName(), QStringLiteral("vt-page-main-settings"));
+
+    // The languages page redraws itself and keeps its restart offer: it stays.
+    open.state().setMainSection(MainSection::languages);
+    const QPointer<KeyboardPage> languages = open.view().page();
+    open.state().setUiLanguage(QStringLiteral("zh-Hans"));
+    QCoreApplication::processEvents();
+    mainwindow_test::flushDeletions();
+    EXPECT_EQ(open.view().page(), languages.data());
+    EXPECT_EQ(open.view().pageTitle()->text(), QStringLiteral("语言"));
+    EXPECT_EQ(open.view().navigation()->row(MainSection::settings)->text(), QStringLiteral("设置"));
+}
+
 TEST(MainWindowViewTest, WithoutASelectionTheCaptionsPageShowsAndNoRowIsHighlighted)
 {
     EXPECT_EQ(MainWindowView::shownSection(std::nullopt), MainSection::captions);

@@ -119,6 +119,22 @@ TEST_F(OnboardingControllerTest, FirstShowBuildsOneCentredFixedWindowOnTheWelcom
     EXPECT_EQ(onboardingWindows(), 1);
 }
 
+TEST_F(OnboardingControllerTest, TheBarFollowsAChangeOfUiLanguage)
+{
+    controller.show();
+    OnboardingView* v = view();
+    ASSERT_NE(v, nullptr);
+    v->setPage(1);
+    session.state().setUiLanguage(QStringLiteral("en"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v->nextButton()->text(), L10n::tr(QStringLiteral("下一步")));
+    EXPECT_EQ(v->previousButton()->text(), L10n::tr(QStringLiteral("上一步")));
+    EXPECT_NE(v->nextButton()->text(), QStringLiteral("下一步"));
+    session.state().setUiLanguage(QStringLiteral("zh-Hans"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v->nextButton()->text(), QStringLiteral("下一步"));
+}
+
 TEST_F(OnboardingControllerTest, TheBarShowsOneTrailingButtonOnEveryPage)
 {
     struct Case {

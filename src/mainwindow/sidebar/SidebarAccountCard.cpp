@@ -60,10 +60,15 @@ SidebarAccountCard::SidebarAccountCard(QWidget* parent)
 
     connect(m_login, &QAbstractButton::clicked, this, &SidebarAccountCard::loginRequested);
     connect(m_signOut, &QAbstractButton::clicked, this, &SidebarAccountCard::signOutRequested);
+    retranslate();
+    setSummary({});
+}
+
+void SidebarAccountCard::retranslate()
+{
     m_title->setText(L10n::tr(QStringLiteral("未登录")));
     m_login->setText(L10n::tr(QStringLiteral("登录")));
     m_signOut->setText(L10n::tr(QStringLiteral("退出登录")));
-    setSummary({});
 }
 
 void SidebarAccountCard::setSummary(const SidebarAccountSummary& summary)

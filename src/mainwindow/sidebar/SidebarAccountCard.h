@@ -19,6 +19,8 @@ public:
 
     SidebarAccountSummary summary() const { return m_summary; }
     void setSummary(const SidebarAccountSummary& summary);
+    // Looks the card's texts up again (after a change of UI language).
+    void retranslate();
 
     // The controls, for tests and for the window's Tab order.
     VTButton* loginButton() const { return m_login; }

@@ -87,3 +87,9 @@ bool SidebarNavigation::eventFilter(QObject* watched, QEvent* event)
     }
     return QScrollArea::eventFilter(watched, event);
 }
+
+void SidebarNavigation::retranslate()
+{
+    for (SidebarRow* row : m_rows)
+        row->retranslate();
+}

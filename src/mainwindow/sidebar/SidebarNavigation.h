@@ -26,6 +26,8 @@ public:
 
     SidebarRow* row(MainSection section) const;
     QList<SidebarRow*> rows() const { return m_rows; }
+    // Every row looks its title up again.
+    void retranslate();
 
     // What an arrow key does here; returns whether it picked a page.
     bool moveBy(SidebarArrow key);

@@ -18,7 +18,13 @@ SidebarRow::SidebarRow(MainSection section, QWidget* parent) : VTButton(Style::P
 {
     setRadius(rowRadius);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    retranslate();
+}
+
+void SidebarRow::retranslate()
+{
     setText(L10n::tr(mainSectionTitleKey(m_section)));
+    updateGeometry();
 }
 
 QSize SidebarRow::labelSizeHint() const

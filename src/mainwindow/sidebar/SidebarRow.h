@@ -14,6 +14,8 @@ public:
     explicit SidebarRow(MainSection section, QWidget* parent = nullptr);
 
     MainSection section() const { return m_section; }
+    // Looks the title up again (after a change of UI language).
+    void retranslate();
 
 protected:
     void paintLabel(QPainter& painter, const QRectF& frame, const QColor& colour) override;

@@ -93,7 +93,13 @@ TEST_F(BrimwellX11Test, ExpandOnTheSecondMonitorThenLoseIt)
     // Half of HDMI-1 (1920 x 1080 at 1512, 0), at its top centre.
     EXPECT_EQ(panel->geometry(), QRect(1512 + 480, 0, 960, 540));
     EXPECT_EQ(panel->screenName(), "HDMI-1");
-    const QStringList states = X11Probe::netWmStates(panel);
+    // The window manager sets the states some time after the map.
+    QStringList states;
+    waitUntil([&] {
+        states = X11Probe::netWmStates(panel);
+        return states.contains("_NET_WM_STATE_ABOVE") && states.contains("_NET_WM_STATE_STICKY")
+            && states.contains("_NET_WM_STATE_SKIP_TASKBAR");
+    });
     EXPECT_TRUE(states.contains("_NET_WM_STATE_ABOVE")) << states.join(' ').toStdString();
     EXPECT_TRUE(states.contains("_NET_WM_STATE_STICKY")) << states.join(' ').toStdString();
     EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_TASKBAR"));

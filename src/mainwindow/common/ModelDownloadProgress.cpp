@@ -34,7 +34,9 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         const qreal radius = height() / 2.0;
-        painter.setBrush(VTColor::surfaceRaised().resolve(this));
+        // The track in surfaceSelected: the rows that show the bar sit on raised
+        // cards, where a raised track would not be seen.
+        painter.setBrush(VTColor::surfaceSelected().resolve(this));
         painter.drawRoundedRect(QRectF(rect()), radius, radius);
         const qreal done = fill();
         if (done > 0) {

@@ -1,6 +1,6 @@
 #pragma once
 // The small bar with a percentage that a speech-model download shows: a 6 px
-// capsule in surfaceRaised (80 to 100 px wide, 88 preferred) with the done
+// capsule in surfaceSelected (80 to 100 px wide, 88 preferred) with the done
 // part in textPrimary, and the percent in the caption font with tabular digits.
 // Accessibility sees one element: "下载中 N%" with the value "N%".
 #include <QWidget>

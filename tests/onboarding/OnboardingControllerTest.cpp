@@ -17,6 +17,7 @@
 #include "support/ScriptedSession.h"
 #include "support/TempHome.h"
 #include "support/WaitUntil.h"
+#include "support/OnboardingWindows.h"
 #include "onboarding/ProbeGate.h"
 
 #include <QApplication>
@@ -45,17 +46,8 @@ protected:
         SettingsStore::resetStandardForTesting();
     }
 
-    OnboardingView* view() const
-    {
-        return controller.window() ? controller.window()->findChild<OnboardingView*>() : nullptr;
-    }
-    static int onboardingWindows()
-    {
-        int count = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            count += w->objectName() == OnboardingController::windowName;
-        return count;
-    }
+    OnboardingView* view() const { return onboarding_windows::view(controller); }
+    static int onboardingWindows() { return onboarding_windows::count(); }
     // The one trailing button the bar shows, by name.
     static QString trailing(const OnboardingView& v)
     {

@@ -7,33 +7,14 @@
 #include "platform/SettingsStore.h"
 #include "shell/GlobalHotkey.h"
 #include "support/ScriptedSession.h"
-#include "support/TempHome.h"
-#include "support/XServer.h"
+#include "support/HotkeyServerTest.h"
 
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
 
-class OnboardingReadyPageSystemTest : public TempHomeTest {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.start("640x480x24")) << server.errorText();
-        store = std::make_unique<SettingsStore>(tempHome.configHome() + QStringLiteral("/hotkey.json"));
-        GlobalHotkey::setSettings(store.get());
-        GlobalHotkey::setToggleAction([] {});
-    }
-    void TearDown() override
-    {
-        GlobalHotkey::resetForTesting();
-        GlobalHotkey::setSettings(nullptr);
-        GlobalHotkey::setToggleAction({});
-    }
-
-    XServer server;
-    std::unique_ptr<SettingsStore> store;
-};
+class OnboardingReadyPageSystemTest : public HotkeyServerTest {};
 
 TEST_F(OnboardingReadyPageSystemTest, TheBoldHotkeyFollowsEveryChangeWhileShown)
 {

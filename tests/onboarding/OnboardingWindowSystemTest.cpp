@@ -54,13 +54,7 @@ protected:
     // A program against the private server; its standard output.
     QByteArray run(const QString& name, const QStringList& arguments, int* status = nullptr)
     {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(name, arguments);
-        p.waitForFinished(30000);
-        if (status)
-            *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        return p.readAllStandardOutput();
+        return runProgram(env, name, arguments, status);
     }
     // The ids of the windows that match, as xdotool search finds them.
     QStringList windows(const QStringList& search)

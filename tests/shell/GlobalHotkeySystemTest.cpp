@@ -4,8 +4,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/X11ErrorTrap.h"
 #include "shell/GlobalHotkey.h"
-#include "support/TempHome.h"
-#include "support/XServer.h"
+#include "support/HotkeyServerTest.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -16,22 +15,8 @@
 
 namespace {
 
-class GlobalHotkeySystemTest : public TempHomeTest {
+class GlobalHotkeySystemTest : public HotkeyServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.start("640x480x24")) << server.errorText();
-        store = std::make_unique<SettingsStore>(tempHome.configHome() + QStringLiteral("/hotkey.json"));
-        GlobalHotkey::setSettings(store.get());
-        GlobalHotkey::setToggleAction([this] { ++toggles; });
-    }
-    void TearDown() override
-    {
-        GlobalHotkey::resetForTesting();
-        GlobalHotkey::setSettings(nullptr);
-        GlobalHotkey::setToggleAction({});
-    }
-
     // Types keys with xdotool and counts the toggles they caused.
     int press(const std::vector<std::string>& xdotoolArguments)
     {
@@ -48,10 +33,6 @@ protected:
         store->setValue(QStringLiteral("hotkeyKeyCode"), keyCode);
         store->setValue(QStringLiteral("hotkeyModifiers"), modifiers);
     }
-
-    XServer server;
-    std::unique_ptr<SettingsStore> store;
-    int toggles = 0;
 };
 
 TEST_F(GlobalHotkeySystemTest, CombinationTogglesOnceAlsoWithNumLockOn)

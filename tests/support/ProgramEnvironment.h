@@ -5,7 +5,10 @@
 #include "support/TempHome.h"
 #include "support/XServer.h"
 
+#include <QByteArray>
+#include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 
 inline QProcessEnvironment programEnvironment(const XServer& server, const TempHome& home)
 {
@@ -16,4 +19,18 @@ inline QProcessEnvironment programEnvironment(const XServer& server, const TempH
     env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("zh_CN"));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
     return env;
+}
+
+// Runs `program` in `env` to its end (at most 30 s); its standard output. With
+// `status`, its exit code, or -1 when it crashed or did not end.
+inline QByteArray runProgram(const QProcessEnvironment& env, const QString& program, const QStringList& arguments,
+                             int* status = nullptr)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    p.waitForFinished(30000);
+    if (status)
+        *status = p.state() == QProcess::NotRunning && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput();
 }

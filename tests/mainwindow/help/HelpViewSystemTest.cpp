@@ -5,36 +5,18 @@
 #include "mainwindow/help/HelpView.h"
 #include "platform/SettingsStore.h"
 #include "shell/GlobalHotkey.h"
-#include "support/TempHome.h"
-#include "support/XServer.h"
+#include "support/HotkeyServerTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class HelpViewSystemTest : public TempHomeTest {
+class HelpViewSystemTest : public HotkeyServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.start("640x480x24")) << server.errorText();
-        store = std::make_unique<SettingsStore>(tempHome.configHome() + QStringLiteral("/hotkey.json"));
-        GlobalHotkey::setSettings(store.get());
-        GlobalHotkey::setToggleAction([] {});
-    }
-    void TearDown() override
-    {
-        GlobalHotkey::resetForTesting();
-        GlobalHotkey::setSettings(nullptr);
-        GlobalHotkey::setToggleAction({});
-    }
-
     static QString step(const QString& hotkey)
     {
         return QStringLiteral("2. 会议开始后，点托盘里的 Vantorel 图标 → 开始字幕，或按 %1。").arg(hotkey);
     }
-
-    XServer server;
-    std::unique_ptr<SettingsStore> store;
 };
 
 TEST_F(HelpViewSystemTest, HotkeyStepFollowsEveryModeChangeWhileShown)

@@ -17,6 +17,7 @@
 #include "support/FakeClock.h"
 #include "support/ScriptedSession.h"
 #include "support/TempHome.h"
+#include "support/OnboardingWindows.h"
 
 #include <QCoreApplication>
 #include <QApplication>
@@ -168,17 +169,8 @@ protected:
     }
     ~HelpRerunTest() override { SettingsStore::resetStandardForTesting(); }
 
-    OnboardingView* view() const
-    {
-        return controller.window() ? controller.window()->findChild<OnboardingView*>() : nullptr;
-    }
-    static int onboardingWindows()
-    {
-        int count = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            count += w->objectName() == OnboardingController::windowName;
-        return count;
-    }
+    OnboardingView* view() const { return onboarding_windows::view(controller); }
+    static int onboardingWindows() { return onboarding_windows::count(); }
 
     TempHome home;
     ScriptedSession session;

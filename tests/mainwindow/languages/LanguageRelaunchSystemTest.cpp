@@ -80,13 +80,7 @@ protected:
     // A program against the private server, to its end; its standard output.
     QString run(const QString& name, const QStringList& arguments, int* status = nullptr)
     {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(name, arguments);
-        p.waitForFinished(30000);
-        if (status)
-            *status = p.state() == QProcess::NotRunning && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return QString::fromUtf8(runProgram(env, name, arguments, status));
     }
     // A later launch of the host with `arguments`; its exit status.
     int launch(const QStringList& arguments)

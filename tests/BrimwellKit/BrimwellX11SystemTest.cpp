@@ -106,7 +106,13 @@ TEST_F(BrimwellX11Test, ExpandOnTheSecondMonitorThenLoseIt)
 
     // HDMI-1 goes: the panel is rebuilt on the fallback, shown at once.
     ASSERT_TRUE(server->run({"xrandr", "--delmonitor", "HDMI-1"}));
-    ASSERT_TRUE(waitUntil([&] { return panelOf(*p) && panelOf(*p)->screenName() == "eDP-1"; }));
+    // Qt moves the old window to the remaining screen on its own before the kit
+    // rebuilds it: wait for the kit's own choice of screen.
+    const auto edp = screenNamed("eDP-1");
+    ASSERT_TRUE(edp);
+    ASSERT_TRUE(waitUntil([&] {
+        return p->targetScreenID() == edp->id && panelOf(*p) && panelOf(*p)->screenName() == "eDP-1";
+    }));
     panel = panelOf(*p);
     EXPECT_EQ(panel->geometry(), QRect(378, 0, 756, 491));
     EXPECT_TRUE(panel->isVisible());

@@ -1,6 +1,5 @@
 #include "mainwindow/MainPages.h"
 
-#include "mainwindow/PlaceholderPage.h"
 #include "mainwindow/glossary/GlossaryPage.h"
 #include "mainwindow/help/HelpView.h"
 #include "mainwindow/records/page/HistoryView.h"
@@ -26,7 +25,8 @@ QWidget* build(MainSection section, CaptionState& state)
     case MainSection::languages:
         return new LanguagesView(state);
     }
-    return new PlaceholderPage(section);
+    // A value outside the sections: the captions page, as without a selection.
+    return new CaptionsHome(state);
 }
 
 } // namespace MainPages

@@ -2,7 +2,6 @@
 // the sizes the columns keep.
 #include "MainWindowTestSupport.h"
 #include "foundation/ui/MainPageTitle.h"
-#include "mainwindow/PlaceholderPage.h"
 #include "mainwindow/common/KeyboardPage.h"
 #include "mainwindow/glossary/GlossaryPage.h"
 #include "mainwindow/settings/SettingsPane.h"

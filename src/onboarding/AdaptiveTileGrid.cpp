@@ -1,5 +1,7 @@
 #include "onboarding/AdaptiveTileGrid.h"
 
+#include "foundation/ui/AdaptiveColumns.h"
+
 #include <algorithm>
 
 AdaptiveTileGrid::AdaptiveTileGrid(int minimumColumn, int spacing, QWidget* parent)
@@ -30,24 +32,12 @@ void AdaptiveTileGrid::setTiles(const QList<QWidget*>& tiles)
 
 int AdaptiveTileGrid::columnsFor(int width) const
 {
-    return std::max(1, (width + m_spacing) / (m_minimumColumn + m_spacing));
-}
-
-int AdaptiveTileGrid::rowHeight() const
-{
-    int height = 0;
-    for (QWidget* tile : m_tiles)
-        height = std::max(height, tile->sizeHint().height());
-    return height;
+    return AdaptiveColumns::columnsFor(width, m_minimumColumn, m_spacing);
 }
 
 int AdaptiveTileGrid::heightForWidth(int width) const
 {
-    if (m_tiles.isEmpty())
-        return 0;
-    const int columns = columnsFor(width);
-    const int rows = (int(m_tiles.size()) + columns - 1) / columns;
-    return rows * rowHeight() + (rows - 1) * m_spacing;
+    return AdaptiveColumns::heightFor(m_tiles, width, m_minimumColumn, m_spacing);
 }
 
 QSize AdaptiveTileGrid::sizeHint() const
@@ -71,7 +61,7 @@ void AdaptiveTileGrid::place()
 {
     const int columns = columnsFor(width());
     const double columnWidth = (width() - (columns - 1) * m_spacing) / double(columns);
-    const int height = rowHeight();
+    const int height = AdaptiveColumns::rowHeight(m_tiles);
     for (int i = 0; i < m_tiles.size(); ++i) {
         const int row = i / columns;
         const int column = i % columns;

@@ -25,7 +25,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    int rowHeight() const;
     void place();
 
     int m_minimumColumn;

@@ -1,5 +1,7 @@
 #include "summaries/views/SourceChipGrid.h"
 
+#include "foundation/ui/AdaptiveColumns.h"
+
 #include <QResizeEvent>
 
 SourceChipGrid::SourceChipGrid(QWidget* parent)
@@ -21,24 +23,12 @@ void SourceChipGrid::addChip(QWidget* chip)
 
 int SourceChipGrid::columnsFor(int width)
 {
-    return qMax(1, (width + spacing) / (minimumColumn + spacing));
-}
-
-int SourceChipGrid::rowHeight() const
-{
-    int height = 0;
-    for (const QWidget* chip : m_chips)
-        height = qMax(height, chip->sizeHint().height());
-    return height;
+    return AdaptiveColumns::columnsFor(width, minimumColumn, spacing);
 }
 
 int SourceChipGrid::heightForWidth(int width) const
 {
-    if (m_chips.isEmpty())
-        return 0;
-    const int columns = columnsFor(width);
-    const int rows = int((m_chips.size() + columns - 1) / columns);
-    return rows * rowHeight() + (rows - 1) * spacing;
+    return AdaptiveColumns::heightFor(m_chips, width, minimumColumn, spacing);
 }
 
 QSize SourceChipGrid::sizeHint() const
@@ -63,7 +53,7 @@ void SourceChipGrid::place()
 {
     const int columns = columnsFor(width());
     const int cell = (width() - (columns - 1) * spacing) / columns;
-    const int height = rowHeight();
+    const int height = AdaptiveColumns::rowHeight(m_chips);
     for (int i = 0; i < m_chips.size(); ++i) {
         QWidget* chip = m_chips[i];
         const int column = i % columns;

@@ -27,7 +27,6 @@ protected:
 
 private:
     void place();
-    int rowHeight() const;
 
     QList<QWidget*> m_chips;
 };

@@ -77,6 +77,41 @@ bool waitForSelection(const std::string& display, const char* selection)
     return false;
 }
 
+// Whether the window manager handles new windows yet. Owning WM_S0 comes early
+// in its start-up; a window mapped before its event loop runs may never be
+// managed (seen under load: the window stays unmapped for good). So a probe
+// window is mapped until the manager reparents it into a frame, re-mapped
+// now and then in case a request was dropped, and destroyed again.
+bool waitForManagedWindows(const std::string& display)
+{
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    bool managed = false;
+    for (int attempt = 0; attempt < 40 && !managed; ++attempt) {
+        xcb_unmap_window(c, probe);
+        xcb_map_window(c, probe);
+        xcb_flush(c);
+        for (int i = 0; i < 50 && !managed; ++i) {
+            auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
+            managed = tree && tree->parent != screen->root;
+            free(tree);
+            if (!managed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10)); // polling a started service
+        }
+    }
+    xcb_destroy_window(c, probe);
+    xcb_flush(c);
+    xcb_disconnect(c);
+    return managed;
+}
+
 } // namespace
 
 XServer::~XServer()
@@ -152,7 +187,7 @@ bool XServer::startWindowManager()
     if (pid < 0)
         return false;
     m_helpers.push_back(pid);
-    return waitForSelection(m_display, "WM_S0");
+    return waitForSelection(m_display, "WM_S0") && waitForManagedWindows(m_display);
 }
 
 bool XServer::startCompositor()

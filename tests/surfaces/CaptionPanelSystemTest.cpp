@@ -72,6 +72,13 @@ struct Scene {
         CaptionKeyboardPanel* panel = controller->panel();
         return panel && panel->windowHandle() && panel->windowHandle()->isExposed() && !controller->placing();
     }
+    // Whether the medium panel sits centred over `source`, 16 above its bottom.
+    bool sitsAbove(const QRect& source)
+    {
+        const QRect panel = controller->panel()->geometry();
+        return panel.size() == QSize(720, 220) && std::abs(panel.center().x() - source.center().x()) <= 2
+            && std::abs(panel.bottom() - (source.bottom() - 16)) <= 2;
+    }
     // The source window's frame (Qt coordinates) as a fresh lookup sees it now.
     std::optional<QRect> sourceNow()
     {
@@ -111,6 +118,8 @@ TEST(CaptionPanelSystemTest, PanelIsAboveOnEveryDesktopAndSitsOverTheFrontPlayer
     EXPECT_TRUE(source.contains(client)) << source.x() << "," << source.y() << " " << source.width() << "x"
                                          << source.height();
     EXPECT_LT(source.width(), client.width() + 40);
+    // The manager's answers to the glide's steps may still be on their way.
+    EXPECT_TRUE(waitUntil([&] { return scene.sitsAbove(source); }));
     const QRect panel = scene.controller->panel()->geometry();
     EXPECT_EQ(panel.width(), 720);
     EXPECT_EQ(panel.height(), 220);
@@ -128,6 +137,7 @@ TEST(CaptionPanelSystemTest, PanelIsAboveOnEveryDesktopAndSitsOverTheFrontPlayer
     ASSERT_TRUE(waitUntil([&] { return !scene.controller->placing(); }));
     const QRect frontSource = inQt(*scene.controller->lastSourceFrame());
     EXPECT_TRUE(frontSource.contains(frontClient));
+    EXPECT_TRUE(waitUntil([&] { return scene.sitsAbove(frontSource); }));
     EXPECT_NEAR(scene.controller->panel()->geometry().center().x(), frontSource.center().x(), 2);
     EXPECT_FALSE(scene.userAdjusted());
 }

@@ -168,7 +168,7 @@ void CaptionPanelController::build()
     const QSize size = panel->size();
     const QRect frame = restoredFrame(kind).value_or(QRect(QPoint(120, 80), size));
     panel->setGeometry(frame);
-    m_requested = frame;
+    m_requests.reset(frame);
     m_placing = false;
     m_panel = panel;
 }
@@ -281,7 +281,7 @@ void CaptionPanelController::applyAppearance()
         return;
     m_placing = true;
     m_panel->setGeometry(frame);
-    m_requested = frame;
+    m_requests.reset(frame);
     m_placing = false;
     m_panel->setClickThrough(!usesIsland() && m_state.compactCaptions() && m_state.captionClickThrough());
     m_panel->setBackgroundOpacity(m_state.captionOpacity());
@@ -484,8 +484,8 @@ void CaptionPanelController::setPanelFrame(const QRect& qtFrame, bool animate)
 {
     if (m_animation)
         m_animation->stop();
-    m_requested = qtFrame;
     if (!animate || !m_animated) {
+        m_requests.asked(qtFrame);
         m_placing = true;
         m_panel->setGeometry(qtFrame);
         m_placing = false;
@@ -500,6 +500,7 @@ void CaptionPanelController::setPanelFrame(const QRect& qtFrame, bool animate)
     connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         if (!m_panel)
             return;
+        m_requests.asked(value.toRect());
         m_placing = true;
         m_panel->setGeometry(value.toRect());
         m_placing = false;
@@ -515,20 +516,13 @@ void CaptionPanelController::panelFrameChanged()
     const QRect now = m_panel->geometry();
     // The window manager places a window as it maps it: not the user's doing.
     if (!m_panel->windowHandle() || !m_panel->windowHandle()->isExposed()) {
-        m_requested = now;
+        m_requests.reset(now);
         return;
     }
-    if (m_requested) {
-        const QRect asked = *m_requested;
-        const QPoint offset = now.topLeft() - asked.topLeft();
-        const QPoint frameOffset = m_panel->frameGeometry().topLeft() - asked.topLeft();
-        const bool sameSize = now.size() == asked.size();
-        // The window manager's answer to our own request: the same size, put
-        // where we asked either by its client area or by its frame.
-        if (sameSize && (offset.manhattanLength() <= 1 || frameOffset.manhattanLength() <= 1))
-            return;
-    }
-    m_requested = now;
+    // The window manager's answer to one of our own requests, however late.
+    if (m_requests.answers(now, m_panel->frameGeometry()))
+        return;
+    m_requests.reset(now);
     setUserAdjusted();
     saveFrame();
 }

@@ -18,6 +18,7 @@
 #include "surfaces/feed/CaptionFeedView.h"
 #include "surfaces/panel/AudioSourceWindow.h"
 #include "surfaces/panel/CaptionKeyboardPanel.h"
+#include "surfaces/panel/PanelFrameRequests.h"
 #include "surfaces/panel/PanelScreens.h"
 #include "surfaces/island/CaptionIslandEngine.h"
 #include "surfaces/island/IslandDisplayContext.h"
@@ -119,7 +120,7 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QPointer<QVariantAnimation> m_animation;
     std::optional<QRectF> m_lastSourceFrame;
-    std::optional<QRect> m_requested; // the frame we last asked for
+    PanelFrameRequests m_requests;
     bool m_placing = false;
     bool m_animated = true;
 };

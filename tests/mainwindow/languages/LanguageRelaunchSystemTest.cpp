@@ -182,7 +182,7 @@ TEST_F(LanguageRelaunchSystemTest, TheProgramRestartsInTheLanguageChosenOnItsLan
         return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed() == mainWindow;
     }));
 
-    const int windowsBefore = visibleWindows().size();
+    const QStringList windowsBefore = visibleWindows();
     // The sidebar down to "语言", then along the tab chain (the next two rows,
     // the sign-in button, the sidebar toggle, the page) to "界面语言", and its
     // next choice: 繁體中文, another family than the Chinese this process runs in.
@@ -194,8 +194,12 @@ TEST_F(LanguageRelaunchSystemTest, TheProgramRestartsInTheLanguageChosenOnItsLan
     keys << QStringLiteral("Down");
     run(QStringLiteral("xdotool"), keys, &status);
     ASSERT_EQ(status, 0);
-    // The offer comes up over the main window, "立即重新启动" as its default button.
-    ASSERT_TRUE(waitUntil([&] { return visibleWindows().size() > windowsBefore; }));
+    // The offer comes up over the main window, "立即重新启动" as its default
+    // button; Return goes to it once it has the focus.
+    ASSERT_TRUE(waitUntil([&] {
+        const QString focus = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
+        return !windowsBefore.contains(focus) && visibleWindows().contains(focus);
+    }));
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}, &status);
     ASSERT_EQ(status, 0);
 

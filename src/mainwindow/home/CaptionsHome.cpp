@@ -164,12 +164,7 @@ QCoro::Task<> CaptionsHome::loadLocales()
     const QStringList keys = co_await m_state->models().supportedLocales();
     if (!ticket || !m_state)
         co_return; // shown again meanwhile, or the page is gone
-    QStringList identifiers;
-    for (const QString& key : keys) {
-        const QString identifier = LocaleIdentifier::fromModelKey(key);
-        if (!identifier.isEmpty())
-            identifiers.append(identifier);
-    }
+    QStringList identifiers = LocaleIdentifier::fromModelKeys(keys);
     identifiers.sort();
     m_pickers->setSupportedLocales(identifiers);
     ++m_localeLoads;

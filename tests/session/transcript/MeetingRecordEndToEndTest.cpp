@@ -49,6 +49,16 @@ TEST(MeetingRecordEndToEndTest, AConsentedSessionLeavesItsTranscriptAndAFinished
     RecordSession r(true, [&](MeetingSummaryCoordinator::OnChange onChange) { return late(std::move(onChange)); });
     late = summaries.factory(r.clock());
 
+    // The exchange's time limit runs on the fake clock, while the stub answers
+    // in real time: the clock stands still while a request is on its way.
+    const auto run = [&](double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += 0.2) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return !summaries.coordinator || !summaries.coordinator->snapshot().isRequestInFlight; },
+                30000));
+            r.run(0.2);
+        }
+    };
     r.start();
     QStringList ids;
     // A 110-character translation every 20 s for four minutes: the first
@@ -57,7 +67,7 @@ TEST(MeetingRecordEndToEndTest, AConsentedSessionLeavesItsTranscriptAndAFinished
         const QUuid id = r.say(QStringLiteral("Sentence number %1 of the meeting.").arg(i));
         r.translate(id, QString(110, QChar(0x4e00 + i)));
         ids.append(id.toString(QUuid::WithoutBraces).toLower());
-        r.run(20);
+        run(20);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !summaries.stub.requests("/summarize").empty(); }, 30000))
         << "an incremental request went out while the meeting ran";

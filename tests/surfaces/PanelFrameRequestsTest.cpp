@@ -41,7 +41,6 @@ TEST(PanelFrameRequestsTest, LateAndMixedAnswersToAGlidesStepsAreOurs)
     const QRect steps[] = {QRect(100, 600, 700, 210), QRect(250, 600, 711, 215), QRect(400, 600, 720, 220)};
     for (const QRect& step : steps)
         requests.asked(step);
-    EXPECT_EQ(requests.last(), steps[2]);
     for (const QRect& answer : {steps[2], steps[0], steps[1], QRect(steps[2].topLeft(), steps[0].size()),
                                 QRect(steps[0].topLeft(), steps[2].size())})
         EXPECT_TRUE(requests.answers(answer, answer)) << answer.x() << "," << answer.y() << " " << answer.width();

@@ -26,10 +26,3 @@ bool PanelFrameRequests::answers(const QRect& client, const QRect& outer) const
     const auto sized = [&](const QRect& asked) { return asked.size() == client.size(); };
     return std::any_of(m_asked.begin(), m_asked.end(), sized) && std::any_of(m_asked.begin(), m_asked.end(), placedAt);
 }
-
-std::optional<QRect> PanelFrameRequests::last() const
-{
-    if (m_asked.empty())
-        return std::nullopt;
-    return m_asked.back();
-}

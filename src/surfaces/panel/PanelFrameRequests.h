@@ -7,7 +7,6 @@
 #include <QRect>
 
 #include <deque>
-#include <optional>
 
 class PanelFrameRequests {
 public:
@@ -19,7 +18,6 @@ public:
     // decoration) answers the requests: a size asked for, put where a request
     // asked, by its client area or by its frame, within one pixel.
     bool answers(const QRect& client, const QRect& outer) const;
-    std::optional<QRect> last() const;
 
     // Only the latest requests count: a few glides' worth.
     static constexpr std::size_t kLimit = 64;

@@ -18,7 +18,7 @@ class OnboardingReadyPageSystemTest : public HotkeyServerTest {};
 
 TEST_F(OnboardingReadyPageSystemTest, TheBoldHotkeyFollowsEveryChangeWhileShown)
 {
-    store->setValue(QStringLiteral("hotkeyMode"), QStringLiteral("combo"));
+    storeHotkey("combo");
     GlobalHotkey::reinstall(); // what the shell does at start
     ASSERT_TRUE(GlobalHotkey::available());
     ScriptedSession session(QJsonObject{
@@ -38,8 +38,7 @@ TEST_F(OnboardingReadyPageSystemTest, TheBoldHotkeyFollowsEveryChangeWhileShown)
         {"combo", 1, QStringLiteral("Ctrl+Alt+S")},
     };
     for (const auto& c : changes) {
-        store->setValue(QStringLiteral("hotkeyMode"), QString::fromLatin1(c.mode));
-        store->setValue(QStringLiteral("hotkeyKeyCode"), c.keyCode);
+        storeHotkey(c.mode, c.keyCode);
         GlobalHotkey::reinstall(); // what the settings page does after a change
         EXPECT_EQ(boldRuns(page.startHint()->text()), QStringList{c.shown}) << c.mode;
     }

@@ -27,17 +27,12 @@ protected:
         GlobalHotkey::syncForTesting();
         return toggles - before;
     }
-    void storeCombo(int keyCode, int modifiers)
-    {
-        store->setValue(QStringLiteral("hotkeyMode"), QStringLiteral("combo"));
-        store->setValue(QStringLiteral("hotkeyKeyCode"), keyCode);
-        store->setValue(QStringLiteral("hotkeyModifiers"), modifiers);
-    }
+    void storeCombo(int keyCode, int modifiers) { storeHotkey("combo", keyCode, modifiers); }
 };
 
 TEST_F(GlobalHotkeySystemTest, CombinationTogglesOnceAlsoWithNumLockOn)
 {
-    store->setValue(QStringLiteral("hotkeyMode"), QStringLiteral("combo"));
+    storeHotkey("combo");
     EXPECT_TRUE(GlobalHotkey::available());
     GlobalHotkey::reinstall();
     EXPECT_EQ(GlobalHotkey::effectiveMode(), GlobalHotkey::Mode::combo);
@@ -80,7 +75,7 @@ TEST_F(GlobalHotkeySystemTest, ReinstallMovesTheGrabToTheStoredCombination)
 
 TEST_F(GlobalHotkeySystemTest, DoubleTapOfTheLeftSuperKey)
 {
-    store->setValue(QStringLiteral("hotkeyMode"), QStringLiteral("doubleCommand"));
+    storeHotkey("doubleCommand");
     EXPECT_TRUE(GlobalHotkey::requestInputMonitoring());
     GlobalHotkey::reinstall();
     ASSERT_EQ(GlobalHotkey::effectiveMode(), GlobalHotkey::Mode::doubleCommand);
@@ -154,7 +149,7 @@ TEST_F(GlobalHotkeySystemTest, ActivationReinstallsWhenTheExpectedKindDiffers)
     Q_EMIT app->applicationStateChanged(Qt::ApplicationActive); // combo expected and installed
     EXPECT_EQ(GlobalHotkey::displayRevision().value(), 1);
 
-    store->setValue(QStringLiteral("hotkeyMode"), QStringLiteral("doubleCommand"));
+    storeHotkey("doubleCommand");
     Q_EMIT app->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_EQ(GlobalHotkey::displayRevision().value(), 1);
     Q_EMIT app->applicationStateChanged(Qt::ApplicationActive);

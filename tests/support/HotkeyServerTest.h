@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 class HotkeyServerTest : public TempHomeTest {
 protected:
@@ -24,6 +25,16 @@ protected:
         GlobalHotkey::resetForTesting();
         GlobalHotkey::setSettings(nullptr);
         GlobalHotkey::setToggleAction({});
+    }
+
+    // Stores a hotkey as the settings page does; GlobalHotkey::reinstall() puts it in force.
+    void storeHotkey(const char* mode, std::optional<int> keyCode = {}, std::optional<int> modifiers = {})
+    {
+        store->setValue(QStringLiteral("hotkeyMode"), QString::fromLatin1(mode));
+        if (keyCode)
+            store->setValue(QStringLiteral("hotkeyKeyCode"), *keyCode);
+        if (modifiers)
+            store->setValue(QStringLiteral("hotkeyModifiers"), *modifiers);
     }
 
     XServer server;

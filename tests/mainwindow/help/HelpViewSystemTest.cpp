@@ -21,7 +21,7 @@ protected:
 
 TEST_F(HelpViewSystemTest, HotkeyStepFollowsEveryModeChangeWhileShown)
 {
-    store->setValue(QStringLiteral("hotkeyMode"), QStringLiteral("combo"));
+    storeHotkey("combo");
     GlobalHotkey::reinstall(); // what the shell does at start
     HelpView page;
     page.show();
@@ -38,8 +38,7 @@ TEST_F(HelpViewSystemTest, HotkeyStepFollowsEveryModeChangeWhileShown)
         {"doubleCommand", 1, QStringLiteral("双击左 Super")},
     };
     for (const Change& c : changes) {
-        store->setValue(QStringLiteral("hotkeyMode"), QString::fromLatin1(c.mode));
-        store->setValue(QStringLiteral("hotkeyKeyCode"), c.keyCode);
+        storeHotkey(c.mode, c.keyCode);
         GlobalHotkey::reinstall(); // what the settings page does after a change
         const GlobalHotkey::Mode expected =
             QLatin1String(c.mode) == QLatin1String("combo") ? GlobalHotkey::Mode::combo : GlobalHotkey::Mode::doubleCommand;

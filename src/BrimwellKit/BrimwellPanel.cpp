@@ -4,6 +4,7 @@
 #include "BrimwellKit/QtScreenInfoSource.h"
 #include "BrimwellKit/ScreenCoordinates.h"
 #include "BrimwellKit/ScreenGeometry.h"
+#include "BrimwellKit/WindowClickFocus.h"
 #include "BrimwellKit/X11WindowHints.h"
 
 #include <QGuiApplication>
@@ -23,8 +24,9 @@ BrimwellPanel::BrimwellPanel(Brimwell& presenter, const ScreenInfo& screen, cons
     , m_screenName(screen.name)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Shown without taking the keyboard; a click on the island gives it.
+    WindowClickFocus::keep(this);
     setFocusPolicy(Qt::ClickFocus);
 
     auto* layout = new QVBoxLayout(this);

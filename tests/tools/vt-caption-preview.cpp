@@ -3,7 +3,7 @@
 //
 //   vt-caption-preview --state FILE.json [--surface window|compact|island]
 //                      [--appearance light|dark|both] [--width N] [--settings-open]
-//                      [--png OUT]
+//                      [--font small|medium|large] [--hover] [--png OUT]
 //
 // FILE.json is a session script (see tests/support/ScriptedSession.h: chunks,
 // pending and draft text, banner, state, level, status, and under
@@ -11,7 +11,10 @@
 // flags: "silentTooLong", "audioStalled", "islandExpanded" (island surface;
 // false shows the idle pill), "mode" ("meeting" or "video"). --settings-open
 // shows the toolbar with the caption settings card open below its settings
-// button (the picture grows to hold the card). With --png the
+// button (the picture grows to hold the card); --hover shows the toolbar as
+// while the pointer is over the feed. --font overrides the state's caption
+// size. The feed is as tall as on the real surface: 220 for the window, 132
+// compact, the open island's content height on the island. With --png the
 // picture is written and the program exits (offscreen, no display needed);
 // without it a window shows the feed live. Exit 2 for bad arguments or a state
 // file that cannot be read.
@@ -36,6 +39,7 @@
 #include "surfaces/feed/CaptionFeedToolbar.h"
 #include "surfaces/feed/CaptionFeedView.h"
 #include "surfaces/feed/CaptionSymbolButton.h"
+#include "surfaces/island/IslandExpandedView.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -117,10 +121,13 @@ int main(int argc, char** argv)
                       QStringLiteral("SURFACE"), QStringLiteral("window")});
     parser.addOption({QStringLiteral("appearance"), QStringLiteral("light, dark or both (default)."),
                       QStringLiteral("MODE"), QStringLiteral("both")});
-    parser.addOption({QStringLiteral("width"), QStringLiteral("Width of the surface (default 780, island 560)."),
+    parser.addOption({QStringLiteral("width"), QStringLiteral("Width of the feed (default 780, island 530)."),
                       QStringLiteral("N")});
     parser.addOption({QStringLiteral("settings-open"),
                       QStringLiteral("Show the toolbar with the caption settings card open.")});
+    parser.addOption({QStringLiteral("font"), QStringLiteral("Caption size: small, medium or large."),
+                      QStringLiteral("LEVEL")});
+    parser.addOption({QStringLiteral("hover"), QStringLiteral("Show the toolbar as under the pointer.")});
     parser.addOption({QStringLiteral("png"), QStringLiteral("Write the picture to OUT and exit."),
                       QStringLiteral("OUT")});
     parser.addOption({QStringLiteral("live"), QStringLiteral("The real island on the current display.")});
@@ -167,7 +174,7 @@ int main(int argc, char** argv)
     }
     bool widthOk = true;
     const int width = parser.isSet(QStringLiteral("width")) ? parser.value(QStringLiteral("width")).toInt(&widthOk)
-                                                            : (surface == QLatin1String("island") ? 560 : 780);
+                                                            : (surface == QLatin1String("island") ? 530 : 780);
     if (!widthOk || width < 200 || width > 4000) {
         qCritical("--width must be a number from 200 to 4000");
         return 2;
@@ -185,6 +192,14 @@ int main(int argc, char** argv)
     preferences.insert(QStringLiteral("captionSurfaceUserSelected"), true);
     if (surface != QLatin1String("island"))
         preferences.insert(QStringLiteral("compactCaptions"), surface == QLatin1String("compact"));
+    if (parser.isSet(QStringLiteral("font"))) {
+        const QString font = parser.value(QStringLiteral("font"));
+        if (!QStringList{"small", "medium", "large"}.contains(font)) {
+            qCritical("--font must be small, medium or large");
+            return 2;
+        }
+        preferences.insert(QStringLiteral("captionFontLevel"), font);
+    }
     script->insert(QStringLiteral("preferences"), preferences);
     const bool islandOpen = script->value(QStringLiteral("islandExpanded")).toBool(true);
 
@@ -197,7 +212,8 @@ int main(int argc, char** argv)
     row->setSpacing(0);
     const bool idlePill = surface == QLatin1String("island") && !islandOpen;
     const bool settingsOpen = parser.isSet(QStringLiteral("settings-open")) && !idlePill;
-    const int height = idlePill ? 36 : surface == QLatin1String("compact") ? 200 : surface == QLatin1String("island") ? 180 : 320;
+    // The desktop panel's heights (titled and compact); the island's is its content's.
+    const int fixedHeight = idlePill ? 36 : surface == QLatin1String("compact") ? 132 : 220;
     const int paneWidth = idlePill ? 200 : width;
     for (const VTAppearanceMode mode : {VTAppearanceMode::Light, VTAppearanceMode::Dark}) {
         if (which != QLatin1String("both") && which != VTAppearance::name(mode))
@@ -210,6 +226,9 @@ int main(int argc, char** argv)
         if (script->value(QStringLiteral("mode")).toString() == QLatin1String("video"))
             s.setEffectiveMode(EffectiveMode::video);
 
+        const int height = surface == QLatin1String("island") && !idlePill
+            ? qRound(IslandExpandedView::contentHeight(s))
+            : fixedHeight;
         auto* backdrop = new Backdrop(surface, s.captionOpacity(), &window);
         // Room below the captions for the open card.
         const int cardRoom = settingsOpen ? IslandSettingsCard(s).sizeHint().height() + 40 : 0;
@@ -232,6 +251,8 @@ int main(int argc, char** argv)
         feed->finishTransitions();
         if (settingsOpen)
             feed->setShowSettings(true);
+        if (parser.isSet(QStringLiteral("hover")))
+            feed->setHovering(true);
     }
     if (png.isEmpty())
         return app.exec();

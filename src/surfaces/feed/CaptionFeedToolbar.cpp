@@ -17,6 +17,7 @@ constexpr int kPaddingX = 8;
 constexpr int kPaddingY = 5;
 constexpr int kOuter = 8;
 constexpr double kCapsuleOpacity = 0.55;
+constexpr double kOutlineOpacity = 0.45;
 constexpr int kButtonRadius = 6;
 } // namespace
 
@@ -150,9 +151,14 @@ void CaptionFeedToolbar::setSettingsOpen(bool open)
     m_popover->openAt(button(Action::settings));
 }
 
+QRect CaptionFeedToolbar::capsuleRect() const
+{
+    return rect().adjusted(kOuter, kOuter, -kOuter, -kOuter);
+}
+
 void CaptionFeedToolbar::paintEvent(QPaintEvent*)
 {
-    const QRectF capsule = QRectF(rect()).adjusted(kOuter, kOuter, -kOuter, -kOuter);
+    const QRectF capsule = QRectF(capsuleRect());
     if (capsule.isEmpty())
         return;
     QPainter painter(this);
@@ -161,6 +167,11 @@ void CaptionFeedToolbar::paintEvent(QPaintEvent*)
     fill.setAlphaF(fill.alphaF() * kCapsuleOpacity);
     const double radius = capsule.height() / 2;
     QPainterPath path;
-    path.addRoundedRect(capsule, radius, radius);
+    path.addRoundedRect(capsule.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     painter.fillPath(path, fill);
+    // A hairline outline: on the light island the capsule's fill is the island's own colour.
+    QColor edge = VTColor::textTertiary().resolve(this);
+    edge.setAlphaF(edge.alphaF() * kOutlineOpacity);
+    painter.setPen(QPen(edge, 1));
+    painter.drawPath(path);
 }

@@ -42,6 +42,8 @@ public:
     void setSettingsOpen(bool open);
     bool settingsOpen() const;
     CaptionSettingsPopover* popover() const;
+    // The drawn capsule, in the toolbar's coordinates (the rest is transparent padding).
+    QRect capsuleRect() const;
 
 Q_SIGNALS:
     void settingsPressed();

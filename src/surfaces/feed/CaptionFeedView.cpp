@@ -86,6 +86,7 @@ CaptionFeedView::CaptionFeedView(CaptionState& state, bool hostedInNotch, qreal 
         },
         [this] { return allTranslations(); }, m_content);
     column->addWidget(m_slab, 1);
+    m_slab->installEventFilter(this);
 
     m_idle = new CaptionIdleView(this);
     m_toolbarSlot = new QWidget(this);
@@ -415,17 +416,30 @@ void CaptionFeedView::layOutChildren()
 {
     m_idle->setGeometry(rect());
     m_content->setGeometry(rect().translated(0, qRound(m_contentOffset)));
-    // Top-trailing, below any banner, so the banners' own buttons stay within reach.
+    // Top-trailing on the slab as it really lies (below any banner, so the
+    // banners' own buttons stay within reach); the slab keeps its text clear of
+    // the capsule, whatever the font size.
+    const bool content = m_content->isVisibleTo(this);
+    const QPoint slabAt = content ? m_content->pos() + m_slab->pos() : QPoint();
     const QSize slot = m_toolbarSlot->sizeHint();
-    const int top = m_content->isVisible() ? m_content->y() + m_bannerHolder->height() : 0;
-    m_toolbarSlot->setGeometry(width() - slot.width(), std::max(0, top), slot.width(), slot.height());
+    m_toolbarSlot->setGeometry(width() - slot.width(), std::max(0, slabAt.y()), slot.width(), slot.height());
+    QRect reserve;
+    if (content && m_toolbarSlot->isVisibleTo(this)) {
+        const QRect capsule = m_toolbar->capsuleRect().translated(m_toolbarSlot->pos() + m_toolbar->pos());
+        reserve = capsule.translated(-slabAt);
+    }
+    m_slab->setTrailingReserve(reserve);
 }
 
 bool CaptionFeedView::eventFilter(QObject* watched, QEvent* event)
 {
-    // Banners slide in and out: the toolbar follows their lower edge.
-    if (watched == m_bannerHolder && event->type() == QEvent::Resize)
+    // Banners slide in and out and the slab moves with them: the toolbar follows.
+    const bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move;
+    if ((watched == m_bannerHolder || watched == m_slab) && moved && !m_layingOut) {
+        m_layingOut = true;
         layOutChildren();
+        m_layingOut = false;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

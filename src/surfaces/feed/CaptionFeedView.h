@@ -2,9 +2,10 @@
 // The one caption view of every surface: an error or information banner, the
 // paused banner and the caption slab, top to bottom; in island mode while the
 // island is collapsed (and not hosted in it), the idle pill instead. A slot at
-// the top-trailing corner (below the banners, whose buttons it would cover)
-// holds the toolbar, shown only while the pointer is over the feed, the
-// settings card is open or a toolbar control has focus.
+// the slab's top-trailing corner (below the banners, whose buttons it would
+// cover) holds the toolbar, shown only while the pointer is over the feed, the
+// settings card is open or a toolbar control has focus; the slab keeps its
+// caption lines clear of it.
 //
 // It reads the session object (which must outlive it) through its change
 // signals only, acts on it from the toolbar and the banners' buttons, and asks
@@ -127,6 +128,7 @@ private:
     bool m_hovering = false;
     bool m_showSettings = false;
     bool m_toolbarFocused = false;
+    bool m_layingOut = false;
     std::optional<bool> m_shownIdle;
     std::shared_ptr<DraftTranslator> m_draftTranslator;
 

@@ -3,11 +3,18 @@
 #include "foundation/ui/VTColor.h"
 #include "surfaces/feed/CaptionTextLine.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVBoxLayout>
 
 namespace {
+constexpr int kCardPadX = 12;
+constexpr int kCardPadY = 8;
+constexpr int kRowSpacing = 4;
+// The row's own indent and line spacing (see CaptionRowView).
+constexpr int kRowIndent = 10;
+constexpr int kLineSpacing = 4;
+
 // The rounded card behind the rows.
 class SlabCard : public QWidget {
 public:
@@ -28,34 +35,24 @@ protected:
 CaptionSlabView::CaptionSlabView(CaptionFontFor fontFor, std::function<QString()> allTranslations, QWidget* parent)
     : QWidget(parent), m_fontFor(std::move(fontFor)), m_allTranslations(std::move(allTranslations))
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(20, 0, 20, 0);
-    outer->setSpacing(0);
     m_card = new SlabCard(this);
     m_card->setObjectName(QStringLiteral("vt-caption-text-slab"));
-    m_card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_cardLayout = new QVBoxLayout(m_card);
-    m_cardLayout->setContentsMargins(12, 8, 12, 8);
-    m_cardLayout->setSpacing(4);
-    outer->addWidget(m_card);
-    outer->addStretch(1); // the card keeps its own height, at the top
+    // Rows ask for a new layout when their lines change height: the card passes it on.
+    m_card->installEventFilter(this);
 }
 
 void CaptionSlabView::show(const CaptionRowModel::Inputs& in, double sideInset)
 {
     // Negative padding cannot be laid out; an inset above 20 leaves the card flush.
-    const int pad = std::max(0, qRound(sideInset));
-    layout()->setContentsMargins(pad, 0, pad, 0);
+    m_pad = std::max(0, qRound(sideInset));
 
     // Old rows go later: one of them may be handling the event that led here.
-    while (QLayoutItem* item = m_cardLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
+    for (QWidget* widget : std::as_const(m_items)) {
+        widget->hide();
+        widget->setParent(nullptr);
+        widget->deleteLater();
     }
+    m_items.clear();
     m_pending = nullptr;
     m_empty = nullptr;
 
@@ -69,22 +66,105 @@ void CaptionSlabView::show(const CaptionRowModel::Inputs& in, double sideInset)
         line.lineHeight = empty.fontSize * 1.3;
         line.colour = empty.warning ? &VTColor::warning() : &VTColor::textSecondary();
         m_empty = new CaptionTextLine(line, m_fontFor(empty.fontSize, QFont::Normal), m_card);
-        m_cardLayout->addWidget(m_empty);
+        m_items.append(m_empty);
     }
     for (const CaptionRowModel::Row& row : rows)
-        m_cardLayout->addWidget(new CaptionRowView(row, m_fontFor, m_allTranslations, m_card));
+        m_items.append(new CaptionRowView(row, m_fontFor, m_allTranslations, m_card));
     if (pending) {
         m_pending = new CaptionRowView(CaptionRowModel::pending(in), m_fontFor, m_card);
-        m_cardLayout->addWidget(m_pending);
+        m_items.append(m_pending);
     }
+    relayout();
 }
 
 QList<CaptionRowView*> CaptionSlabView::rows() const
 {
     QList<CaptionRowView*> result;
-    for (CaptionRowView* row : m_card->findChildren<CaptionRowView*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (row != m_pending)
+    for (QWidget* item : m_items) {
+        auto* row = qobject_cast<CaptionRowView*>(item);
+        if (row && row != m_pending)
             result.append(row);
     }
     return result;
+}
+
+QList<QWidget*> CaptionSlabView::shownItems() const
+{
+    QList<QWidget*> result;
+    for (QWidget* item : m_items) {
+        if (!item->isHidden())
+            result.append(item);
+    }
+    return result;
+}
+
+void CaptionSlabView::setTrailingReserve(const QRect& area)
+{
+    const QRect normal = area.isEmpty() ? QRect() : area;
+    if (normal == m_reserve)
+        return;
+    m_reserve = normal;
+    relayout();
+}
+
+int CaptionSlabView::arrange(qsizetype first, int cardX, int innerWidth, bool place)
+{
+    int y = kCardPadY; // slab coordinates: the card sits at the slab's top
+    for (qsizetype i = first; i < m_items.size(); ++i) {
+        QWidget* item = m_items.at(i);
+        const int itemX = cardX + kCardPadX;
+        int height = 0;
+        if (auto* row = qobject_cast<CaptionRowView*>(item)) {
+            const int lineX = itemX + kRowIndent;
+            const int lineWidth = std::max(1, innerWidth - kRowIndent);
+            const QList<CaptionTextLine*> lines = row->lines();
+            for (qsizetype k = 0; k < lines.size(); ++k) {
+                CaptionTextLine* line = lines.at(k);
+                line->setTrailingExclusion(m_reserve.translated(-lineX, -(y + height)));
+                height += line->heightForWidth(lineWidth) + (k + 1 < lines.size() ? kLineSpacing : 0);
+            }
+        } else if (auto* line = qobject_cast<CaptionTextLine*>(item)) {
+            line->setTrailingExclusion(m_reserve.translated(-itemX, -y));
+            height = line->heightForWidth(innerWidth);
+        }
+        if (place) {
+            // Card coordinates: the card starts at (cardX, 0).
+            item->setGeometry(kCardPadX, y, innerWidth, height);
+            item->show();
+        }
+        y += height + (i + 1 < m_items.size() ? kRowSpacing : 0);
+    }
+    return y + kCardPadY;
+}
+
+void CaptionSlabView::relayout()
+{
+    if (m_arranging)
+        return;
+    m_arranging = true;
+    const int cardX = m_pad;
+    const int cardWidth = std::max(0, width() - 2 * m_pad);
+    const int innerWidth = std::max(1, cardWidth - 2 * kCardPadX);
+    // The oldest rows give way until the rest fits; the newest item always stays.
+    qsizetype first = 0;
+    while (first + 1 < m_items.size() && arrange(first, cardX, innerWidth, false) > height())
+        ++first;
+    for (qsizetype i = 0; i < first; ++i)
+        m_items.at(i)->hide();
+    const int cardHeight = arrange(first, cardX, innerWidth, true);
+    m_card->setGeometry(cardX, 0, cardWidth, m_items.isEmpty() ? 0 : cardHeight);
+    m_arranging = false;
+}
+
+void CaptionSlabView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+bool CaptionSlabView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_card && event->type() == QEvent::LayoutRequest)
+        relayout();
+    return QWidget::eventFilter(watched, event);
 }

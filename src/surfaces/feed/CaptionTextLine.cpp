@@ -16,10 +16,33 @@ CaptionTextLine::CaptionTextLine(const CaptionRowModel::Line& line, const QFont&
 {
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::IBeamCursor);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Preferred, not fixed: a fixed policy would hold the line to its one-line hint.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAccessibleName(line.text);
+}
+
+namespace {
+// Room kept between a line's end and an exclusion.
+constexpr double kExclusionGap = 6;
+} // namespace
+
+double CaptionTextLine::lineWidth(int index, int width) const
+{
+    const double full = std::max(1, width);
+    if (m_exclusion.isEmpty())
+        return full;
+    // The glyphs' band of the line (see layOut), not its whole pitch.
+    const QFontMetricsF metrics(m_font);
+    const double top = index * m_line.lineHeight + std::max(0.0, m_line.lineHeight - metrics.height()) / 2;
+    const double bottom = top + metrics.height();
+    if (bottom <= m_exclusion.top() || top >= m_exclusion.top() + m_exclusion.height())
+        return full;
+    // Never narrower than a few characters: a line squeezed to nothing would
+    // push the whole text past its limit.
+    const double floor = std::min(full, 4.0 * metrics.averageCharWidth());
+    return std::clamp(m_exclusion.left() - kExclusionGap, floor, full);
 }
 
 void CaptionTextLine::layOut(QTextLayout& layout, const QString& text, int width) const
@@ -34,7 +57,7 @@ void CaptionTextLine::layOut(QTextLayout& layout, const QString& text, int width
     layout.beginLayout();
     int index = 0;
     for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine(), ++index) {
-        l.setLineWidth(std::max(1, width));
+        l.setLineWidth(lineWidth(index, width));
         l.setPosition(QPointF(0, index * m_line.lineHeight + extra));
     }
     layout.endLayout();
@@ -45,15 +68,16 @@ QString CaptionTextLine::fitted(int width) const
     const QFontMetricsF metrics(m_font);
     const QString text = QString(m_line.text).replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (m_line.lineLimit <= 1)
-        return metrics.elidedText(text, m_line.elide, std::max(1, width));
+        return metrics.elidedText(text, m_line.elide, lineWidth(0, width));
     QTextLayout layout;
     layOut(layout, text, width);
     if (layout.lineCount() <= m_line.lineLimit)
         return text;
     // Keep the first lines whole and elide the rest into the last allowed line.
-    const QTextLine last = layout.lineAt(m_line.lineLimit - 1);
+    const int lastIndex = m_line.lineLimit - 1;
+    const QTextLine last = layout.lineAt(lastIndex);
     const QString head = text.left(last.textStart());
-    return head + metrics.elidedText(text.mid(last.textStart()), Qt::ElideRight, std::max(1, width));
+    return head + metrics.elidedText(text.mid(last.textStart()), Qt::ElideRight, lineWidth(lastIndex, width));
 }
 
 QString CaptionTextLine::shownText() const
@@ -66,12 +90,39 @@ QString CaptionTextLine::shownText() const
     return lines.join(QLatin1Char('\n'));
 }
 
-int CaptionTextLine::heightForWidth(int width) const
+int CaptionTextLine::lineCountForWidth(int width) const
 {
     QTextLayout layout;
     layOut(layout, fitted(width), width);
-    const int lines = std::clamp(layout.lineCount(), 1, std::max(1, m_line.lineLimit));
-    return qCeil(lines * m_line.lineHeight);
+    return std::clamp(layout.lineCount(), 1, std::max(1, m_line.lineLimit));
+}
+
+int CaptionTextLine::heightForWidth(int width) const
+{
+    return qCeil(lineCountForWidth(width) * m_line.lineHeight);
+}
+
+void CaptionTextLine::setTrailingExclusion(const QRect& area)
+{
+    const QRect normal = area.isEmpty() ? QRect() : area;
+    if (normal == m_exclusion)
+        return;
+    m_exclusion = normal;
+    updateGeometry();
+    update();
+}
+
+QList<QRectF> CaptionTextLine::lineRects() const
+{
+    QTextLayout layout;
+    layOut(layout, fitted(width()), width());
+    QList<QRectF> rects;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (line.textLength() > 0)
+            rects.append(line.naturalTextRect());
+    }
+    return rects;
 }
 
 QSize CaptionTextLine::sizeHint() const

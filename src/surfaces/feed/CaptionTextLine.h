@@ -1,7 +1,11 @@
 #pragma once
 // One caption line: text at a fixed line pitch in a colour token, with a line
 // limit (the rest elided at the head or the tail), drawn at an opacity, and
-// selectable with the mouse (Ctrl+C copies the selection).
+// selectable with the mouse (Ctrl+C copies the selection). Its height follows
+// its width (height-for-width): as many lines as the text needs, up to the
+// limit. A trailing exclusion (a rectangle in the widget's coordinates, such as
+// a toolbar laid over the captions) shortens every line it reaches vertically,
+// so that no text is drawn under it.
 #include "surfaces/feed/CaptionRowModel.h"
 
 #include <QWidget>
@@ -14,6 +18,7 @@ public:
     CaptionTextLine(const CaptionRowModel::Line& line, const QFont& font, QWidget* parent = nullptr);
 
     const CaptionRowModel::Line& line() const { return m_line; }
+    const QFont& captionFont() const { return m_font; }
     // The text as drawn at the current width, lines joined by line feeds.
     QString shownText() const;
     QString selectedText() const;
@@ -22,6 +27,15 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    // Lines whose pitch reaches into `area` end before its left edge; an empty
+    // rectangle clears it.
+    void setTrailingExclusion(const QRect& area);
+    QRect trailingExclusion() const { return m_exclusion; }
+    // Where the drawn lines' glyphs are, at the current width (widget coordinates).
+    QList<QRectF> lineRects() const;
+    // How many lines the text takes at `width` (at most the limit).
+    int lineCountForWidth(int width) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,10 +49,13 @@ private:
     // The text cut to the line limit at `width`.
     QString fitted(int width) const;
     void layOut(QTextLayout& layout, const QString& text, int width) const;
+    // The width line `index` may take within `width`.
+    double lineWidth(int index, int width) const;
     int cursorAt(const QPoint& pos) const;
 
     CaptionRowModel::Line m_line;
     QFont m_font;
+    QRect m_exclusion;
     int m_anchor = -1;
     int m_cursor = -1;
 };

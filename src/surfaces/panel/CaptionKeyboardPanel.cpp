@@ -1,5 +1,6 @@
 #include "surfaces/panel/CaptionKeyboardPanel.h"
 
+#include "BrimwellKit/WindowClickFocus.h"
 #include "foundation/ui/VTColor.h"
 #include "platform/X11StickyAbove.h"
 
@@ -17,7 +18,6 @@ CaptionKeyboardPanel::CaptionKeyboardPanel(Kind kind, QWidget* parent) : QWidget
     else
         flags |= Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     setWindowFlags(flags);
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::ClickFocus);
@@ -32,6 +32,8 @@ CaptionKeyboardPanel::CaptionKeyboardPanel(Kind kind, QWidget* parent) : QWidget
         resize(titledSize);
     }
     X11StickyAbove::keep(this);
+    // Showing or placing it never takes the keyboard from the meeting; a click does.
+    WindowClickFocus::keep(this);
 }
 
 void CaptionKeyboardPanel::setBackgroundOpacity(double opacity)

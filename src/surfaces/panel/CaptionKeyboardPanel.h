@@ -1,6 +1,7 @@
 #pragma once
 // The desktop caption panel's window: a tool window above others on every
-// desktop, shown without taking the focus but taking the keyboard when clicked.
+// desktop that takes the keyboard only when clicked (WindowClickFocus): being
+// shown or placed never makes it the active window.
 // Titled: decorated, titled and closable, on notchBackground at the caption
 // opacity (translucent only with a compositor; opaque otherwise). Compact:
 // borderless and clear, dragged by its background, optionally click-through.

@@ -417,14 +417,15 @@ void CaptionFeedView::layOutChildren()
     m_idle->setGeometry(rect());
     m_content->setGeometry(rect().translated(0, qRound(m_contentOffset)));
     // Top-trailing on the slab as it really lies (below any banner, so the
-    // banners' own buttons stay within reach); the slab keeps its text clear of
-    // the capsule, whatever the font size.
+    // banners' own buttons stay within reach). While the toolbar shows, the
+    // slab keeps its text clear of the capsule, whatever the font size; while
+    // it is hidden the captions have the whole width.
     const bool content = m_content->isVisibleTo(this);
     const QPoint slabAt = content ? m_content->pos() + m_slab->pos() : QPoint();
     const QSize slot = m_toolbarSlot->sizeHint();
     m_toolbarSlot->setGeometry(width() - slot.width(), std::max(0, slabAt.y()), slot.width(), slot.height());
     QRect reserve;
-    if (content && m_toolbarSlot->isVisibleTo(this)) {
+    if (content && m_toolbarSlot->isVisibleTo(this) && toolbarActive()) {
         const QRect capsule = m_toolbar->capsuleRect().translated(m_toolbarSlot->pos() + m_toolbar->pos());
         reserve = capsule.translated(-slabAt);
     }

@@ -4,8 +4,8 @@
 // island is collapsed (and not hosted in it), the idle pill instead. A slot at
 // the slab's top-trailing corner (below the banners, whose buttons it would
 // cover) holds the toolbar, shown only while the pointer is over the feed, the
-// settings card is open or a toolbar control has focus; the slab keeps its
-// caption lines clear of it.
+// settings card is open or a toolbar control has focus; while it shows, the
+// slab keeps its caption lines clear of it.
 //
 // It reads the session object (which must outlive it) through its change
 // signals only, acts on it from the toolbar and the banners' buttons, and asks

@@ -267,10 +267,14 @@ TEST(CaptionSlabLinesTest, TheToolbarCoversNoCaptionLine)
                             << "a line at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height()
                             << " under the capsule at " << capsule.x() << "," << capsule.y();
                     }
-                    // The newest text still shows: its first line is not squeezed to nothing.
+                    // The newest text still shows whole: its lines are not squeezed to
+                    // nothing, and the banner leaves it room on the surface.
                     CaptionTextLine* line = lineUnderTest(feed, draft);
                     ASSERT_NE(line, nullptr);
                     EXPECT_EQ(line->lineRects().size(), 2);
+                    const QRect inFeed(line->mapTo(feed, QPoint(0, 0)), line->size());
+                    EXPECT_TRUE(feed->rect().contains(inFeed))
+                        << inFeed.y() << "+" << inFeed.height() << " of " << feed->height();
                 }
             }
         }

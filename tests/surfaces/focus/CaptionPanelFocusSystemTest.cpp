@@ -3,7 +3,12 @@
 // active, the tray panel opens and takes the keyboard, and its start button
 // starts captions. Showing the caption panel, closing the tray panel and
 // placing the caption panel again never make the caption panel the active
-// window (_NET_ACTIVE_WINDOW); only a click on it does.
+// window (_NET_ACTIVE_WINDOW); only a click on it does. The notch kit's
+// island, shown over the meeting, leaves the keyboard there too.
+#include "BrimwellKit/Brimwell.h"
+#include "BrimwellKit/BrimwellPanel.h"
+#include "BrimwellKit/QtScreenInfoSource.h"
+#include "BrimwellKit/WindowClickFocus.h"
 #include "session/CaptionState.h"
 #include "shell/traypanel/MenuContent.h"
 #include "shell/traypanel/TrayPanelHost.h"
@@ -12,6 +17,8 @@
 #include "support/WaitUntil.h"
 #include "support/X11Probe.h"
 #include "support/XServer.h"
+#include "surfaces/island/IslandExpandedView.h"
+#include "surfaces/island/IslandNotchController.h"
 #include "surfaces/panel/CaptionPanelController.h"
 #include "surfaces/panel/CaptionPanelSurfaces.h"
 #include "surfaces/panel/PanelScreens.h"
@@ -64,6 +71,12 @@ std::string hex(quint64 id)
 bool managedAbove(QWidget* window)
 {
     return X11Probe::netWmStates(window).contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+}
+
+// The window manager has taken the window on (it writes WM_STATE when it does).
+bool managed(QWidget* window)
+{
+    return xprop({"-id", std::to_string(window->winId()), "WM_STATE"}).find("Normal") != std::string::npos;
 }
 
 bool click(QWidget* widget, QPoint at)
@@ -177,6 +190,40 @@ TEST(CaptionPanelFocusSystemTest, CaptionsStartedFromTheTrayPanelNeverTakeTheKey
     ASSERT_TRUE(waitUntil([&] { return scene.panelShown(); }, 20s));
     EXPECT_TRUE(waitUntil([&] { return managedAbove(scene.panel()); }, 20s));
     EXPECT_EQ(hex(activeWindow()), hex(scene.meetingWindow));
+}
+
+// The island drawn by the notch kit: shown and synced again over the meeting,
+// it leaves the keyboard where it was.
+TEST(CaptionPanelFocusSystemTest, TheIslandShowsWithoutTakingTheKeyboard)
+{
+    ScriptedSession session(QJsonDocument::fromJson(R"({"preferences": {"uiLanguage": "zh-Hans",
+        "captionSurface": "island", "captionSurfaceUserSelected": true}, "signedIn": true, "state": "running",
+        "chunks": [{"en": "Good morning, everyone.", "zh": "大家早上好。", "complete": true}]})")
+                                .object());
+    IslandNotchController island(session.state(), QtScreenInfoSource::shared(), session.clock());
+    Scene scene;
+    ASSERT_TRUE(scene.startMeeting()) << "no meeting window";
+
+    island.setVisible(true);
+    island.sync(true);
+    session.clock().advance(0.4);
+    session.clock().advance(0.56);
+    auto panel = [&]() -> BrimwellPanel* {
+        Brimwell* notch = island.notch();
+        return notch && notch->window() ? dynamic_cast<BrimwellPanel*>(notch->window()->widget()) : nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return panel() && panel()->isVisible() && managed(panel()); }, 20s));
+    island.sync(true);
+    session.clock().advance(0.56);
+    EXPECT_EQ(hex(activeWindow()), hex(scene.meetingWindow)) << "the island " << hex(panel()->winId());
+
+    // The manager was told so: no input focus wanted until a click.
+    EXPECT_TRUE(WindowClickFocus::of(panel()) && WindowClickFocus::of(panel())->refusesFocus());
+    const std::string hints = xprop({"-id", std::to_string(panel()->winId()), "WM_HINTS", "WM_PROTOCOLS"});
+    EXPECT_NE(hints.find("accepts input or input focus: False"), std::string::npos) << hints;
+    EXPECT_EQ(hints.find("WM_TAKE_FOCUS"), std::string::npos) << hints;
+    island.hide();
+    session.clock().advance(1);
 }
 
 } // namespace

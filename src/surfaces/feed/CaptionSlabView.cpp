@@ -88,16 +88,6 @@ QList<CaptionRowView*> CaptionSlabView::rows() const
     return result;
 }
 
-QList<QWidget*> CaptionSlabView::shownItems() const
-{
-    QList<QWidget*> result;
-    for (QWidget* item : m_items) {
-        if (!item->isHidden())
-            result.append(item);
-    }
-    return result;
-}
-
 void CaptionSlabView::setTrailingReserve(const QRect& area)
 {
     const QRect normal = area.isEmpty() ? QRect() : area;

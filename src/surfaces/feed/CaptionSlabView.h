@@ -26,8 +26,6 @@ public:
     QList<CaptionRowView*> rows() const;
     CaptionRowView* pendingBlock() const { return m_pending; }
     CaptionTextLine* emptyLine() const { return m_empty; }
-    // The rows (and pending block) on screen now, oldest first.
-    QList<QWidget*> shownItems() const;
 
     void setTrailingReserve(const QRect& area);
     QRect trailingReserve() const { return m_reserve; }

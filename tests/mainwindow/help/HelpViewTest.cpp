@@ -1,6 +1,7 @@
 // The help page: the texts that change with the machine (hotkey, records
 // folder, version and build), the about block, the re-run link over a real
 // first-run window, and the main window building the page for its section.
+#include "foundation/L10n.h"
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTLabel.h"
 #include "mainwindow/MainPages.h"

@@ -212,23 +212,26 @@ TEST(LanguagesViewTest, AnUnreachableCatalogueIsSaidInTheAddMenuWithARetry)
     p.build();
     p.showAndLoad();
     EXPECT_TRUE(p.page->catalogueUnavailable());
-    QStringList texts;
-    QAction* retry = nullptr;
-    for (QAction* action : p.page->addMenu()->actions()) {
-        if (action->isSeparator())
-            continue;
-        texts.append(action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)")));
-        if (action->objectName() == QLatin1String("vt-languages-catalogue-retry"))
-            retry = action;
-    }
-    EXPECT_EQ(texts, (QStringList{localeName(QStringLiteral("en_US")), localeName(QStringLiteral("fr_FR")),
-                                  QStringLiteral("无法访问语言模型目录，只能添加已安装的语言 (disabled)"),
-                                  QStringLiteral("重试")}));
+    const auto menuTexts = [&p] {
+        QStringList texts;
+        for (QAction* action : p.page->addMenu()->actions()) {
+            if (!action->isSeparator())
+                texts.append(action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)")));
+        }
+        return texts;
+    };
+    const QStringList installedNames = LanguagesRules::sortedByName(
+        {QStringLiteral("en_US"), QStringLiteral("fr_FR")}, [](const QString& id) { return localeName(id); });
+    EXPECT_EQ(menuTexts(), (QStringList{localeName(installedNames[0]), localeName(installedNames[1]),
+                                        QStringLiteral("无法访问语言模型目录，只能添加已安装的语言 (disabled)"),
+                                        QStringLiteral("重试")}));
     // Installed ones can still be added and chosen.
     p.add(QStringLiteral("fr_FR"));
     EXPECT_EQ(p.state().meetingLocales(), QStringList{QStringLiteral("fr_FR")});
     EXPECT_GE(p.page->meetingPicker()->findData(QStringLiteral("fr_FR")), 0);
 
+    EXPECT_EQ(menuTexts().size(), 3) << "the added one is no longer offered";
+    QAction* retry = p.page->addMenu()->findChild<QAction*>(QStringLiteral("vt-languages-catalogue-retry"));
     ASSERT_NE(retry, nullptr);
     p.models().catalogueReachable = true;
     const int before = p.page->completedLoads();

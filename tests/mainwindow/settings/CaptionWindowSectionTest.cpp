@@ -117,6 +117,7 @@ TEST_F(CaptionWindowSectionTest, TheNotesUseLinuxWordingInEveryLanguage)
     };
     for (const auto& c : cases) {
         QString shown;
+        L10n::setUiLanguage(QString::fromLatin1(c.code));
         for (const char* surface : {"island", "window"}) {
             open(QJsonObject{{QStringLiteral("preferences"), QJsonObject{{QStringLiteral("uiLanguage"), QString::fromLatin1(c.code)}}}});
             state().setCaptionSurface(QString::fromLatin1(surface));
@@ -128,6 +129,7 @@ TEST_F(CaptionWindowSectionTest, TheNotesUseLinuxWordingInEveryLanguage)
         EXPECT_TRUE(shown.contains(c.top)) << c.code;
         EXPECT_TRUE(shown.contains(c.tray)) << c.code;
     }
+    L10n::setUiLanguage(QStringLiteral("zh-Hans"));
     open();
 }
 

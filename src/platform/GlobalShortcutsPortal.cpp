@@ -8,6 +8,8 @@
 #include <QDBusVariant>
 #include <QLoggingCategory>
 
+#include <optional>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcShortcuts, "vantorel.shortcuts")
@@ -217,16 +219,19 @@ void GlobalShortcutsPortal::onBindResponse(const QDBusMessage& message)
     }
     const QVariantMap results = qdbus_cast<QVariantMap>(arguments.at(1));
     setState(State::bound);
-    takeShortcuts(results.value(QStringLiteral("shortcuts")));
+    takeShortcuts(results.value(QStringLiteral("shortcuts")), true);
 }
 
-void GlobalShortcutsPortal::takeShortcuts(const QVariant& value)
+void GlobalShortcutsPortal::takeShortcuts(const QVariant& value, bool missingMeansNone)
 {
-    QString trigger;
+    std::optional<QString> found;
     for (const PortalShortcut& shortcut : shortcutsFrom(value)) {
         if (shortcut.id == m_id)
-            trigger = shortcut.properties.value(QStringLiteral("trigger_description")).toString().trimmed();
+            found = shortcut.properties.value(QStringLiteral("trigger_description")).toString().trimmed();
     }
+    if (!found && !missingMeansNone)
+        return; // a change of other shortcuts
+    const QString trigger = found.value_or(QString());
     if (trigger == m_trigger)
         return;
     m_trigger = trigger;
@@ -249,5 +254,5 @@ void GlobalShortcutsPortal::onShortcutsChanged(const QDBusMessage& message)
     const QVariantList arguments = message.arguments();
     if (m_state != State::bound || arguments.size() < 2 || pathText(arguments.at(0)) != m_session)
         return;
-    takeShortcuts(arguments.at(1));
+    takeShortcuts(arguments.at(1), false);
 }

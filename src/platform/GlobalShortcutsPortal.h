@@ -82,7 +82,9 @@ private:
     QString requestPath(const QString& token) const;
     // Calls `method` and follows the Response of the request it makes.
     void request(const QString& method, const QList<QVariant>& arguments, const QString& token, const char* slot);
-    void takeShortcuts(const QVariant& shortcuts);
+    // Takes our shortcut's trigger from a list the portal sent; a list
+    // without it leaves the trigger alone unless `missingMeansNone`.
+    void takeShortcuts(const QVariant& shortcuts, bool missingMeansNone);
 
     QDBusConnection m_bus;
     State m_state = State::idle;

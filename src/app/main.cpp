@@ -80,6 +80,9 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationVersion(QStringLiteral(VANTOREL_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("vantorel"));
+    // A window without a title of its own is named after the product, not the
+    // program file ("vantorel").
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Vantorel"));
     QApplication::setWindowIcon(BrandIcons::appImage());
     if (!DesktopEntry::install(executablePath()))
         qCWarning(lcShell) << "the desktop entry for vantorel:// links could not be installed";

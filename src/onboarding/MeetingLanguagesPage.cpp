@@ -51,6 +51,9 @@ MeetingLanguagesPage::MeetingLanguagesPage(CaptionState& state, QWidget* parent)
     , m_summary(onboardingText(QString(), VTColor::textSecondary(), 11))
     , m_download(new VTNativeSwitch)
     , m_note(onboardingText(QString(), VTColor::textSecondary(), 11))
+    , m_catalogueRow(new QWidget)
+    , m_catalogueNote(onboardingText(QString(), VTColor::warning(), 11))
+    , m_retry(new VTButton(VTButton::Style::Link))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(30, 30, 30, 46);
@@ -58,6 +61,15 @@ MeetingLanguagesPage::MeetingLanguagesPage(CaptionState& state, QWidget* parent)
     column->addWidget(m_title);
     column->addWidget(m_explanation);
     column->addWidget(m_grid);
+
+    auto* catalogue = new QHBoxLayout(m_catalogueRow);
+    catalogue->setContentsMargins(0, 0, 0, 0);
+    catalogue->setSpacing(8);
+    catalogue->addWidget(m_catalogueNote, 1);
+    m_retry->setObjectName(QStringLiteral("vt-onboarding-catalogue-retry"));
+    catalogue->addWidget(m_retry, 0, Qt::AlignTop);
+    m_catalogueRow->hide();
+    column->addWidget(m_catalogueRow);
 
     auto* summaryRow = new QHBoxLayout;
     QFont small = m_showAllButton->font();
@@ -79,6 +91,10 @@ MeetingLanguagesPage::MeetingLanguagesPage(CaptionState& state, QWidget* parent)
     column->addStretch();
 
     connect(m_showAllButton, &QAbstractButton::clicked, this, [this] { setShowAll(!m_showAll); });
+    connect(m_retry, &QAbstractButton::clicked, this, [this] {
+        if (!m_load.isRunning())
+            startLoad();
+    });
     connect(m_download, &QAbstractButton::toggled, this, [this](bool on) {
         if (on != m_state.autoDownloadModels())
             m_state.setAutoDownloadModels(on);
@@ -153,6 +169,11 @@ void MeetingLanguagesPage::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
+    startLoad();
+}
+
+void MeetingLanguagesPage::startLoad()
+{
     const Generation::Ticket ticket = m_life.ticket();
     m_load.hold(ticket.value(), load(ticket));
 }
@@ -160,11 +181,12 @@ void MeetingLanguagesPage::showEvent(QShowEvent* event)
 QCoro::Task<> MeetingLanguagesPage::load(Generation::Ticket ticket)
 {
     m_state.setInstalledModelLocales(m_state.models().installedLocales());
-    const QStringList keys = co_await m_state.models().supportedLocales();
+    const ModelStore::SupportedLocales supported = co_await m_state.models().supportedLocales();
     if (!ticket)
         co_return; // the page is gone
+    m_catalogueUnavailable = !supported.catalogueReached;
     QStringList all;
-    for (const QString& key : keys) {
+    for (const QString& key : supported.locales) {
         const QString id = LocaleIdentifier::fromModelKey(key);
         if (!id.isEmpty() && !all.contains(id))
             all.append(id);
@@ -225,6 +247,10 @@ void MeetingLanguagesPage::refreshTexts()
     m_explanation->setText(
         L10n::tr(QStringLiteral("可以多选。选好后会在后台下载对应的离线转写模型（每个几百 MB，只下一次）。")));
     m_showAllButton->setVisible(!m_all.isEmpty());
+    m_catalogueRow->setVisible(m_catalogueUnavailable);
+    m_catalogueNote->setText(
+        L10n::tr(QStringLiteral("无法访问语言模型目录，这里只列出已安装的语言。检查网络后重试。")));
+    m_retry->setText(L10n::tr(QStringLiteral("重试")));
     m_showAllButton->setText(m_showAll ? L10n::tr(QStringLiteral("只看常用"))
                                        : L10n::tr(QStringLiteral("显示全部 %@ 种"), {int(m_all.size())}));
     const QStringList chosen = m_state.meetingLocales();

@@ -44,6 +44,11 @@ public:
     VTLabel* summaryLabel() const { return m_summary; }
     VTNativeSwitch* downloadSwitch() const { return m_download; }
     VTLabel* downloadNote() const { return m_note; }
+    // Shown while the model catalogue could not be reached: why only the
+    // installed languages are listed, and "重试".
+    QWidget* catalogueRow() const { return m_catalogueRow; }
+    VTLabel* catalogueNote() const { return m_catalogueNote; }
+    VTButton* retryButton() const { return m_retry; }
     // Whether the load started by the last display has ended.
     bool isLoaded() const { return !m_load.isRunning(); }
 
@@ -53,6 +58,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void startLoad();
     QCoro::Task<> load(Generation::Ticket ticket);
     void applyDefaults();
     void rebuild();
@@ -69,6 +75,10 @@ private:
     VTLabel* m_summary;
     VTNativeSwitch* m_download;
     VTLabel* m_note;
+    QWidget* m_catalogueRow;
+    VTLabel* m_catalogueNote;
+    VTButton* m_retry;
+    bool m_catalogueUnavailable = false;
 
     Generation m_life;
     OwnedTask m_load;

@@ -21,12 +21,6 @@ constexpr int captionPx = 11;
 // The fixed source line of every example caption.
 const char* const exampleSource = "Let's review the next steps together.";
 
-QString hotkeyText()
-{
-    return GlobalHotkey::effectiveMode() == HotkeyMode::combo ? GlobalHotkey::comboDisplay()
-                                                               : GlobalHotkey::doubleTapDisplay();
-}
-
 // Every ASCII punctuation character may be backslash-escaped in Markdown and
 // then stands for itself.
 QString escapedForMarkdown(const QString& text)
@@ -103,14 +97,14 @@ OnboardingReadyPage::OnboardingReadyPage(CaptionState& state, std::function<void
     retranslate();
 }
 
-QString OnboardingReadyPage::startHintMarkdown(bool hotkeyAvailable, const QString& hotkey)
+QString OnboardingReadyPage::startHintMarkdown(const QString& inForce)
 {
-    if (!hotkeyAvailable)
+    if (inForce.isEmpty())
         return L10n::tr(QStringLiteral("开会时：点托盘里的 Vantorel 图标 → 开始字幕，或者用桌面快捷键运行 **vantorel --toggle**。"
                                        "字幕窗会浮在会议窗口上面，全屏也能看到。"));
     // The bold marks are outside the lookup's placeholder, so what goes in is escaped only.
     return L10n::tr(QStringLiteral("开会时：点托盘里的 Vantorel 图标 → 开始字幕，或者 **%@**。字幕窗会浮在会议窗口上面，全屏也能看到。"),
-                    {escapedForMarkdown(hotkey)});
+                    {escapedForMarkdown(inForce)});
 }
 
 void OnboardingReadyPage::tryNow()
@@ -167,5 +161,5 @@ void OnboardingReadyPage::refreshPreview()
 
 void OnboardingReadyPage::refreshHotkey()
 {
-    m_startHint->setText(startHintMarkdown(GlobalHotkey::available(), hotkeyText()));
+    m_startHint->setText(startHintMarkdown(GlobalHotkey::inForceDisplay()));
 }

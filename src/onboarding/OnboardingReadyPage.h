@@ -22,10 +22,11 @@ public:
     // `finish(openMain)` ends the first run.
     OnboardingReadyPage(CaptionState& state, std::function<void(bool openMain)> finish, QWidget* parent = nullptr);
 
-    // The start hint's Markdown source: the hotkey escaped so that it shows
-    // as typed, in bold; where no global hotkey can exist (a Wayland session)
+    // The start hint's Markdown source: the hotkey in force
+    // (GlobalHotkey::inForceDisplay()) escaped so that it shows as typed, in
+    // bold; where there is none (a Wayland session without a bound shortcut)
     // the command to bind in the desktop's shortcut settings instead.
-    static QString startHintMarkdown(bool hotkeyAvailable, const QString& hotkey);
+    static QString startHintMarkdown(const QString& inForce);
 
     // The controls, for tests and the rendering tool.
     VTLabel* title() const { return m_title; }

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "foundation/SystemErrorText.h"
 #include "platform/PosixWrite.h"
 
 #include <QFile>
@@ -16,8 +17,11 @@ namespace {
 // Records the first failure only: later clean-up steps must not hide its cause.
 void noteFailure(QString* error, const char* step, int code)
 {
-    if (error && error->isEmpty())
-        *error = QString::fromLatin1(step) + QStringLiteral(": ") + QString::fromLocal8Bit(::strerror(code));
+    if (error && error->isEmpty()) {
+        // The user reads our words; the step and the system's text go to the log.
+        *error = SystemErrorText::describe(code);
+        qWarning("atomic write: %s: %s", step, qPrintable(SystemErrorText::system(code)));
+    }
 }
 
 void syncDirectory(const QString& dir)

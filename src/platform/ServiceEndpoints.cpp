@@ -1,6 +1,9 @@
 #include "platform/ServiceEndpoints.h"
 
+#include <QByteArray>
 #include <QHostAddress>
+#include <QMutex>
+#include <QSet>
 #include <QtGlobal>
 
 namespace ServiceEndpoints {
@@ -50,8 +53,14 @@ QString loopbackOverride(const char* envName, const QString& builtIn)
         return builtIn;
     if (isLoopbackHttpUrl(QUrl(value, QUrl::StrictMode)))
         return value;
-    qWarning("%s is not an http(s) URL of a loopback host; ignored", envName);
-    return builtIn;
+    static QMutex mutex;
+    static QSet<QByteArray> warned;
+    QMutexLocker lock(&mutex);
+    if (!warned.contains(envName)) {
+        warned.insert(envName);
+        qWarning("%s is not an http(s) URL of a loopback host; every request it was meant for is refused", envName);
+    }
+    return {};
 }
 
 QString serviceBaseUrl()

@@ -3,8 +3,10 @@
 //
 // The built-in bases are compiled in. For tests only, an environment variable
 // may point a base at a loopback server (127.0.0.0/8, ::1 or "localhost", over
-// http or https); any other value is ignored with a warning, so a stray variable
-// can never send tokens or keys to another host.
+// http or https). Any other value refuses the base altogether (requests to it
+// fail as network failures, and the log says why once), so a stray variable
+// can neither send tokens or keys to another host nor let a test reach the
+// real service.
 #include <QString>
 #include <QUrl>
 
@@ -17,9 +19,9 @@ QString serviceBaseUrl();
 // when that is a loopback URL.
 QString chatCompletionsBaseUrl();
 
-// The value of the environment variable `envName` when it is an http or https
-// URL whose host is loopback; otherwise `builtIn` (a set but unusable value is
-// logged as a warning).
+// `builtIn` while the environment variable `envName` is unset or blank; its
+// value when that is an http or https URL whose host is loopback; otherwise
+// an empty base, which no request can be made to (logged once per variable).
 QString loopbackOverride(const char* envName, const QString& builtIn);
 
 // True for an http or https URL whose host is 127.0.0.0/8, ::1 or "localhost".

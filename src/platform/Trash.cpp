@@ -1,5 +1,6 @@
 #include "platform/Trash.h"
 
+#include "foundation/SystemErrorText.h"
 #include "platform/FileMove.h"
 #include "platform/PosixWrite.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 QString errnoText(int code)
 {
-    return QString::fromLocal8Bit(::strerror(code));
+    return SystemErrorText::describe(code);
 }
 
 bool fail(QString* error, const QString& text)

@@ -1,6 +1,7 @@
 #include "shell/AutostartEntry.h"
 
 #include "foundation/L10n.h"
+#include "foundation/SystemErrorText.h"
 #include "platform/AtomicFile.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,9 @@ QString failure(const QString& reason)
 
 QString failure(int error)
 {
-    return failure(QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO)));
+    const int code = error != 0 ? error : EIO;
+    qWarning("launch at login: %s", qPrintable(SystemErrorText::system(code)));
+    return failure(SystemErrorText::describe(code));
 }
 
 // Makes `dir` and its missing parents; 0 or the errno of the step that failed.

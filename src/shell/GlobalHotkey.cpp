@@ -1,18 +1,25 @@
 #include "shell/GlobalHotkey.h"
 
 #include "foundation/L10n.h"
+#include "platform/GlobalShortcutsPortal.h"
 #include "platform/SettingsStore.h"
 #include "platform/X11Connection.h"
 #include "platform/X11KeyGrab.h"
 #include "platform/X11RawKeyMonitor.h"
 #include "session/CaptionState.h"
 #include "shell/DoubleTapDetector.h"
+#include "shell/HotkeyInForce.h"
 #include "shell/HotkeyKeys.h"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QPointer>
 
 #include <memory>
+#include <optional>
+
+// From Xlib; its header would bring macros that clash with Qt's names.
+extern "C" char* XKeysymToString(unsigned long keysym);
 
 namespace {
 
@@ -65,6 +72,9 @@ struct HotkeyState {
     QMetaObject::Connection activation;
     std::function<void()> toggle;
     SettingsStore* settings = nullptr;
+    QString portalTrigger;
+    std::unique_ptr<GlobalShortcutsPortal> portal;
+    std::optional<QString> portalBus; // a named connection for tests; else the session bus
 };
 
 HotkeyState& state()
@@ -185,6 +195,34 @@ void installCombo()
     x->dispatchPending();
 }
 
+// The stored combination as the portal's preferred trigger ("CTRL+ALT+k").
+QString portalPreferredTrigger()
+{
+    const HotkeyKey* key = HotkeyKeys::byCode(GlobalHotkey::comboKeyCode());
+    const char* name = key ? XKeysymToString(key->keysym) : nullptr;
+    if (!name)
+        return {};
+    const quint32 modifiers = GlobalHotkey::comboModifiers();
+    return GlobalShortcutsPortal::preferredTrigger(modifiers & HotkeyKeys::control, modifiers & HotkeyKeys::option,
+                                                   modifiers & HotkeyKeys::shift, modifiers & HotkeyKeys::command,
+                                                   QString::fromLatin1(name));
+}
+
+// Where no key can be grabbed, asks the desktop's shortcuts portal for one
+// shortcut, once per process: the desktop owns its trigger from then on.
+void bindThroughPortal()
+{
+    HotkeyState& s = state();
+    if (s.portal || !QCoreApplication::instance())
+        return;
+    const QDBusConnection bus = s.portalBus ? QDBusConnection(*s.portalBus) : QDBusConnection::sessionBus();
+    s.portal = std::make_unique<GlobalShortcutsPortal>(bus);
+    QObject::connect(s.portal.get(), &GlobalShortcutsPortal::activated, &postToggle);
+    QObject::connect(s.portal.get(), &GlobalShortcutsPortal::triggerChanged,
+                     [](const QString& trigger) { GlobalHotkey::setPortalTrigger(trigger); });
+    s.portal->bind(QStringLiteral("toggle-captions"), trAny(QStringLiteral("开始或停止字幕")), portalPreferredTrigger());
+}
+
 GlobalHotkey::Mode expectedMode()
 {
     return GlobalHotkey::mode() == GlobalHotkey::Mode::combo || !GlobalHotkey::inputMonitoringGranted()
@@ -205,6 +243,7 @@ void GlobalHotkey::reinstall()
         s.grab.reset();
         s.effectiveMode = Mode::combo;
         s.lastRegisterError = -1;
+        bindThroughPortal();
     } else {
         const bool useCombo = mode() == Mode::combo || !inputMonitoringGranted() || !installDoubleTap();
         if (useCombo)
@@ -276,6 +315,24 @@ QString GlobalHotkey::doubleTapDisplay()
     return trAny(QStringLiteral("双击左 Super"));
 }
 
+QString GlobalHotkey::inForceDisplay()
+{
+    return HotkeyInForce::name(available(), effectiveMode(), comboDisplay(), doubleTapDisplay(), portalTrigger());
+}
+
+QString GlobalHotkey::portalTrigger()
+{
+    return state().portalTrigger;
+}
+
+void GlobalHotkey::setPortalTrigger(const QString& trigger)
+{
+    if (state().portalTrigger == trigger)
+        return;
+    state().portalTrigger = trigger;
+    displayRevision().raise();
+}
+
 QString GlobalHotkey::keyName(quint32 code)
 {
     return HotkeyKeys::name(code);
@@ -309,6 +366,16 @@ void GlobalHotkey::setSettings(SettingsStore* store)
     state().settings = store;
 }
 
+void GlobalHotkey::setPortalBusForTesting(const QString& connectionName)
+{
+    state().portalBus = connectionName;
+}
+
+GlobalShortcutsPortal* GlobalHotkey::portalForTesting()
+{
+    return state().portal.get();
+}
+
 void GlobalHotkey::syncForTesting()
 {
     if (state().x)
@@ -328,6 +395,9 @@ void GlobalHotkey::resetForTesting()
     s.clock = {};
     s.effectiveMode = Mode::combo;
     s.lastRegisterError = 0;
+    s.portalTrigger.clear();
+    s.portal.reset();
+    s.portalBus.reset();
     delete s.revision;
     s.revision = nullptr;
     s.activation = {};

@@ -3,8 +3,10 @@
 // double tap of the left Super key, or a key combination (Ctrl+Alt+K unless the
 // settings say otherwise). It needs an X11 session: the combination is a key
 // grab on the root window, the double tap listens to XInput2 raw key events.
-// In a Wayland session no client can do either; there nothing is grabbed and
-// the desktop's own shortcut settings run `vantorel --toggle` instead.
+// In a Wayland session no client can do either; there nothing is grabbed: where
+// the desktop offers the GlobalShortcuts portal, one shortcut "toggle-captions"
+// is bound through it (the stored combination as its preferred trigger), and
+// otherwise the desktop's own shortcut settings run `vantorel --toggle`.
 //
 // Process-wide state behind static members; main thread only. The settings are
 // read on every use: "hotkeyMode", "hotkeyKeyCode", "hotkeyModifiers".
@@ -15,6 +17,7 @@
 
 #include <functional>
 
+class GlobalShortcutsPortal;
 class SettingsStore;
 
 class GlobalHotkey {
@@ -44,6 +47,13 @@ public:
     static QString comboDisplay();
     // The double tap, looked up: "双击左 Super".
     static QString doubleTapDisplay();
+    // The hotkey in force as every screen names it (see HotkeyInForce): the
+    // portal's trigger, the installed kind, or empty when there is none.
+    static QString inForceDisplay();
+    // The trigger the desktop's shortcuts portal reports for our shortcut;
+    // empty when none is bound. Setting a different one raises displayRevision.
+    static QString portalTrigger();
+    static void setPortalTrigger(const QString& trigger);
     // "A".."Z", "Space", else "key" and the decimal code.
     static QString keyName(quint32 code);
 
@@ -60,6 +70,10 @@ public:
     // Where the settings are read; null means SettingsStore::standard().
     static void setSettings(SettingsStore* settings);
 
+    // The portal binding uses the named bus connection instead of the session
+    // bus; portalForTesting() is the binding once a reinstall made it.
+    static void setPortalBusForTesting(const QString& connectionName);
+    static GlobalShortcutsPortal* portalForTesting();
     // Waits until the X server has delivered every event caused so far (by
     // another client that has finished, for instance) and runs the toggles
     // they posted.

@@ -76,6 +76,38 @@ TEST(MeetingLanguagesPageTest, AFirstVisitChoosesEnglishAndTheInterfaceLanguageW
     }
 }
 
+// The catalogue host cannot be reached on a first visit: the page lists the
+// installed language, says why the list is short, and "重试" brings the rest
+// once the catalogue answers; the installed language is chosen meanwhile.
+TEST(MeetingLanguagesPageTest, AnUnreachableCatalogueIsSaidOnThePageWithARetry)
+{
+    auto session = sessionWith(R"({"uiLanguage": "zh-Hans", "meetingLocales": [], "autoDownloadModels": true})");
+    session->models().installed = {QStringLiteral("en_us")};
+    session->models().supported = {QStringLiteral("ja_jp"), QStringLiteral("zh_cn")};
+    session->models().catalogueReachable = false;
+    MeetingLanguagesPage page(session->state());
+    display(page);
+    EXPECT_EQ(page.listedLocales(), QStringList{QStringLiteral("en_US")});
+    EXPECT_EQ(session->state().meetingLocales(), QStringList{QStringLiteral("en_US")});
+    ASSERT_TRUE(page.catalogueRow()->isVisible());
+    EXPECT_EQ(page.catalogueNote()->text(),
+              QStringLiteral("无法访问语言模型目录，这里只列出已安装的语言。检查网络后重试。"));
+    EXPECT_EQ(page.retryButton()->text(), QStringLiteral("重试"));
+
+    // Still unreachable: nothing changes but the attempt.
+    page.retryButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return page.isLoaded(); }));
+    EXPECT_TRUE(page.catalogueRow()->isVisible());
+
+    session->models().catalogueReachable = true;
+    page.retryButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return page.isLoaded(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page.catalogueRow()->isVisible());
+    EXPECT_TRUE(page.listedLocales().contains(QStringLiteral("ja_JP")));
+    EXPECT_EQ(session->state().meetingLocales(), QStringList{QStringLiteral("en_US")}) << "the choice stays";
+}
+
 TEST(MeetingLanguagesPageTest, ChoosingAndUnchoosingMoveTheMeetingLanguageAndItsDownloads)
 {
     auto session = sessionWith(

@@ -157,19 +157,18 @@ TEST_F(OnboardingReadyPageTest, TheExampleCardIsAsWideAsThePageAllows)
 TEST_F(OnboardingReadyPageTest, TheHotkeyShowsInBoldAsTyped)
 {
     const struct {
-        bool available;
         QString hotkey, bold;
     } cases[] = {
-        {true, QStringLiteral("双击左 Super"), QStringLiteral("双击左 Super")},
-        {true, QStringLiteral("Ctrl+Alt+K"), QStringLiteral("Ctrl+Alt+K")},
-        {true, QStringLiteral("Ctrl+*"), QStringLiteral("Ctrl+*")},
-        {true, QStringLiteral("Super+_"), QStringLiteral("Super+_")},
-        {true, QStringLiteral("Alt+\\"), QStringLiteral("Alt+\\")},
+        {QStringLiteral("双击左 Super"), QStringLiteral("双击左 Super")},
+        {QStringLiteral("Ctrl+Alt+K"), QStringLiteral("Ctrl+Alt+K")},
+        {QStringLiteral("Ctrl+*"), QStringLiteral("Ctrl+*")},
+        {QStringLiteral("Super+_"), QStringLiteral("Super+_")},
+        {QStringLiteral("Alt+\\"), QStringLiteral("Alt+\\")},
         // No global hotkey in this session: the command to bind instead.
-        {false, QStringLiteral("Ctrl+Alt+K"), QStringLiteral("vantorel --toggle")},
+        {QString(), QStringLiteral("vantorel --toggle")},
     };
     for (const auto& c : cases) {
-        const QString markdown = OnboardingReadyPage::startHintMarkdown(c.available, c.hotkey);
+        const QString markdown = OnboardingReadyPage::startHintMarkdown(c.hotkey);
         EXPECT_EQ(boldRuns(markdown), QStringList{c.bold}) << qPrintable(markdown);
         EXPECT_TRUE(markdown.startsWith(QStringLiteral("开会时：点托盘里的 Vantorel 图标 → 开始字幕，或者")));
     }

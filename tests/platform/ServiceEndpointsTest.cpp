@@ -1,5 +1,6 @@
 #include "platform/ServiceEndpoints.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,21 +14,46 @@ TEST(ServiceEndpoints, AcceptsOnlyLoopbackHttpUrls)
         EXPECT_FALSE(ServiceEndpoints::isLoopbackHttpUrl(QUrl(url))) << url;
 }
 
-TEST(ServiceEndpoints, TestOverridesApplyOnlyToLoopbackHosts)
+QStringList warnings;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        warnings << message;
+}
+
+// A test address that is not loopback never falls back to the built-in host:
+// the base is refused (no endpoint can be made from it), and the log says why
+// once per variable.
+TEST(ServiceEndpoints, TestOverridesApplyOnlyToLoopbackHostsAndRefuseAnythingElse)
 {
     const QString builtIn = QStringLiteral("https://api.example.org");
     qputenv("VT_ENDPOINT_TEST_URL", "http://127.0.0.1:4567");
     EXPECT_EQ(ServiceEndpoints::loopbackOverride("VT_ENDPOINT_TEST_URL", builtIn), "http://127.0.0.1:4567");
-    qputenv("VT_ENDPOINT_TEST_URL", "http://attacker.example.net");
-    EXPECT_EQ(ServiceEndpoints::loopbackOverride("VT_ENDPOINT_TEST_URL", builtIn), builtIn);
-    qputenv("VT_ENDPOINT_TEST_URL", "not a url");
+    qputenv("VT_ENDPOINT_TEST_URL", "  ");
     EXPECT_EQ(ServiceEndpoints::loopbackOverride("VT_ENDPOINT_TEST_URL", builtIn), builtIn);
     qunsetenv("VT_ENDPOINT_TEST_URL");
     EXPECT_EQ(ServiceEndpoints::loopbackOverride("VT_ENDPOINT_TEST_URL", builtIn), builtIn);
 
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&collectWarnings);
+    for (const char* value : {"http://attacker.example.net", "not a url", "https://example.com"}) {
+        qputenv("VT_ENDPOINT_TEST_URL", value);
+        const QString base = ServiceEndpoints::loopbackOverride("VT_ENDPOINT_TEST_URL", builtIn);
+        EXPECT_EQ(base, QString()) << value;
+        EXPECT_FALSE(ServiceEndpoints::endpoint(base, QStringLiteral("/translate")).isValid()) << value;
+    }
+    qunsetenv("VT_ENDPOINT_TEST_URL");
     qputenv("VANTOREL_TEST_SERVICE_URL", "https://example.com");
-    EXPECT_EQ(ServiceEndpoints::serviceBaseUrl(), QStringLiteral(VANTOREL_SERVICE_BASE_URL));
+    EXPECT_EQ(ServiceEndpoints::serviceBaseUrl(), QString());
+    EXPECT_EQ(ServiceEndpoints::serviceBaseUrl(), QString());
     qunsetenv("VANTOREL_TEST_SERVICE_URL");
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(warnings.size(), 2) << qPrintable(warnings.join(QLatin1Char('\n')));
+    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("VT_ENDPOINT_TEST_URL is not an http(s) URL of a loopback host")));
+    EXPECT_TRUE(warnings[1].startsWith(QStringLiteral("VANTOREL_TEST_SERVICE_URL is not an http(s) URL of a loopback host")));
+
+    EXPECT_EQ(ServiceEndpoints::serviceBaseUrl(), QStringLiteral(VANTOREL_SERVICE_BASE_URL));
     EXPECT_EQ(ServiceEndpoints::chatCompletionsBaseUrl(), "https://api.openai.com");
 }
 

@@ -3,6 +3,7 @@
 #include "platform/SettingsStore.h"
 #include "shell/DoubleTapDetector.h"
 #include "shell/GlobalHotkey.h"
+#include "shell/HotkeyInForce.h"
 #include "shell/HotkeyKeys.h"
 #include "support/TempHome.h"
 
@@ -219,6 +220,53 @@ TEST_F(GlobalHotkeyDisplayTest, CombinationAsALinuxKeyboardNamesIt)
     EXPECT_EQ(GlobalHotkey::keyName(49), QStringLiteral("Space"));
     EXPECT_EQ(GlobalHotkey::keyName(4294967295u), QStringLiteral("key4294967295"));
     EXPECT_EQ(GlobalHotkey::doubleTapDisplay(), QStringLiteral("双击左 Super"));
+}
+
+// Every screen names the hotkey through this rule: a portal shortcut by its
+// trigger, an X11 hotkey by the kind installed, and nothing where none exists.
+TEST(HotkeyInForceTest, OneNameForTheHotkeyInForce)
+{
+    const QString combo = QStringLiteral("Ctrl+Alt+K"), tap = QStringLiteral("双击左 Super");
+    const QString portal = QStringLiteral("Meta+Shift+C");
+    const struct {
+        bool x11;
+        HotkeyMode mode;
+        QString portal, name;
+    } cases[] = {
+        {true, HotkeyMode::combo, {}, combo},
+        {true, HotkeyMode::doubleCommand, {}, tap},
+        {false, HotkeyMode::combo, {}, {}},
+        {false, HotkeyMode::doubleCommand, {}, {}},
+        {false, HotkeyMode::combo, portal, portal},
+        {true, HotkeyMode::doubleCommand, portal, portal},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HotkeyInForce::name(c.x11, c.mode, combo, tap, c.portal), c.name)
+            << c.x11 << int(c.mode) << qPrintable(c.portal);
+}
+
+// In a Wayland session nothing is named until a portal reports a trigger; a
+// new trigger raises the display revision.
+TEST_F(GlobalHotkeyDisplayTest, InForceDisplayInAWaylandSessionFollowsThePortalTrigger)
+{
+    GlobalHotkey::resetForTesting();
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    qputenv("WAYLAND_DISPLAY", "wayland-test");
+    ASSERT_FALSE(GlobalHotkey::available());
+    GlobalHotkey::reinstall();
+    EXPECT_EQ(GlobalHotkey::inForceDisplay(), QString());
+    const int before = GlobalHotkey::displayRevision().value();
+    GlobalHotkey::setPortalTrigger(QStringLiteral("Meta+Shift+C"));
+    EXPECT_EQ(GlobalHotkey::inForceDisplay(), QStringLiteral("Meta+Shift+C"));
+    EXPECT_EQ(GlobalHotkey::displayRevision().value(), before + 1);
+    GlobalHotkey::setPortalTrigger(QStringLiteral("Meta+Shift+C"));
+    EXPECT_EQ(GlobalHotkey::displayRevision().value(), before + 1);
+    GlobalHotkey::resetForTesting();
+    EXPECT_EQ(GlobalHotkey::inForceDisplay(), QString());
+    if (wayland.isNull())
+        qunsetenv("WAYLAND_DISPLAY");
+    else
+        qputenv("WAYLAND_DISPLAY", wayland);
 }
 
 TEST_F(GlobalHotkeyDisplayTest, StoredModeIsReadOnEveryUse)

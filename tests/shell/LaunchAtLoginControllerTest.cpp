@@ -224,7 +224,8 @@ TEST_F(AutostartEntryTest, AFileWhereTheFolderShouldBeFlipsTheSwitchBackWithTheR
     controller->setEnabled(true);
     EXPECT_FALSE(controller->isEnabled());
     EXPECT_EQ(enabledChanges.count(), 2);
-    EXPECT_EQ(controller->errorMessage(), QStringLiteral("无法更改登录时启动：Not a directory"));
+    // Our own words, not the system's English.
+    EXPECT_EQ(controller->errorMessage(), QStringLiteral("无法更改登录时启动：路径中有一项不是文件夹"));
     EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile());
 }
 
@@ -236,12 +237,12 @@ TEST_F(AutostartEntryTest, AFolderWhereTheEntryShouldBeFailsBothWays)
     EXPECT_FALSE(controller->isEnabled());
     ASSERT_TRUE(controller->errorMessage());
     EXPECT_TRUE(controller->errorMessage()->startsWith(QStringLiteral("无法更改登录时启动：")));
-    EXPECT_TRUE(controller->errorMessage()->contains(QStringLiteral("Is a directory"))) << qPrintable(*controller->errorMessage());
+    EXPECT_EQ(*controller->errorMessage(), QStringLiteral("无法更改登录时启动：这是文件夹，不是文件"));
     // The folder reads as no entry, and removing it is refused rather than reported as done.
     controller->dismissError();
     controller->setEnabled(false);
     ASSERT_TRUE(controller->errorMessage());
-    EXPECT_TRUE(controller->errorMessage()->contains(QStringLiteral("Is a directory")));
+    EXPECT_EQ(*controller->errorMessage(), QStringLiteral("无法更改登录时启动：这是文件夹，不是文件"));
     EXPECT_TRUE(QFileInfo(entry()).isDir());
 }
 

@@ -97,11 +97,10 @@ TEST(HotkeyFooterTextTest, CombinationDoubleTapOrHowToBind)
 {
     const QString combo = QStringLiteral("Ctrl+Alt+K");
     const QString tap = trAny(QStringLiteral("双击左 Super"));
-    EXPECT_EQ(HotkeyFooterText::of(true, HotkeyMode::combo, combo, tap), QStringLiteral("快捷键：Ctrl+Alt+K"));
-    EXPECT_EQ(HotkeyFooterText::of(true, HotkeyMode::doubleCommand, combo, tap), QStringLiteral("双击左 Super"));
-    for (HotkeyMode mode : {HotkeyMode::combo, HotkeyMode::doubleCommand})
-        EXPECT_EQ(HotkeyFooterText::of(false, mode, combo, tap),
-                  QStringLiteral("快捷键：在系统键盘设置里为 vantorel --toggle 绑定"));
+    EXPECT_EQ(HotkeyFooterText::of(combo, tap), QStringLiteral("快捷键：Ctrl+Alt+K"));
+    EXPECT_EQ(HotkeyFooterText::of(tap, tap), QStringLiteral("双击左 Super"));
+    EXPECT_EQ(HotkeyFooterText::of(QStringLiteral("Meta+Shift+C"), tap), QStringLiteral("快捷键：Meta+Shift+C"));
+    EXPECT_EQ(HotkeyFooterText::of(QString(), tap), QStringLiteral("快捷键：在系统键盘设置里为 vantorel --toggle 绑定"));
 }
 
 TEST(MeetingLocaleChoicesTest, TheCurrentLocaleIsPutFirstOnlyWhenMissing)

@@ -20,6 +20,7 @@ public:
     {
         calls.append(QStringLiteral("applyPlacement %1 %2").arg(flag(force), flag(always)));
     }
+    void followSource() override { calls.append(QStringLiteral("followSource")); }
     void noteIslandActivity() override { calls.append(QStringLiteral("noteIslandActivity")); }
     void show() override { calls.append(QStringLiteral("show")); }
     void hide() override { calls.append(QStringLiteral("hide")); }

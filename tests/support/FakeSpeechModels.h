@@ -29,6 +29,8 @@ public:
 
     // Model keys offered besides the installed ones.
     QStringList supported;
+    // False: the catalogue cannot be reached, and only the installed ones are listed.
+    bool catalogueReachable = true;
     // While set, supportedLocales() answers only when releaseSupported() says
     // (the list as it is then).
     bool holdSupported = false;
@@ -45,7 +47,7 @@ public:
 
     QSet<QString> installedLocales() const override { return installed; }
 
-    QCoro::Task<QStringList> supportedLocales() const override
+    QCoro::Task<ModelStore::SupportedLocales> supportedLocales() const override
     {
         if (holdSupported) {
             struct Held {
@@ -56,11 +58,12 @@ public:
             };
             co_await Held{m_heldSupported};
         }
-        QSet<QString> all(supported.begin(), supported.end());
-        all.unite(installed);
+        QSet<QString> all = installed;
+        if (catalogueReachable)
+            all.unite(QSet<QString>(supported.begin(), supported.end()));
         QStringList sorted(all.begin(), all.end());
         sorted.sort();
-        co_return sorted;
+        co_return ModelStore::SupportedLocales{sorted, catalogueReachable};
     }
 
     QCoro::Task<InstallOutcome> install(QString localeID, std::function<void(double)> onProgress,

@@ -2,7 +2,7 @@
 // session state, in light and dark, so they can be looked at by hand.
 //
 //   vt-screens --list
-//   vt-screens --page ID [--state NAME] [--records DIR]
+//   vt-screens --page ID [--state NAME] [--records DIR] [--ui-language CODE]
 //              [--appearance light|dark|both] [--png FILE]
 //
 // Pages are the main window's sections by id (captions, history, glossary,
@@ -230,6 +230,8 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("appearance"), QStringLiteral("light, dark or both (default)."),
                       QStringLiteral("MODE"), QStringLiteral("both")});
     parser.addOption({QStringLiteral("png"), QStringLiteral("Render to FILE and exit."), QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("ui-language"), QStringLiteral("Draw in this UI language (zh-Hans, en, …)."),
+                      QStringLiteral("CODE")});
     parser.process(app);
 
     if (parser.isSet(QStringLiteral("list"))) {
@@ -284,10 +286,14 @@ int main(int argc, char** argv)
         QJsonObject script = QJsonDocument::fromJson(file.readAll()).object();
         QJsonObject preferences = script.value(QStringLiteral("preferences")).toObject();
         preferences.insert(QStringLiteral("transcriptDir"), records);
+        if (parser.isSet(QStringLiteral("ui-language")))
+            preferences.insert(QStringLiteral("uiLanguage"), parser.value(QStringLiteral("ui-language")));
         script.insert(QStringLiteral("preferences"), preferences);
         settingsScene = script.value(QStringLiteral("settingsPage")).toObject();
         languagesScene = script.value(QStringLiteral("languagesPage")).toObject();
         session = std::make_unique<ScriptedSession>(script);
+        if (script.value(QStringLiteral("modelCatalogue")).toString() == QLatin1String("unreachable"))
+            session->models().catalogueReachable = false;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
@@ -311,7 +317,7 @@ int main(int argc, char** argv)
     home_screens::settle(window);
     settings_screens::apply(settingsScene, window, session->state(), records, home);
     languages_screens::settle(window);
-    languages_screens::apply(languagesScene, session->state());
+    languages_screens::apply(languagesScene, session->state(), window);
     if (!toPng)
         return app.exec();
     QApplication::processEvents();
@@ -321,6 +327,7 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     QImage picture = window.grab().toImage();
     settings_screens::paintAlerts(picture, window);
+    languages_screens::paintMenus(picture, window);
     if (!picture.save(png, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(png));
         return 1;

@@ -50,7 +50,6 @@ AboutView::AboutView(QWidget* parent)
     : QWidget(parent)
     , m_name(centredText(VTColor::textPrimary(), 17, true))
     , m_version(centredText(VTColor::textSecondary(), 11))
-    , m_privacy(centredText(VTColor::textTertiary(), 10))
 {
     setObjectName(QStringLiteral("vt-help-about"));
     auto* column = new QVBoxLayout(this);
@@ -60,8 +59,6 @@ AboutView::AboutView(QWidget* parent)
     m_name->setText(QStringLiteral("Vantorel"));
     column->addWidget(m_name);
     column->addWidget(m_version);
-    m_privacy->setContentsMargins(24, 0, 24, 0);
-    column->addWidget(m_privacy);
     refresh();
 }
 
@@ -76,5 +73,4 @@ bool AboutView::event(QEvent* event)
 void AboutView::refresh()
 {
     m_version->setText(HelpTexts::versionLine(QCoreApplication::applicationVersion(), HelpTexts::buildId()));
-    m_privacy->setText(HelpTexts::privacy());
 }

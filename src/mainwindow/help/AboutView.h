@@ -1,7 +1,7 @@
 #pragma once
 // The about block at the foot of the help page: the captions symbol, the
-// product name, the version line and the privacy text, each centred in the
-// full width it is given.
+// product name and the version line, each centred in the full width it is
+// given. (The privacy text has its own box higher up the page.)
 #include <QWidget>
 
 class VTLabel;
@@ -15,7 +15,6 @@ public:
 
     VTLabel* nameLabel() const { return m_name; }
     VTLabel* versionLabel() const { return m_version; }
-    VTLabel* privacyLabel() const { return m_privacy; }
 
 protected:
     bool event(QEvent* event) override;
@@ -25,5 +24,4 @@ private:
 
     VTLabel* m_name;
     VTLabel* m_version;
-    VTLabel* m_privacy;
 };

@@ -10,17 +10,14 @@
 
 namespace HelpTexts {
 
-QString hotkeyName(HotkeyMode effectiveMode, const QString& comboDisplay, const QString& doubleTapDisplay)
+QString hotkeyStep(const QString& inForce, const QString& doubleTap)
 {
-    return effectiveMode == HotkeyMode::combo ? comboDisplay : doubleTapDisplay;
-}
-
-QString hotkeyStep(bool hotkeyAvailable, const QString& hotkey)
-{
-    if (!hotkeyAvailable)
+    if (inForce == doubleTap && !inForce.isEmpty())
+        return L10n::tr(QStringLiteral("2. 会议开始后，点托盘里的 Vantorel 图标 → 开始字幕，或双击左 Super 键。"));
+    if (inForce.isEmpty())
         return L10n::tr(
             QStringLiteral("2. 会议开始后，点托盘里的 Vantorel 图标 → 开始字幕，或用桌面快捷键运行 vantorel --toggle。"));
-    return L10n::tr(QStringLiteral("2. 会议开始后，点托盘里的 Vantorel 图标 → 开始字幕，或按 %@。"), {hotkey});
+    return L10n::tr(QStringLiteral("2. 会议开始后，点托盘里的 Vantorel 图标 → 开始字幕，或按 %@。"), {inForce});
 }
 
 QString recordsStep(const QString& folder)

@@ -2,19 +2,16 @@
 // The texts of the help page that change with the machine: the hotkey in the
 // second step, the records folder in the fourth, and the about block's version
 // line. Pure; main thread (texts are looked up).
-#include "shell/HotkeySettings.h"
-
 #include <QString>
 
 namespace HelpTexts {
 
-// The hotkey as it is installed: the combination when that is what the last
-// reinstall installed, else the double tap.
-QString hotkeyName(HotkeyMode effectiveMode, const QString& comboDisplay, const QString& doubleTapDisplay);
-
-// "2. … 或按 <hotkey>。"; where no global hotkey can exist (a Wayland session),
-// the step names the command to bind in the desktop's own shortcut settings.
-QString hotkeyStep(bool hotkeyAvailable, const QString& hotkey);
+// "2. … 或按 <hotkey>。" with the hotkey in force (GlobalHotkey::inForceDisplay());
+// the double tap (`inForce` equal to `doubleTap`) has a step of its own, as
+// it is no key to press; where there is none (a Wayland session without a
+// bound shortcut), the step names the command to bind in the desktop's own
+// shortcut settings.
+QString hotkeyStep(const QString& inForce, const QString& doubleTap);
 
 // "4. 记录在字幕运行时和停止时自动保存到「<folder>」。" with the folder's plain path.
 QString recordsStep(const QString& folder);

@@ -99,9 +99,7 @@ void HelpView::showEvent(QShowEvent* event)
 
 void HelpView::refreshHotkey()
 {
-    hotkeyStep()->setText(HelpTexts::hotkeyStep(
-        GlobalHotkey::available(), HelpTexts::hotkeyName(GlobalHotkey::effectiveMode(), GlobalHotkey::comboDisplay(),
-                                                         GlobalHotkey::doubleTapDisplay())));
+    hotkeyStep()->setText(HelpTexts::hotkeyStep(GlobalHotkey::inForceDisplay(), GlobalHotkey::doubleTapDisplay()));
 }
 
 void HelpView::refreshRecordsFolder()

@@ -161,7 +161,7 @@ QCoro::Task<> CaptionsHome::loadLocales()
     if (!m_state)
         co_return;
     m_state->meetingLanguages().refreshInstalledLocales();
-    const QStringList keys = co_await m_state->models().supportedLocales();
+    const QStringList keys = (co_await m_state->models().supportedLocales()).locales;
     if (!ticket || !m_state)
         co_return; // shown again meanwhile, or the page is gone
     QStringList identifiers = LocaleIdentifier::fromModelKeys(keys);
@@ -220,6 +220,5 @@ void CaptionsHome::refreshControls()
 
 void CaptionsHome::refreshHotkey()
 {
-    m_hotkey->setText(CaptionsHomeRules::hotkeyHint(GlobalHotkey::effectiveMode(), GlobalHotkey::comboDisplay(),
-                                                    GlobalHotkey::doubleTapDisplay()));
+    m_hotkey->setText(CaptionsHomeRules::hotkeyHint(GlobalHotkey::inForceDisplay()));
 }

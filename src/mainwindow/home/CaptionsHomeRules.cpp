@@ -60,10 +60,11 @@ QString meetingLanguageRow(const QString& identifier, const QSet<QString>& insta
     return name + QStringLiteral(" · ") + L10n::tr(QStringLiteral("需下载"));
 }
 
-QString hotkeyHint(HotkeyMode effectiveMode, const QString& comboDisplay, const QString& doubleTapDisplay)
+QString hotkeyHint(const QString& inForce)
 {
-    const QString key = effectiveMode == HotkeyMode::combo ? comboDisplay : doubleTapDisplay;
-    return fillPlaceholders(L10n::tr(QStringLiteral("快捷键 %@")), {key});
+    if (inForce.isEmpty())
+        return L10n::tr(QStringLiteral("快捷键：在系统键盘设置里为 vantorel --toggle 绑定"));
+    return fillPlaceholders(L10n::tr(QStringLiteral("快捷键 %@")), {inForce});
 }
 
 } // namespace CaptionsHomeRules

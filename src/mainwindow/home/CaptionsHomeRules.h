@@ -43,8 +43,9 @@ PreviewLines previewLines(const CaptionState& state);
 // is not installed.
 QString meetingLanguageRow(const QString& identifier, const QSet<QString>& installedModelKeys);
 
-// "快捷键 %@" with the hotkey: the combination when that is what is installed,
-// else the double tap.
-QString hotkeyHint(HotkeyMode effectiveMode, const QString& comboDisplay, const QString& doubleTapDisplay);
+// "快捷键 %@" with the hotkey in force (GlobalHotkey::inForceDisplay()); where
+// there is none (a Wayland session without a bound shortcut), how to bind
+// `vantorel --toggle` in the desktop's settings.
+QString hotkeyHint(const QString& inForce);
 
 } // namespace CaptionsHomeRules

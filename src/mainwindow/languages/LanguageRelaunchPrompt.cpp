@@ -90,6 +90,7 @@ void LanguageRelaunchPrompt::present()
 {
     auto* box = new QMessageBox(m_page->window());
     box->setObjectName(QStringLiteral("vt-language-relaunch-prompt"));
+    box->setWindowTitle(QStringLiteral("Vantorel"));
     box->setIcon(QMessageBox::Information);
     box->setText(L10n::tr(QStringLiteral("重新启动以完成语言切换")));
     QPushButton* relaunchButton = nullptr;
@@ -157,6 +158,7 @@ void LanguageRelaunchPrompt::reportFailure()
     delete m_failure;
     auto* box = new QMessageBox(m_page->window());
     box->setObjectName(QStringLiteral("vt-language-relaunch-failed"));
+    box->setWindowTitle(QStringLiteral("Vantorel"));
     box->setIcon(QMessageBox::Warning);
     box->setText(L10n::tr(QStringLiteral("无法重新启动，请退出后重新打开 Vantorel。")));
     box->addButton(L10n::tr(QStringLiteral("好")), QMessageBox::AcceptRole);

@@ -225,19 +225,21 @@ QCoro::Task<> LanguagesView::load(Generation::Ticket ticket)
     if (!m_state)
         co_return;
     m_state->meetingLanguages().refreshInstalledLocales();
-    const QStringList keys = co_await m_state->models().supportedLocales();
+    const ModelStore::SupportedLocales supported = co_await m_state->models().supportedLocales();
     if (!ticket || !m_state)
         co_return; // shown again meanwhile, or the page is gone
-    setSourceLocales(LanguagesRules::sortedByName(LocaleIdentifier::fromModelKeys(keys),
-                                                  [](const QString& id) { return localeName(id); }));
+    setSourceLocales(LanguagesRules::sortedByName(LocaleIdentifier::fromModelKeys(supported.locales),
+                                                  [](const QString& id) { return localeName(id); }),
+                     !supported.catalogueReached);
     ++m_completedLoads;
     m_loadTask.release(ticket.value());
     Q_EMIT localesLoaded();
 }
 
-void LanguagesView::setSourceLocales(const QStringList& identifiers)
+void LanguagesView::setSourceLocales(const QStringList& identifiers, bool catalogueUnavailable)
 {
     m_sourceLocales = identifiers;
+    m_catalogueUnavailable = catalogueUnavailable;
     refreshAddMenu();
     refreshMeetingChoices();
 }
@@ -310,6 +312,16 @@ void LanguagesView::refreshAddMenu()
     m_addMenu->clear();
     for (const QString& identifier : LanguagesRules::addMenuLocales(m_sourceLocales, m_state->meetingLocales()))
         m_addMenu->addAction(localeName(identifier))->setData(identifier);
+    if (m_catalogueUnavailable) {
+        // Without the catalogue only installed languages can be offered: say
+        // why the list is short, and offer to ask again.
+        if (!m_addMenu->isEmpty())
+            m_addMenu->addSeparator();
+        m_addMenu->addAction(L10n::tr(QStringLiteral("无法访问语言模型目录，只能添加已安装的语言")))->setEnabled(false);
+        QAction* retry = m_addMenu->addAction(L10n::tr(QStringLiteral("重试")));
+        retry->setObjectName(QStringLiteral("vt-languages-catalogue-retry"));
+        connect(retry, &QAction::triggered, this, &LanguagesView::startLoad);
+    }
 }
 
 void LanguagesView::refreshMeetingChoices()

@@ -47,6 +47,9 @@ public:
     QStringList sourceLocales() const { return m_sourceLocales; }
     // Loads that have ended and landed.
     int completedLoads() const { return m_completedLoads; }
+    // The last load could not reach the model catalogue: only installed
+    // languages are known, and the add menu says so and offers "重试".
+    bool catalogueUnavailable() const { return m_catalogueUnavailable; }
 
     // The five children of the form, in order.
     QList<QWidget*> formChildren() const;
@@ -74,7 +77,7 @@ private:
     void rebuild();
     void startLoad();
     QCoro::Task<> load(Generation::Ticket ticket);
-    void setSourceLocales(const QStringList& identifiers);
+    void setSourceLocales(const QStringList& identifiers, bool catalogueUnavailable = false);
     void addLocale(const QString& identifier);
 
     void refreshUiLanguage();
@@ -89,6 +92,7 @@ private:
 
     QPointer<CaptionState> m_state;
     QStringList m_sourceLocales;
+    bool m_catalogueUnavailable = false;
     int m_completedLoads = 0;
     Generation m_loads;
     OwnedTask m_loadTask;

@@ -24,7 +24,7 @@ bool windowRows(const QString& surface)
 QString surfaceHint(const QString& surface)
 {
     return windowRows(surface) ? QStringLiteral("桌面窗口可拖动、可改大小。")
-                               : QStringLiteral("灵动岛贴在摄像头下方；桌面窗口可拖动、可改大小。");
+                               : QStringLiteral("灵动岛贴在屏幕顶部；桌面窗口可拖动、可改大小。");
 }
 
 Choices surfaceChoices()

@@ -199,12 +199,14 @@ void CaptionWindowSection::rebuild()
         });
         rows->addWidget(m_clickThrough);
         rows->addWidget(settingsText(VTColor::textSecondary(), 11, L10n::tr(QStringLiteral(
-            "仅桌面紧凑字幕生效，开启后无法点击工具条或拖动窗口。可在这里关闭；停止字幕也可用菜单栏或快捷键。"))));
+            "仅桌面紧凑字幕生效，开启后无法点击工具条或拖动窗口。可在这里关闭；停止字幕也可用托盘菜单或快捷键。"))));
         m_titles.append(m_clickThrough->accessibleLabel());
     }
 
-    // 13: screen sharing, which this desktop cannot honour.
+    // 13: screen sharing, which this desktop cannot honour: captions always
+    // appear in a share, so the switch shows on and cannot be changed.
     m_screenShare = toggle(L10n::tr(QStringLiteral("允许字幕窗出现在屏幕共享中")));
+    m_screenShare->setChecked(true);
     m_screenShare->setEnabled(false);
     rows->addWidget(m_screenShare);
     m_screenShareNote = settingsText(VTColor::textSecondary(), 11, 
@@ -234,6 +236,5 @@ void CaptionWindowSection::refresh()
     }
     if (m_clickThrough)
         m_clickThrough->setChecked(m_state->captionClickThrough());
-    m_screenShare->setChecked(m_state->captionsVisibleInScreenShare());
     m_syncing = false;
 }

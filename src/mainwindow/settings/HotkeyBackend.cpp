@@ -13,6 +13,7 @@ HotkeyBackend HotkeyBackend::standard()
     backend.effectiveMode = &GlobalHotkey::effectiveMode;
     backend.lastRegisterError = &GlobalHotkey::lastRegisterError;
     backend.available = &GlobalHotkey::available;
+    backend.portalTrigger = &GlobalHotkey::portalTrigger;
     backend.revision = &GlobalHotkey::displayRevision();
     return backend;
 }

@@ -20,6 +20,8 @@ struct HotkeyBackend {
     std::function<int()> lastRegisterError;
     // False where no program may register a global hotkey (a Wayland session).
     std::function<bool()> available;
+    // The trigger of a shortcut bound through the desktop's portal; may be unset.
+    std::function<QString()> portalTrigger;
     HotkeyDisplayRevision* revision = nullptr;
 
     static HotkeyBackend standard();

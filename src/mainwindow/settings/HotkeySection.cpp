@@ -11,6 +11,7 @@
 #include "platform/SettingsStore.h"
 #include "session/CaptionState.h"
 #include "shell/HotkeyDisplayRevision.h"
+#include "shell/HotkeyInForce.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -36,7 +37,13 @@ HotkeySection::HotkeySection(CaptionState& state, SettingsViewState& view, Hotke
             chooseMode(chosen);
     });
     if (m_backend.revision)
-        connect(m_backend.revision, &HotkeyDisplayRevision::valueChanged, this, &HotkeySection::refreshStatus);
+        connect(m_backend.revision, &HotkeyDisplayRevision::valueChanged, this, [this] {
+            // Without X11 the detail depends on the portal's trigger too.
+            if (m_backend.available())
+                refreshStatus();
+            else
+                rebuild();
+        });
     rebuild();
 }
 
@@ -74,7 +81,13 @@ void HotkeySection::rebuild()
     auto* box = new QHBoxLayout(m_detailBox);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(8);
-    if (!m_backend.available()) {
+    const QString portalTrigger = m_backend.portalTrigger ? m_backend.portalTrigger() : QString();
+    if (!m_backend.available() && !portalTrigger.isEmpty()) {
+        // Bound through the desktop's shortcuts portal: the desktop owns the key.
+        m_detail = settingsText(VTColor::textSecondary());
+        m_detail->setText(L10n::tr(QStringLiteral("这个桌面通过系统的全局快捷键服务开关字幕，按键可在系统设置里更改。")));
+        box->addWidget(m_detail, 1);
+    } else if (!m_backend.available()) {
         m_detail = settingsText(VTColor::textSecondary());
         m_detail->setText(L10n::tr(QStringLiteral(
             "这个桌面不允许应用注册全局快捷键。请在系统设置的键盘快捷键里添加命令 vantorel --toggle。")));
@@ -92,9 +105,12 @@ void HotkeySection::rebuild()
         box->addWidget(m_detail, 1);
     } else {
         m_detail = settingsText(VTColor::warning());
-        m_detail->setText(L10n::tr(QStringLiteral("需要「输入监控」权限；未授权前用 %@。"), {m_backend.comboDisplay()}));
+        // Nothing can be granted here: the double tap needs XInput2 from the
+        // X server, so the button only checks again.
+        m_detail->setText(L10n::tr(QStringLiteral("双击左 Super 需要带 XInput 扩展的 X11 会话，这个桌面没有 XInput；现在用 %@。"),
+                                   {m_backend.comboDisplay()}));
         box->addWidget(m_detail, 1);
-        m_grant = new VTButton(VTButton::Style::Link, L10n::tr(QStringLiteral("授予权限")));
+        m_grant = new VTButton(VTButton::Style::Link, L10n::tr(QStringLiteral("重新检查")));
         connect(m_grant, &VTButton::clicked, this, &HotkeySection::grant);
         box->addWidget(m_grant);
     }
@@ -105,18 +121,21 @@ void HotkeySection::rebuild()
 
 void HotkeySection::refreshStatus()
 {
-    if (!m_backend.available()) {
+    const bool available = m_backend.available();
+    const bool combo = m_backend.effectiveMode() == HotkeyMode::combo;
+    const QString inForce =
+        HotkeyInForce::name(available, m_backend.effectiveMode(), m_backend.comboDisplay(), m_backend.doubleTapDisplay(),
+                            m_backend.portalTrigger ? m_backend.portalTrigger() : QString());
+    if (inForce.isEmpty()) {
         m_status->hide();
         return;
     }
-    const bool combo = m_backend.effectiveMode() == HotkeyMode::combo;
-    if (combo && m_backend.lastRegisterError() != 0) {
+    if (available && combo && m_backend.lastRegisterError() != 0) {
         m_status->setColour(VTColor::warning());
         m_status->setText(L10n::tr(QStringLiteral("组合键注册失败（可能被其他 app 占用），换一个")));
     } else {
         m_status->setColour(VTColor::textTertiary());
-        m_status->setText(L10n::tr(QStringLiteral("当前生效：%@"),
-                                   {combo ? m_backend.comboDisplay() : m_backend.doubleTapDisplay()}));
+        m_status->setText(L10n::tr(QStringLiteral("当前生效：%@"), {inForce}));
     }
     m_status->show();
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The "更新" rows over the application's update controller: the two automatic
-// switches (downloading can only change while checking is on), "检查更新…",
-// the time of the last check when there is one, and the running version.
-// Values are read from the controller whenever they change; nothing is copied.
+// The "更新" rows. Updates come with the system's packages, so the two
+// automatic switches show off and cannot be changed, with a note saying
+// where updates come from; "检查更新…" says the same; then the running
+// version. Nothing is ever checked, so there is no "last checked" line.
 #include <QPointer>
 #include <QWidget>
 
@@ -23,16 +23,14 @@ public:
     VTNativeSwitch* checksSwitch() const { return m_checks; }
     VTNativeSwitch* downloadsSwitch() const { return m_downloads; }
     VTButton* checkButton() const { return m_check; }
-    VTLabel* lastCheckLabel() const { return m_lastCheck; }
+    VTLabel* noteLabel() const { return m_note; }
     VTLabel* versionLabel() const { return m_version; }
 
 private:
-    void showState();
-
     QPointer<UpdaterController> m_updater;
     VTNativeSwitch* m_checks;
     VTNativeSwitch* m_downloads;
     VTButton* m_check;
-    VTLabel* m_lastCheck;
+    VTLabel* m_note;
     VTLabel* m_version;
 };

@@ -382,19 +382,21 @@ QCoro::Task<QList<ModelStore::CatalogEntry>> ModelStore::fetchCatalog() const
     return fetchCatalogAt(locations().catalogUrl);
 }
 
-QCoro::Task<QStringList> ModelStore::supportedLocales() const
+QCoro::Task<ModelStore::SupportedLocales> ModelStore::supportedLocales() const
 {
-    return [](ModelStore store) -> QCoro::Task<QStringList> {
+    return [](ModelStore store) -> QCoro::Task<SupportedLocales> {
         QSet<QString> locales = store.installedLocales();
+        bool reached = true;
         try {
             for (const CatalogEntry& entry : co_await store.fetchCatalog())
                 locales.insert(entry.locale);
         } catch (const TranscribeError&) {
             // Offline: the installed models are all there is.
+            reached = false;
         }
         QStringList sorted(locales.begin(), locales.end());
         sorted.sort();
-        co_return sorted;
+        co_return SupportedLocales{sorted, reached};
     }(ModelStore(locations()));
 }
 

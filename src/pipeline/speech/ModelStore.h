@@ -90,9 +90,15 @@ public:
     bool release(const QString& locale) const;
 
     QCoro::Task<QList<CatalogEntry>> fetchCatalog() const;
+    struct SupportedLocales {
+        QStringList locales; // normalised, sorted
+        // False when the catalogue could not be read: `locales` are the
+        // installed ones alone.
+        bool catalogueReached = true;
+    };
     // Normalised identifiers: the installed ones plus the catalogue's (only the
     // installed ones when the catalogue cannot be read).
-    QCoro::Task<QStringList> supportedLocales() const;
+    QCoro::Task<SupportedLocales> supportedLocales() const;
     // None when the locale's model is installed; otherwise its catalogue entry.
     // Throws for an invalid locale, an unreachable catalogue or a locale the
     // catalogue does not offer.

@@ -193,6 +193,12 @@ void Translator::startPart(const std::shared_ptr<PartArgs>& args, DirectRequest:
     args->sessionToken = direct ? QString() : sessionToken;
     std::optional<QNetworkRequest> serviceRequest;
     if (!direct) {
+        // A refused base (a test address that is not loopback) is no address
+        // at all: the request fails as the network would, nothing is sent.
+        if (!ServiceEndpoints::endpoint(proxyURL, QStringLiteral("/translate")).isValid()) {
+            deliver(HTTPFailurePolicy::noServiceAddress(), args, std::nullopt);
+            return;
+        }
         serviceRequest = ServiceRequest::networkRequest(proxyURL, sessionToken);
         if (!serviceRequest) {
             deliver(HTTPFailurePolicy::missingSessionToken(), args, std::nullopt);

@@ -22,7 +22,9 @@ TranslationDispatch::~TranslationDispatch()
 
 bool TranslationDispatch::held() const
 {
-    return (m_state.translationPaused() && m_state.translator().settings().useProxy) || rateLimited();
+    // The sign-in pause holds in the direct mode as well: what the banner
+    // promises (source text only until the next sign-in) is what happens.
+    return m_state.translationPaused() || rateLimited();
 }
 
 bool TranslationDispatch::rateLimited() const

@@ -56,9 +56,12 @@ void AudioHealth::tick()
     s.setPollTick(s.pollTick() + 1);
     if (!s.paused())
         pollMeter();
-    if (s.pollTick() % placementEvery == 0 && s.effectiveMode() == EffectiveMode::meeting
-        && s.captionSurface() == QStringLiteral("island"))
+    if (s.pollTick() % placementEvery != 0)
+        return;
+    if (s.effectiveMode() == EffectiveMode::meeting && s.captionSurface() == QStringLiteral("island"))
         s.surfaces().applyPlacement(false, false);
+    else if (s.effectiveMode() == EffectiveMode::video)
+        s.surfaces().followSource(); // the desktop panel stays over the window playing the sound
 }
 
 void AudioHealth::pollMeter()

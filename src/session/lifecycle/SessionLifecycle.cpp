@@ -82,6 +82,11 @@ bool SessionLifecycle::start()
     if (s.pauseReason() != CaptionState::PauseReason::session)
         s.unpause();
     s.setErrorBanner(std::nullopt);
+    // A sign-in pause outlives a start in the direct mode: the new session
+    // shows source text only, and its banner says so.
+    if (s.translationPaused())
+        s.setErrorBanner(CaptionBanner{L10n::tr(QStringLiteral("已退出登录，字幕只显示原文；登录后继续翻译")),
+                                       CaptionBanner::Severity::error, CaptionBanner::Action::login});
     s.setLastDraftMs(std::nullopt);
     s.setLastFinalMs(std::nullopt);
 

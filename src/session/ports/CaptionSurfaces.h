@@ -12,6 +12,9 @@ public:
     virtual void applySharing() {}
     // Places the caption surface for the effective caption mode.
     virtual void applyPlacement(bool force, bool always) { (void)force; (void)always; }
+    // Re-places the desktop panel when the window playing the sound moved or
+    // changed width.
+    virtual void followSource() {}
     // The island saw activity: restart its collapse timer.
     virtual void noteIslandActivity() {}
     virtual void show() {}

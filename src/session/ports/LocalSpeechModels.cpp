@@ -14,7 +14,7 @@ QSet<QString> LocalSpeechModels::installedLocales() const
     return m_store.installedLocales();
 }
 
-QCoro::Task<QStringList> LocalSpeechModels::supportedLocales() const
+QCoro::Task<ModelStore::SupportedLocales> LocalSpeechModels::supportedLocales() const
 {
     return m_store.supportedLocales();
 }

@@ -7,7 +7,7 @@ public:
     explicit LocalSpeechModels(ModelStore store = ModelStore());
 
     QSet<QString> installedLocales() const override;
-    QCoro::Task<QStringList> supportedLocales() const override;
+    QCoro::Task<ModelStore::SupportedLocales> supportedLocales() const override;
     QCoro::Task<InstallOutcome> install(QString localeID, std::function<void(double)> onProgress,
                                         std::shared_ptr<ModelStore::Cancellation> cancellation) override;
     QCoro::Task<bool> release(QString localeID) override;

@@ -23,8 +23,9 @@ public:
     virtual ~SpeechModels() = default;
     virtual QSet<QString> installedLocales() const = 0;
     // Model keys of every locale a model exists for, installed or offered for
-    // download, sorted; the installed ones alone where nothing else is known.
-    virtual QCoro::Task<QStringList> supportedLocales() const;
+    // download, sorted; the installed ones alone where nothing else is known,
+    // and marked so when the catalogue could not be reached.
+    virtual QCoro::Task<ModelStore::SupportedLocales> supportedLocales() const;
     // Downloads and installs the locale's model unless it is installed.
     // `onProgress` gets the downloaded fraction (0...1) on the main thread.
     virtual QCoro::Task<InstallOutcome> install(QString localeID, std::function<void(double)> onProgress,
@@ -33,10 +34,10 @@ public:
     virtual QCoro::Task<bool> release(QString localeID) = 0;
 };
 
-inline QCoro::Task<QStringList> SpeechModels::supportedLocales() const
+inline QCoro::Task<ModelStore::SupportedLocales> SpeechModels::supportedLocales() const
 {
     const QSet<QString> installed = installedLocales();
     QStringList sorted(installed.begin(), installed.end());
     sorted.sort();
-    co_return sorted;
+    co_return ModelStore::SupportedLocales{sorted, true};
 }

@@ -4,13 +4,13 @@
 
 namespace HotkeyFooterText {
 
-QString of(bool available, HotkeyMode effectiveMode, const QString& combo, const QString& doubleTap)
+QString of(const QString& inForce, const QString& doubleTap)
 {
-    if (!available)
+    if (inForce.isEmpty())
         return trAny(QStringLiteral("快捷键：在系统键盘设置里为 vantorel --toggle 绑定"));
-    if (effectiveMode == HotkeyMode::combo)
-        return trAny(QStringLiteral("快捷键：%@"), {combo});
-    return doubleTap;
+    if (inForce == doubleTap)
+        return doubleTap;
+    return trAny(QStringLiteral("快捷键：%@"), {inForce});
 }
 
 } // namespace HotkeyFooterText

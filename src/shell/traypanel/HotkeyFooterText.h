@@ -7,6 +7,7 @@
 #include <QString>
 
 namespace HotkeyFooterText {
-// `combo` and `doubleTap` are the displays of the two kinds (looked up).
-QString of(bool available, HotkeyMode effectiveMode, const QString& combo, const QString& doubleTap);
+// `inForce` is the hotkey in force (HotkeyInForce::name), empty when there is
+// none; the double tap (`doubleTap`, looked up) stands alone.
+QString of(const QString& inForce, const QString& doubleTap);
 } // namespace HotkeyFooterText

@@ -12,6 +12,7 @@
 #include "platform/SettingsStore.h"
 #include "session/CaptionState.h"
 #include "shell/HotkeyDisplayRevision.h"
+#include "shell/HotkeyInForce.h"
 #include "shell/traypanel/AccessibleMenuCommand.h"
 #include "shell/traypanel/CaptionWindowControl.h"
 #include "shell/traypanel/HotkeyFooterText.h"
@@ -265,8 +266,11 @@ void MenuContent::refreshRows()
 
 void MenuContent::refreshFooter()
 {
-    m_hotkey->setText(HotkeyFooterText::of(m_services.hotkeyAvailable(), m_services.hotkeyMode(),
-                                           m_services.comboDisplay(), m_services.doubleTapDisplay()));
+    const QString doubleTap = m_services.doubleTapDisplay();
+    const QString portal = m_services.portalTrigger ? m_services.portalTrigger() : QString();
+    m_hotkey->setText(HotkeyFooterText::of(
+        HotkeyInForce::name(m_services.hotkeyAvailable(), m_services.hotkeyMode(), m_services.comboDisplay(), doubleTap, portal),
+        doubleTap));
     const bool signedOut = m_state.sessionToken().isEmpty();
     m_signInHint->setVisible(signedOut);
     m_signInHint->setText(L10n::tr(QStringLiteral("未登录 · 点「打开 Vantorel」登录")));

@@ -28,6 +28,8 @@ TrayPanelServices TrayPanelServices::standard(TrayPanelServices s)
         s.comboDisplay = &GlobalHotkey::comboDisplay;
     if (!s.doubleTapDisplay)
         s.doubleTapDisplay = &GlobalHotkey::doubleTapDisplay;
+    if (!s.portalTrigger)
+        s.portalTrigger = &GlobalHotkey::portalTrigger;
     if (!s.hotkeyRevision)
         s.hotkeyRevision = &GlobalHotkey::displayRevision();
     if (!s.enter)

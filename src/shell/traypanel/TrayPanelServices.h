@@ -20,6 +20,8 @@ struct TrayPanelServices {
     std::function<HotkeyMode()> hotkeyMode;
     std::function<QString()> comboDisplay;
     std::function<QString()> doubleTapDisplay;
+    // The trigger of a shortcut bound through the desktop's portal; may be unset.
+    std::function<QString()> portalTrigger;
     HotkeyDisplayRevision* hotkeyRevision = nullptr;
     std::function<void(std::optional<MainSection>)> enter;
     std::function<void()> dismissMenu;

@@ -1,6 +1,7 @@
 #include "summaries/store/MeetingRecordError.h"
 
 #include "foundation/L10n.h"
+#include "foundation/SystemErrorText.h"
 
 #include <cstring>
 
@@ -45,7 +46,7 @@ MeetingRecordFileError::MeetingRecordFileError(Step step, const QString& path, c
 
 MeetingRecordFileError MeetingRecordFileError::fromErrno(Step step, const QString& path, int code)
 {
-    return MeetingRecordFileError(step, path, QString::fromLocal8Bit(::strerror(code)));
+    return MeetingRecordFileError(step, path, SystemErrorText::describe(code));
 }
 
 MeetingRecordOperationError::MeetingRecordOperationError(Kind kind, QString description)

@@ -34,6 +34,11 @@ void CaptionPanelSurfaces::applyPlacement(bool force, bool always)
     m_controller.place(force);
 }
 
+void CaptionPanelSurfaces::followSource()
+{
+    m_controller.followSourceIfMoved();
+}
+
 void CaptionPanelSurfaces::noteIslandActivity()
 {
     m_controller.noteIslandActivity();

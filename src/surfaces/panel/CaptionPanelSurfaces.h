@@ -17,6 +17,7 @@ public:
     void applyAppearance() override;
     void applySharing() override;
     void applyPlacement(bool force, bool always) override;
+    void followSource() override;
     void noteIslandActivity() override;
     void show() override;
     void hide() override;

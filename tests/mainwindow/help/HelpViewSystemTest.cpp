@@ -17,6 +17,7 @@ protected:
     {
         return QStringLiteral("2. 会议开始后，点托盘里的 Vantorel 图标 → 开始字幕，或按 %1。").arg(hotkey);
     }
+    const QString doubleTapStep = QStringLiteral("2. 会议开始后，点托盘里的 Vantorel 图标 → 开始字幕，或双击左 Super 键。");
 };
 
 TEST_F(HelpViewSystemTest, HotkeyStepFollowsEveryModeChangeWhileShown)
@@ -33,9 +34,9 @@ TEST_F(HelpViewSystemTest, HotkeyStepFollowsEveryModeChangeWhileShown)
         QString shown;
     };
     const Change changes[] = {
-        {"doubleCommand", 40, QStringLiteral("双击左 Super")},
+        {"doubleCommand", 40, {}},
         {"combo", 1, QStringLiteral("Ctrl+Alt+S")},
-        {"doubleCommand", 1, QStringLiteral("双击左 Super")},
+        {"doubleCommand", 1, {}},
     };
     for (const Change& c : changes) {
         storeHotkey(c.mode, c.keyCode);
@@ -43,7 +44,7 @@ TEST_F(HelpViewSystemTest, HotkeyStepFollowsEveryModeChangeWhileShown)
         const GlobalHotkey::Mode expected =
             QLatin1String(c.mode) == QLatin1String("combo") ? GlobalHotkey::Mode::combo : GlobalHotkey::Mode::doubleCommand;
         ASSERT_EQ(GlobalHotkey::effectiveMode(), expected) << c.mode;
-        EXPECT_EQ(page.hotkeyStep()->text(), step(c.shown)) << c.mode;
+        EXPECT_EQ(page.hotkeyStep()->text(), c.shown.isEmpty() ? doubleTapStep : step(c.shown)) << c.mode;
     }
 }
 

@@ -1,6 +1,7 @@
 // The help page: the texts that change with the machine (hotkey, records
 // folder, version and build), the about block, the re-run link over a real
 // first-run window, and the main window building the page for its section.
+#include "foundation/L10n.h"
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTLabel.h"
 #include "mainwindow/MainPages.h"
@@ -53,14 +54,19 @@ TEST(HelpTexts, VersionLineStandsInForWhatIsMissing)
 
 TEST(HelpTexts, HotkeyStepNamesTheHotkeyInForce)
 {
-    const QString combo = QStringLiteral("Ctrl+Alt+K");
-    const QString doubleTap = QStringLiteral("双击左 Super");
-    EXPECT_EQ(HelpTexts::hotkeyName(HotkeyMode::combo, combo, doubleTap), combo);
-    EXPECT_EQ(HelpTexts::hotkeyName(HotkeyMode::doubleCommand, combo, doubleTap), doubleTap);
-    EXPECT_EQ(HelpTexts::hotkeyStep(true, combo),
+    const QString tap = QStringLiteral("双击左 Super");
+    EXPECT_EQ(HelpTexts::hotkeyStep(QStringLiteral("Ctrl+Alt+K"), tap),
               QStringLiteral("2. 会议开始后，点托盘里的 Vantorel 图标 → 开始字幕，或按 Ctrl+Alt+K。"));
+    // The double tap is no key to press: a sentence of its own, in every language.
+    EXPECT_EQ(HelpTexts::hotkeyStep(tap, tap),
+              QStringLiteral("2. 会议开始后，点托盘里的 Vantorel 图标 → 开始字幕，或双击左 Super 键。"));
+    L10n::setUiLanguage(QStringLiteral("en"));
+    EXPECT_EQ(HelpTexts::hotkeyStep(trAny(QStringLiteral("双击左 Super")), trAny(QStringLiteral("双击左 Super"))),
+              QStringLiteral("2. When the meeting starts, click the Vantorel icon in the tray → Start captions, or "
+                             "double-tap the left Super key."));
+    L10n::setUiLanguage(QStringLiteral("zh-Hans"));
     // No global hotkey at all (a Wayland session): no key to press, the command to bind instead.
-    EXPECT_EQ(HelpTexts::hotkeyStep(false, combo),
+    EXPECT_EQ(HelpTexts::hotkeyStep(QString(), tap),
               QStringLiteral("2. 会议开始后，点托盘里的 Vantorel 图标 → 开始字幕，或用桌面快捷键运行 vantorel --toggle。"));
 }
 
@@ -127,10 +133,12 @@ TEST_F(HelpViewTest, PageHoldsTheFiveStepsTheBoxesTheLinkAndTheAboutBlockAtTheFo
     EXPECT_GT(about->geometry().top(), link.bottom());
     EXPECT_EQ(about->width(), about->parentWidget()->width() - 64);
     EXPECT_EQ(about->nameLabel()->text(), QStringLiteral("Vantorel"));
-    EXPECT_TRUE(about->privacyLabel()->alignment() & Qt::AlignHCenter);
-    EXPECT_TRUE(about->privacyLabel()->text().endsWith(QStringLiteral("会议记录与总结只存在这台电脑上。")));
-    EXPECT_EQ(about->privacyLabel()->contentsMargins().left(), 24);
-    EXPECT_EQ(about->privacyLabel()->contentsMargins().right(), 24);
+    EXPECT_TRUE(about->versionLabel()->alignment() & Qt::AlignHCenter);
+    // The privacy text shows once, in its own box.
+    int privacy = 0;
+    for (const QLabel* label : page.findChildren<QLabel*>())
+        privacy += label->text() == HelpTexts::privacy();
+    EXPECT_EQ(privacy, 1);
 
     // The page lets the detail column's colour through.
     auto* scroll = page.findChild<QScrollArea*>();

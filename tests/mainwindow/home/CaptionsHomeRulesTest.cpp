@@ -5,6 +5,7 @@
 #include "mainwindow/home/HomeCaptionPreview.h"
 #include "mainwindow/home/RelativeAge.h"
 #include "mainwindow/home/TargetLanguages.h"
+#include "shell/HotkeyInForce.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedSession.h"
 
@@ -149,13 +150,26 @@ TEST(CaptionsHomeRulesTest, MeetingRowsNameMissingModels)
               localeName(QStringLiteral("ja_JP")) + needsDownload);
 }
 
+// The line names what HotkeyInForce names, and where that is nothing (a
+// Wayland session with no shortcut bound) no key at all.
 TEST(CaptionsHomeRulesTest, HotkeyLineFollowsWhatIsInstalled)
 {
-    EXPECT_EQ(CaptionsHomeRules::hotkeyHint(HotkeyMode::combo, QStringLiteral("Ctrl+Alt+K"), QStringLiteral("双击左 Super")),
-              QStringLiteral("快捷键 Ctrl+Alt+K"));
-    EXPECT_EQ(CaptionsHomeRules::hotkeyHint(HotkeyMode::doubleCommand, QStringLiteral("Ctrl+Alt+K"),
-                                            QStringLiteral("双击左 Super")),
-              QStringLiteral("快捷键 双击左 Super"));
+    const QString combo = QStringLiteral("Ctrl+Alt+K"), tap = QStringLiteral("双击左 Super");
+    const struct {
+        bool x11;
+        HotkeyMode mode;
+        QString portal, line;
+    } cases[] = {
+        {true, HotkeyMode::combo, {}, QStringLiteral("快捷键 Ctrl+Alt+K")},
+        {true, HotkeyMode::doubleCommand, {}, QStringLiteral("快捷键 双击左 Super")},
+        {false, HotkeyMode::combo, {}, QStringLiteral("快捷键：在系统键盘设置里为 vantorel --toggle 绑定")},
+        {false, HotkeyMode::doubleCommand, {}, QStringLiteral("快捷键：在系统键盘设置里为 vantorel --toggle 绑定")},
+        {false, HotkeyMode::combo, QStringLiteral("Meta+Shift+C"), QStringLiteral("快捷键 Meta+Shift+C")},
+    };
+    for (const auto& c : cases) {
+        const QString inForce = HotkeyInForce::name(c.x11, c.mode, combo, tap, c.portal);
+        EXPECT_EQ(CaptionsHomeRules::hotkeyHint(inForce), c.line) << c.x11 << int(c.mode);
+    }
 }
 
 TEST(CaptionsHomeRulesTest, LockedTargetName)

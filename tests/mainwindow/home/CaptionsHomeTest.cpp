@@ -270,24 +270,36 @@ TEST(CaptionsHomeTest, LockedTargetShowsTheStoredLanguage)
     }
 }
 
+// Where no global hotkey can exist (a Wayland session) the line names no key:
+// it says how to bind `vantorel --toggle`, until the desktop's shortcuts portal
+// reports a trigger. The X11 kinds: CaptionsHomeHotkeySystemTest.
 TEST(CaptionsHomeTest, HotkeyLineFollowsEveryReinstall)
 {
     GlobalHotkey::resetForTesting();
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    qputenv("WAYLAND_DISPLAY", "wayland-test");
     SettingsStore settings(QDir::temp().filePath(QStringLiteral("vt-home-hotkey-%1.json").arg(QCoreApplication::applicationPid())));
     settings.setValue(QStringLiteral("hotkeyMode"), QStringLiteral("combo"));
     GlobalHotkey::setSettings(&settings);
+    GlobalHotkey::reinstall();
     HomePage home(signedIn(QStringLiteral("idle")));
     home.build();
-    const QString before = home.page->hotkeyLine()->text();
-    EXPECT_EQ(before, QStringLiteral("快捷键 ") + GlobalHotkey::comboDisplay());
-    settings.setValue(QStringLiteral("hotkeyKeyCode"), 38); // A
-    EXPECT_EQ(home.page->hotkeyLine()->text(), before);
-    GlobalHotkey::displayRevision().raise();
-    EXPECT_EQ(home.page->hotkeyLine()->text(), QStringLiteral("快捷键 ") + GlobalHotkey::comboDisplay());
-    EXPECT_NE(home.page->hotkeyLine()->text(), before);
+    const QString bind = QStringLiteral("快捷键：在系统键盘设置里为 vantorel --toggle 绑定");
+    EXPECT_EQ(home.page->hotkeyLine()->text(), bind);
+    EXPECT_FALSE(home.page->hotkeyLine()->text().contains(GlobalHotkey::comboDisplay()));
+
+    GlobalHotkey::setPortalTrigger(QStringLiteral("Meta+Shift+C"));
+    EXPECT_EQ(home.page->hotkeyLine()->text(), QStringLiteral("快捷键 Meta+Shift+C"));
+    GlobalHotkey::setPortalTrigger(QString());
+    EXPECT_EQ(home.page->hotkeyLine()->text(), bind);
+
     GlobalHotkey::setSettings(nullptr);
     GlobalHotkey::resetForTesting();
     QFile::remove(settings.filePath());
+    if (wayland.isNull())
+        qunsetenv("WAYLAND_DISPLAY");
+    else
+        qputenv("WAYLAND_DISPLAY", wayland);
 }
 
 TEST(CaptionsHomeTest, EitherConsentButtonHidesTheCardForGood)

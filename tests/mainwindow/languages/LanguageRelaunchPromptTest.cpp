@@ -130,6 +130,7 @@ TEST_F(LanguageRelaunchPromptTest, RaisedByAnotherFamilyWithdrawnByTheRunningOne
     ASSERT_TRUE(prompt->showing());
     QMessageBox* alert = prompt->alert();
     EXPECT_EQ(alert->parent(), page->window());
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Vantorel"));
     EXPECT_EQ(alert->text(), L10n::tr(QStringLiteral("重新启动以完成语言切换")));
     EXPECT_EQ(alert->informativeText(),
               L10n::tr(QStringLiteral("文件选择框等系统界面需要重新启动 Vantorel 才能切换语言。")));

@@ -200,6 +200,48 @@ TEST(LanguagesViewTest, AddingDownloadsOnlyWhileTheSwitchIsOn)
     p.models().finish();
 }
 
+// The catalogue host cannot be reached: the add menu still opens, says why
+// only installed languages are offered and offers "重试"; the installed
+// languages stay usable; a retry that reaches the catalogue offers the rest.
+TEST(LanguagesViewTest, AnUnreachableCatalogueIsSaidInTheAddMenuWithARetry)
+{
+    Page p;
+    p.models().installed = {QStringLiteral("en_us"), QStringLiteral("fr_fr")};
+    p.models().supported = {QStringLiteral("de_de"), QStringLiteral("ja_jp")};
+    p.models().catalogueReachable = false;
+    p.build();
+    p.showAndLoad();
+    EXPECT_TRUE(p.page->catalogueUnavailable());
+    const auto menuTexts = [&p] {
+        QStringList texts;
+        for (QAction* action : p.page->addMenu()->actions()) {
+            if (!action->isSeparator())
+                texts.append(action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)")));
+        }
+        return texts;
+    };
+    const QStringList installedNames = LanguagesRules::sortedByName(
+        {QStringLiteral("en_US"), QStringLiteral("fr_FR")}, [](const QString& id) { return localeName(id); });
+    EXPECT_EQ(menuTexts(), (QStringList{localeName(installedNames[0]), localeName(installedNames[1]),
+                                        QStringLiteral("无法访问语言模型目录，只能添加已安装的语言 (disabled)"),
+                                        QStringLiteral("重试")}));
+    // Installed ones can still be added and chosen.
+    p.add(QStringLiteral("fr_FR"));
+    EXPECT_EQ(p.state().meetingLocales(), QStringList{QStringLiteral("fr_FR")});
+    EXPECT_GE(p.page->meetingPicker()->findData(QStringLiteral("fr_FR")), 0);
+
+    EXPECT_EQ(menuTexts().size(), 3) << "the added one is no longer offered";
+    QAction* retry = p.page->addMenu()->findChild<QAction*>(QStringLiteral("vt-languages-catalogue-retry"));
+    ASSERT_NE(retry, nullptr);
+    p.models().catalogueReachable = true;
+    const int before = p.page->completedLoads();
+    retry->trigger();
+    ASSERT_TRUE(waitUntil([&] { return p.page->completedLoads() > before; }));
+    EXPECT_FALSE(p.page->catalogueUnavailable());
+    EXPECT_TRUE(p.menuLocales().contains(QStringLiteral("ja_JP")));
+    EXPECT_FALSE(p.menuLocales().contains(QString())) << "no note and no retry once it is reached";
+}
+
 TEST(LanguagesViewTest, TheAddMenuNeverOffersAListedLocaleAndARemovedOneComesBack)
 {
     Page p;

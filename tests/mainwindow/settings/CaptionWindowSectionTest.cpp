@@ -67,9 +67,9 @@ TEST_F(CaptionWindowSectionTest, TheRowsFollowTheSurfaceAndTheMode)
         {"window in video mode", QStringLiteral("window"), EffectiveMode::video, false, true,
          QStringLiteral("桌面窗口可拖动、可改大小。")},
         {"island in a meeting", QStringLiteral("island"), EffectiveMode::meeting, true, false,
-         QStringLiteral("灵动岛贴在摄像头下方；桌面窗口可拖动、可改大小。")},
+         QStringLiteral("灵动岛贴在屏幕顶部；桌面窗口可拖动、可改大小。")},
         {"island in video mode", QStringLiteral("island"), EffectiveMode::video, false, false,
-         QStringLiteral("灵动岛贴在摄像头下方；桌面窗口可拖动、可改大小。")},
+         QStringLiteral("灵动岛贴在屏幕顶部；桌面窗口可拖动、可改大小。")},
     };
     for (const Case& c : cases) {
         openWith(c.surface, c.mode);
@@ -94,6 +94,43 @@ TEST_F(CaptionWindowSectionTest, TheRowsFollowTheSurfaceAndTheMode)
     openWith(QStringLiteral("island"), EffectiveMode::meeting);
     state().setEffectiveMode(EffectiveMode::video);
     EXPECT_FALSE(section().rowTitles().contains(height));
+}
+
+// The section speaks of this desktop in every UI language: the island sits at
+// the top of the screen (there is no camera housing to hang from) and
+// captions stop from the tray (there is no menu bar).
+TEST_F(CaptionWindowSectionTest, TheNotesUseLinuxWordingInEveryLanguage)
+{
+    const QStringList otherPlatform{QStringLiteral("摄像头"), QStringLiteral("鏡頭"),   QStringLiteral("カメラ"),
+                                    QStringLiteral("camera"), QStringLiteral("카메라"), QStringLiteral("菜单栏"),
+                                    QStringLiteral("選單列"), QStringLiteral("メニューバー"), QStringLiteral("menu bar"),
+                                    QStringLiteral("메뉴 막대")};
+    const struct {
+        const char* code;
+        QString top, tray;
+    } cases[] = {
+        {"zh-Hans", QStringLiteral("屏幕顶部"), QStringLiteral("托盘")},
+        {"zh-Hant", QStringLiteral("螢幕頂端"), QStringLiteral("系統匣")},
+        {"ja", QStringLiteral("画面の上端"), QStringLiteral("トレイ")},
+        {"en", QStringLiteral("top of the screen"), QStringLiteral("tray")},
+        {"ko", QStringLiteral("화면 위쪽"), QStringLiteral("트레이")},
+    };
+    for (const auto& c : cases) {
+        QString shown;
+        L10n::setUiLanguage(QString::fromLatin1(c.code));
+        for (const char* surface : {"island", "window"}) {
+            open(QJsonObject{{QStringLiteral("preferences"), QJsonObject{{QStringLiteral("uiLanguage"), QString::fromLatin1(c.code)}}}});
+            state().setCaptionSurface(QString::fromLatin1(surface));
+            for (const QLabel* label : section().findChildren<QLabel*>())
+                shown += label->text() + QLatin1Char('\n');
+        }
+        for (const QString& word : otherPlatform)
+            EXPECT_FALSE(shown.contains(word, Qt::CaseInsensitive)) << c.code << " " << qPrintable(word);
+        EXPECT_TRUE(shown.contains(c.top)) << c.code;
+        EXPECT_TRUE(shown.contains(c.tray)) << c.code;
+    }
+    L10n::setUiLanguage(QStringLiteral("zh-Hans"));
+    open();
 }
 
 TEST_F(CaptionWindowSectionTest, ChoosingASurfaceIsTheUsersChoiceAndRebuildsTheRows)
@@ -172,7 +209,9 @@ TEST_F(CaptionWindowSectionTest, TheOpacitySliderShowsTruncatedPercentsWithinIts
     EXPECT_EQ(slider->value(), 700);
 }
 
-TEST_F(CaptionWindowSectionTest, ScreenSharingIsShownAsUnavailableWithTheLinuxNote)
+// Captions always appear in a share on this desktop: the switch says so (on)
+// whatever was stored, and cannot be changed.
+TEST_F(CaptionWindowSectionTest, ScreenSharingIsShownOnAndUnavailableWithTheLinuxNote)
 {
     for (const QString& surface : {QStringLiteral("window"), QStringLiteral("island")}) {
         for (const bool stored : {false, true}) {
@@ -181,11 +220,14 @@ TEST_F(CaptionWindowSectionTest, ScreenSharingIsShownAsUnavailableWithTheLinuxNo
             state().setCaptionSurface(surface);
             VTNativeSwitch* share = section().screenShareSwitch();
             EXPECT_FALSE(share->isEnabled()) << qPrintable(surface);
-            EXPECT_EQ(share->isChecked(), stored) << qPrintable(surface);
+            EXPECT_TRUE(share->isChecked()) << qPrintable(surface) << stored;
             EXPECT_EQ(section().screenShareNote()->text(),
                       QStringLiteral("Linux 桌面无法把字幕窗排除在屏幕共享之外：共享整个屏幕时，对方会看到字幕。"));
             settings_test::flip(share);
             EXPECT_EQ(state().captionsVisibleInScreenShare(), stored) << "a disabled switch changes nothing";
+            EXPECT_TRUE(share->isChecked());
+            state().setCaptionsVisibleInScreenShare(!stored);
+            EXPECT_TRUE(share->isChecked()) << "a stored value elsewhere does not turn it off";
         }
     }
 }

@@ -22,6 +22,7 @@ struct FakeHotkey {
     int requests = 0;
     bool granted = false;
     bool available = true;
+    QString portalTrigger;
     HotkeyMode effective = HotkeyMode::combo;
     int lastError = 0;
     HotkeyDisplayRevision revision;
@@ -50,6 +51,7 @@ struct FakeHotkey {
         b.effectiveMode = [this] { return effective; };
         b.lastRegisterError = [this] { return lastError; };
         b.available = [this] { return available; };
+        b.portalTrigger = [this] { return portalTrigger; };
         b.revision = &revision;
         return b;
     }
@@ -230,18 +232,24 @@ TEST_F(HotkeySectionTest, ChoosingAKindStoresItReinstallsOnceAndRaisesTheTick)
     choose(section->modePicker(), QStringLiteral("双击左 Super"));
     EXPECT_EQ(session->settings().string(QStringLiteral("hotkeyMode")), QStringLiteral("doubleCommand"));
     EXPECT_EQ(section->recorder(), nullptr);
-    EXPECT_EQ(section->detailLabel()->text(), QStringLiteral("需要「输入监控」权限；未授权前用 combo 40/6144。"));
+    EXPECT_EQ(section->detailLabel()->text(),
+              QStringLiteral("双击左 Super 需要带 XInput 扩展的 X11 会话，这个桌面没有 XInput；现在用 combo 40/6144。"));
+    ASSERT_NE(section->grantButton(), nullptr);
+    EXPECT_EQ(section->grantButton()->text(), QStringLiteral("重新检查")) << "nothing to grant: it checks again";
+    section->grantButton()->click();
+    EXPECT_EQ(hotkey.requests, 1);
+    EXPECT_EQ(section->grantButton()->text(), QStringLiteral("重新检查")) << "still no XInput";
     EXPECT_EQ(section->detailLabel()->colour().name(), VTColor::warning().name());
     EXPECT_EQ(section->statusLabel()->text(), QStringLiteral("当前生效：combo 40/6144"));
     QTest::keyClick(host.get(), Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_FALSE(session->settings().contains(QStringLiteral("hotkeyKeyCode"))) << "the old recorder stopped";
 
-    // Granted now: the button asks, reinstalls, and the double tap is in force.
+    // XInput there now: checking again reinstalls, and the double tap is in force.
     hotkey.granted = true;
     section->grantButton()->click();
-    EXPECT_EQ(hotkey.requests, 1);
-    EXPECT_EQ(hotkey.reinstalls, 3);
-    EXPECT_EQ(pane->viewState().hotkeyTick, 3);
+    EXPECT_EQ(hotkey.requests, 2);
+    EXPECT_EQ(hotkey.reinstalls, 4);
+    EXPECT_EQ(pane->viewState().hotkeyTick, 4);
     EXPECT_EQ(section->detailLabel()->text(), QStringLiteral("已授权「输入监控」，双击左 Super 键开关字幕。"));
     EXPECT_EQ(section->statusLabel()->text(), QStringLiteral("当前生效：双击左 Super"));
 }
@@ -260,6 +268,15 @@ TEST_F(HotkeySectionTest, AFailedRegistrationAndAWaylandSessionSayWhatHolds)
     EXPECT_EQ(section->detailLabel()->text(),
               QStringLiteral("这个桌面不允许应用注册全局快捷键。请在系统设置的键盘快捷键里添加命令 vantorel --toggle。"));
     EXPECT_TRUE(section->statusLabel()->isHidden()) << "not a registration failure";
+
+    // The desktop's shortcuts portal bound a key meanwhile: the section says
+    // the desktop owns it and names the trigger it reports.
+    hotkey.portalTrigger = QStringLiteral("Meta+Shift+C");
+    hotkey.revision.raise();
+    EXPECT_EQ(section->detailLabel()->text(),
+              QStringLiteral("这个桌面通过系统的全局快捷键服务开关字幕，按键可在系统设置里更改。"));
+    EXPECT_FALSE(section->statusLabel()->isHidden());
+    EXPECT_EQ(section->statusLabel()->text(), QStringLiteral("当前生效：Meta+Shift+C"));
 }
 
 } // namespace

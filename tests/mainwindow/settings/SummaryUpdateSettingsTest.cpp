@@ -79,35 +79,33 @@ TEST_F(SummaryUpdateSettingsTest, AliasesAreStoredWholeAndTabLeavesTheEditor)
     EXPECT_EQ(pane->summaries()->aliasesEditor()->toPlainText(), twelve.join(QLatin1Char('\n')));
 }
 
-TEST_F(SummaryUpdateSettingsTest, UpdateSwitchesAreKeptAndDownloadingWaitsForChecking)
+// Updates come with the system's packages: the switches show off, whatever
+// an older version stored, cannot be changed, and the note says why.
+TEST_F(SummaryUpdateSettingsTest, UpdateSwitchesAreOffAndDisabledWithTheNote)
 {
     open();
+    updater->setAutomaticallyChecksForUpdates(true);
+    updater->setAutomaticallyDownloadsUpdates(true);
+    reopen();
     UpdateSettingsSection* updates = pane->updates();
-    EXPECT_FALSE(updates->checksSwitch()->isChecked());
-    EXPECT_FALSE(updates->downloadsSwitch()->isEnabled()) << "no downloading without checking";
-    settings_test::flip(updates->checksSwitch());
-    EXPECT_TRUE(updates->downloadsSwitch()->isEnabled());
-    settings_test::flip(updates->downloadsSwitch());
-    EXPECT_TRUE(updater->automaticallyDownloadsUpdates());
-
-    // Both survive a new settings store over the same file.
-    SettingsStore reread(session->settings().filePath());
-    UpdaterController again(reread, [](const QString&, const QString&) {});
-    EXPECT_TRUE(again.automaticallyChecksForUpdates());
-    EXPECT_TRUE(again.automaticallyDownloadsUpdates());
-
-    // Checking off: downloading keeps its value but cannot change.
-    settings_test::flip(updates->checksSwitch());
-    EXPECT_FALSE(updates->downloadsSwitch()->isEnabled());
-    EXPECT_TRUE(updates->downloadsSwitch()->isChecked());
+    for (VTNativeSwitch* control : {updates->checksSwitch(), updates->downloadsSwitch()}) {
+        EXPECT_FALSE(control->isChecked()) << qPrintable(control->accessibleLabel());
+        EXPECT_FALSE(control->isEnabled()) << qPrintable(control->accessibleLabel());
+        settings_test::flip(control);
+        EXPECT_FALSE(control->isChecked());
+    }
+    EXPECT_EQ(updates->noteLabel()->text(), QStringLiteral("Vantorel 随系统软件包更新，不会自行下载或安装。"));
+    EXPECT_TRUE(updates->noteLabel()->isVisibleTo(pane));
 }
 
 TEST_F(SummaryUpdateSettingsTest, CheckingTellsWhereUpdatesComeFromAndTheVersionShows)
 {
     open();
     UpdateSettingsSection* updates = pane->updates();
-    EXPECT_FALSE(updates->lastCheckLabel()->isVisible()) << "never checked on this system";
     EXPECT_TRUE(updates->checkButton()->isEnabled());
+    // Nothing is ever checked: no "last checked" line anywhere in the section.
+    for (const VTLabel* label : updates->findChildren<VTLabel*>())
+        EXPECT_FALSE(label->text().startsWith(QStringLiteral("上次检查"))) << qPrintable(label->text());
     updates->checkButton()->click();
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices[0], UpdaterController::versionHeading() + QLatin1Char('|') + UpdaterController::explanation());

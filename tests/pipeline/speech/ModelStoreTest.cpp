@@ -422,7 +422,9 @@ TEST_F(ModelStoreTest, aLocaleTheCatalogueLacksOrThatIsMalformedIsUnsupported)
             EXPECT_EQ(e.message(), fillPlaceholders(trAny(QStringLiteral("不支持的识别语言：%@")), {QString::fromUtf8(locale)}));
         }
     }
-    const QStringList supported = runTask(store.supportedLocales());
+    const ModelStore::SupportedLocales reached = runTask(store.supportedLocales());
+    EXPECT_TRUE(reached.catalogueReached);
+    const QStringList supported = reached.locales;
     EXPECT_TRUE(supported.contains(QStringLiteral("de_de")));
     EXPECT_TRUE(supported.contains(QStringLiteral("en_us"))); // the system model
 
@@ -433,7 +435,9 @@ TEST_F(ModelStoreTest, aLocaleTheCatalogueLacksOrThatIsMalformedIsUnsupported)
     } catch (const TranscribeError& e) {
         EXPECT_TRUE(e.message().startsWith(trAny(QStringLiteral("无法获取语音模型列表：%@")).section(QStringLiteral("%@"), 0, 0)));
     }
-    EXPECT_EQ(runTask(store.supportedLocales()), QStringList{QStringLiteral("en_us")});
+    const ModelStore::SupportedLocales offline = runTask(store.supportedLocales());
+    EXPECT_EQ(offline.locales, QStringList{QStringLiteral("en_us")});
+    EXPECT_FALSE(offline.catalogueReached) << "the pages say why the list is short";
 }
 
 TEST_F(ModelStoreTest, releaseRemovesOnlyADownloadedModel)

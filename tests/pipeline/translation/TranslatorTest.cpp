@@ -2,6 +2,7 @@
 #include "pipeline/translation/Translator.h"
 #include "pipeline/translation/exchange/DirectRequest.h"
 #include "pipeline/text/TranslationText.h"
+#include "platform/ServiceEndpoints.h"
 #include "support/QtPrinters.h"
 #include "support/FakeClock.h"
 #include "support/StubServer.h"
@@ -349,6 +350,19 @@ TEST_F(TranslatorTest, MissingCredentialsSendNothing)
     translator.setKeySource([] { return QStringLiteral("  \n"); });
     run(QStringLiteral("hello"));
     EXPECT_EQ(events, QStringList{"done: nothing"});
+    EXPECT_TRUE(stub.requests().empty());
+}
+
+// A refused test base leaves the translator no address: each chunk fails as
+// a network failure, and neither the token nor the text goes anywhere.
+TEST_F(TranslatorTest, ARefusedServiceBaseIsANetworkFailureAndSendsNothing)
+{
+    qputenv("VANTOREL_TEST_SERVICE_URL", "https://service.example.net");
+    translator.proxyURL = ServiceEndpoints::serviceBaseUrl();
+    qunsetenv("VANTOREL_TEST_SERVICE_URL");
+    ASSERT_EQ(translator.proxyURL, QString());
+    run(QStringLiteral("hello"));
+    EXPECT_EQ(events, (QStringList{"failure: network 服务器地址无效", "status: 服务器地址无效", "done: nothing"}));
     EXPECT_TRUE(stub.requests().empty());
 }
 

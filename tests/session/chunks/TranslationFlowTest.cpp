@@ -4,6 +4,7 @@
 
 #include "foundation/L10n.h"
 #include "session/lifecycle/SessionCore.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -247,7 +248,7 @@ TEST(TranslationFlow, AServiceRefusalExpiresTheSessionOnlyForTheCurrentToken)
     EXPECT_EQ(f.state().errorBanner(), std::nullopt);
 }
 
-TEST(TranslationFlow, TheDirectModeTreatsARefusalAsAKeyProblemAndIgnoresTheSignInPause)
+TEST(TranslationFlow, TheDirectModeTreatsARefusalAsAKeyProblem)
 {
     FlowSession f(true);
     f.start();
@@ -260,9 +261,38 @@ TEST(TranslationFlow, TheDirectModeTreatsARefusalAsAKeyProblemAndIgnoresTheSignI
     EXPECT_EQ(f.state().errorBanner()->text, text);
     EXPECT_EQ(f.state().sessionToken(), token);
     EXPECT_FALSE(f.state().translationPaused());
+}
 
-    f.state().pause(CaptionState::PauseReason::session);
-    speak(f, 1);
+// Signed out while the direct mode runs: the banner says only the source text
+// shows, and nothing is sent while it says so; a new start keeps the pause and
+// says it again. Signing in again sends what waited.
+TEST(TranslationFlow, TheDirectModeHoldsTranslationsWhileSignedOutAsTheBannerSays)
+{
+    FlowSession f(true);
+    f.start();
+    const QString token = f.state().sessionToken();
+    const CaptionBanner signedOut{L10n::tr(QStringLiteral("已退出登录，字幕只显示原文；登录后继续翻译")),
+                                  CaptionBanner::Severity::error, CaptionBanner::Action::login};
+    f.state().signOut();
+    EXPECT_TRUE(f.state().translationPaused());
+    EXPECT_EQ(f.state().errorBanner(), signedOut);
+    speak(f, 2);
+    EXPECT_EQ(f.state().chunks().size(), 2);
+    EXPECT_TRUE(f.translator().requests.empty());
+
+    f.state().stop();
+    f.settle();
+    ASSERT_TRUE(waitUntil([&] { return !f.state().drainingTranscription(); }));
+    f.start();
+    EXPECT_TRUE(f.state().translationPaused());
+    EXPECT_EQ(f.state().pauseReason(), CaptionState::PauseReason::session);
+    EXPECT_EQ(f.state().errorBanner(), signedOut);
+    speak(f, 1, 2);
+    EXPECT_TRUE(f.translator().requests.empty());
+
+    f.state().setSessionToken(token);
+    f.state().unpause(); // what an accepted sign-in does
+    f.run(0.4);
     EXPECT_EQ(f.translator().requests.size(), 1);
 }
 

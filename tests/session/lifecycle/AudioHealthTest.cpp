@@ -5,6 +5,8 @@
 #include "session/lifecycle/SessionLifecycle.h"
 #include "session/lifecycle/LifecycleSession.h"
 
+#include <QRegularExpression>
+
 #include <vector>
 
 namespace {
@@ -86,6 +88,34 @@ TEST(AudioHealth, TicksCountWhilePausedWithoutPollingAndPlaceTheIslandEveryTwoSe
     r.run(2.0, std::nullopt);
     EXPECT_EQ(r.state().pollTick(), 16);
     EXPECT_EQ(r.session.clock().sleepers(), 0);
+}
+
+// Every 2 s: the island is re-placed in a meeting; otherwise (video mode) the
+// desktop panel follows the window playing the sound.
+TEST(AudioHealth, EveryTwoSecondsTheIslandIsPlacedOrThePanelFollowsTheSource)
+{
+    const struct {
+        EffectiveMode mode;
+        const char* surface;
+        QStringList calls;
+    } cases[] = {
+        {EffectiveMode::meeting, "island", {QStringLiteral("applyPlacement false false")}},
+        {EffectiveMode::meeting, "window", {}},
+        {EffectiveMode::video, "window", {QStringLiteral("followSource")}},
+        {EffectiveMode::video, "island", {QStringLiteral("followSource")}},
+    };
+    for (const auto& c : cases) {
+        Running r;
+        r.state().setCaptionSurface(QString::fromLatin1(c.surface));
+        r.state().setEffectiveMode(c.mode);
+        r.session.surfaces().calls.clear();
+        r.run(1.75, 0.3f);
+        QStringList placed = r.session.surfaces().calls.filter(QRegularExpression(QStringLiteral("^(applyPlacement|followSource)")));
+        EXPECT_TRUE(placed.isEmpty()) << c.surface;
+        r.run(0.25, 0.3f);
+        placed = r.session.surfaces().calls.filter(QRegularExpression(QStringLiteral("^(applyPlacement|followSource)")));
+        EXPECT_EQ(placed, c.calls) << int(c.mode) << " " << c.surface;
+    }
 }
 
 } // namespace

@@ -99,9 +99,12 @@ TEST(SessionLifecycle, StartResetsTheSessionAndRunsEngineThenCapture)
     EXPECT_EQ(l.runtime().engineRestarts, 0);
     EXPECT_TRUE(l.state().committedEn().isEmpty());
     EXPECT_TRUE(l.state().volatileEn().isEmpty());
-    EXPECT_EQ(l.state().errorBanner(), std::nullopt);
     EXPECT_EQ(l.state().meetingLanguageTimeline().localeIDs, QStringList{QStringLiteral("en_US")});
-    // a sign-in pause survives a new start
+    // a sign-in pause survives a new start, and the old banner gives way to
+    // one that says what this session does: source text only until a sign-in
+    EXPECT_EQ(l.state().errorBanner(),
+              (CaptionBanner{L10n::tr(QStringLiteral("已退出登录，字幕只显示原文；登录后继续翻译")),
+                             CaptionBanner::Severity::error, CaptionBanner::Action::login}));
     EXPECT_TRUE(l.state().translationPaused());
     EXPECT_EQ(l.state().pauseReason(), CaptionState::PauseReason::session);
     EXPECT_EQ(l.session.translator().settings().glossary, QStringLiteral("Kubernetes"));

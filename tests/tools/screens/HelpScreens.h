@@ -30,7 +30,7 @@ inline QWidget* frame(CaptionState& state)
     auto* view = new MainWindowView(state);
     view->setFixedSize(960, frameHeight);
     if (auto* page = view->findChild<HelpView*>(); page && !GlobalHotkey::available())
-        page->hotkeyStep()->setText(HelpTexts::hotkeyStep(true, GlobalHotkey::comboDisplay()));
+        page->hotkeyStep()->setText(HelpTexts::hotkeyStep(GlobalHotkey::comboDisplay(), GlobalHotkey::doubleTapDisplay()));
     return view;
 }
 

@@ -10,13 +10,21 @@
 //   "uiLanguage": "en"   the UI language changes to this code (the page redraws
 //                        in it, and another language family raises the
 //                        relaunch prompt)
+//   "openAddMenu": true  the add menu is open (drawn onto the picture under
+//                        its button)
+// A script with "modelCatalogue": "unreachable" lists only installed models,
+// as when the catalogue host cannot be reached.
 #include "mainwindow/languages/LanguagesView.h"
 #include "session/CaptionState.h"
 #include "support/ScriptedSession.h"
 #include "support/WaitUntil.h"
 
+#include "foundation/ui/VTButton.h"
+
 #include <QApplication>
 #include <QJsonObject>
+#include <QMenu>
+#include <QPainter>
 #include <QWidget>
 
 namespace languages_screens {
@@ -56,14 +64,34 @@ inline void settle(QWidget& window)
 }
 
 // Once the window is shown.
-inline void apply(const QJsonObject& scene, CaptionState& state)
+inline void apply(const QJsonObject& scene, CaptionState& state, QWidget& window)
 {
     const QString code = scene.value(QStringLiteral("uiLanguage")).toString();
-    if (code.isEmpty())
-        return;
-    state.setUiLanguage(code);
-    QApplication::processEvents();
-    QApplication::processEvents();
+    if (!code.isEmpty()) {
+        state.setUiLanguage(code);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    if (scene.value(QStringLiteral("openAddMenu")).toBool()) {
+        for (LanguagesView* page : window.findChildren<LanguagesView*>())
+            page->addMenu()->popup(page->addButton()->mapToGlobal(QPoint(0, page->addButton()->height())));
+        QApplication::processEvents();
+    }
+}
+
+// An open add menu is a window of its own: drawn onto the picture under its button.
+inline void paintMenus(QImage& picture, QWidget& window)
+{
+    QPainter painter(&picture);
+    for (LanguagesView* page : window.findChildren<LanguagesView*>()) {
+        QMenu* menu = page->addMenu();
+        if (!menu->isVisible())
+            continue;
+        const QPixmap shot = menu->grab();
+        const QPoint at = page->addButton()->mapTo(&window, QPoint(0, page->addButton()->height() + 2));
+        painter.fillRect(QRect(at, shot.size()).adjusted(-1, -1, 1, 1), QColor(0, 0, 0, 60));
+        painter.drawPixmap(at, shot);
+    }
 }
 
 } // namespace languages_screens

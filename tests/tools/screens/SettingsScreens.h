@@ -88,6 +88,20 @@ inline void apply(const QJsonObject& scene, QWidget& window, CaptionState& state
             }
         }
     }
+    if (scene.value(QStringLiteral("hotkeyWithoutXInput")).toBool()) {
+        // An X11 desktop whose server has no XInput2: the double tap cannot listen.
+        for (SettingsPane* pane : window.findChildren<SettingsPane*>()) {
+            HotkeyBackend backend = x11Desktop();
+            backend.inputMonitoringGranted = [] { return false; };
+            backend.requestInputMonitoring = [] { return false; };
+            HotkeySection* shown = pane->hotkey();
+            auto* section = new HotkeySection(state, pane->viewState(), backend);
+            delete shown->parentWidget()->layout()->replaceWidget(shown, section);
+            shown->hide();
+            shown->deleteLater();
+            section->show();
+        }
+    }
     const QKeySequence hotkeyKeys(scene.value(QStringLiteral("hotkeyKeys")).toString());
     if (!hotkeyKeys.isEmpty()) {
         for (SettingsPane* pane : window.findChildren<SettingsPane*>()) {

@@ -398,6 +398,7 @@ void HistoryView::askDeletion(const QList<TranscriptFile>& records)
     delete m_confirmation;
     auto* box = new QMessageBox(this);
     box->setObjectName(QStringLiteral("vt-records-delete-confirmation"));
+    box->setWindowTitle(QStringLiteral("Vantorel"));
     box->setIcon(QMessageBox::Warning);
     box->setText(records.size() == 1 ? L10n::tr(QStringLiteral("删除这条会议记录？"))
                                      : L10n::tr(QStringLiteral("删除所选的 %@ 条会议记录？"), {records.size()}));
@@ -424,6 +425,7 @@ void HistoryView::showOperationError()
     if (!m_errorAlert) {
         auto* box = new QMessageBox(this);
         box->setObjectName(QStringLiteral("vt-records-error"));
+        box->setWindowTitle(QStringLiteral("Vantorel"));
         box->setIcon(QMessageBox::Warning);
         box->setText(L10n::tr(QStringLiteral("无法修改记录")));
         box->addButton(L10n::tr(QStringLiteral("好")), QMessageBox::AcceptRole);

@@ -79,6 +79,11 @@ Report missingSessionToken()
     return {TranslateFailure::unauthorized(), {}, false};
 }
 
+Report noServiceAddress()
+{
+    return failureThenStatus(trAny(QStringLiteral("服务器地址无效")));
+}
+
 QString messageKey(int status, const std::optional<QString>& errorCode)
 {
     if (status == 429 && errorCode && *errorCode == QLatin1String("rate_limited"))

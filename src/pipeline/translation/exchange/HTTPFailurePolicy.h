@@ -26,6 +26,10 @@ Report report(const ExchangeOutcome& outcome, Mode mode);
 // No session token, or none that may be sent: the service request is not made.
 Report missingSessionToken();
 
+// No usable service address (an unusable base, or a test base that was
+// refused): a network failure with the status "服务器地址无效"; nothing is sent.
+Report noServiceAddress();
+
 // The UI-text key (looked up by the caller) of the status line for a
 // service's 429 with its error code: "请求太频繁，稍等片刻" for "rate_limited",
 // otherwise "翻译服务暂时故障（%@），稍后自动恢复".

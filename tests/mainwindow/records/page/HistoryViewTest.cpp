@@ -193,6 +193,7 @@ TEST_F(HistoryViewTest, ContextMenuFollowsItsTargetsAndConfirmationNamesTheCount
     EXPECT_EQ(textsOf(several.get()), QStringList{QStringLiteral("删除")});
     several->actions().first()->trigger();
     ASSERT_NE(page->confirmation(), nullptr);
+    EXPECT_EQ(page->confirmation()->windowTitle(), QStringLiteral("Vantorel")) << "the product, not the program file";
     EXPECT_EQ(page->confirmation()->text(), QStringLiteral("删除所选的 3 条会议记录？"));
     EXPECT_EQ(page->confirmation()->informativeText(), QStringLiteral("删除后会移到回收站，可以恢复。"));
     QStringList buttons;

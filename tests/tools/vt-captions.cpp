@@ -15,8 +15,10 @@
 // service base is the built-in one, or the loopback server named by
 // VANTOREL_TEST_SERVICE_URL. The record goes to the records folder of the
 // settings (a session shorter than 30 s or with fewer than three spoken
-// chunks leaves none). Exits 0 after a session that ran and stopped, 1 when
-// it could not start, 2 for bad arguments.
+// chunks leaves none). SIGTERM and SIGINT stop the session as the quit
+// command of the application does: the record is saved, then the run ends
+// (a second signal ends it at once). Exits 0 after a session that ran and
+// stopped, 1 when it could not start, 2 for bad arguments.
 #include "foundation/L10n.h"
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
@@ -24,6 +26,7 @@
 #include "session/CaptionState.h"
 #include "session/SessionTokenStore.h"
 #include "session/lifecycle/SessionCore.h"
+#include "shell/TerminationSignals.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -95,7 +98,14 @@ QCoro::Task<> endRun(CaptionState* state, int revisionAtStop, int exitCode)
 
 int main(int argc, char** argv)
 {
-    AppLanguagePreference::applyProcessLanguage();
+    // The user's settings, from a copy: the user's own file is only read,
+    // also when it is corrupt (the store sets a corrupt file aside).
+    QTemporaryDir work;
+    const QString settingsPath = work.filePath(QStringLiteral("settings.json"));
+    QFile::copy(SettingsStore::configDir() + QStringLiteral("/settings.json"), settingsPath);
+    QFile::setPermissions(settingsPath, QFile::ReadOwner | QFile::WriteOwner);
+    SettingsStore settings(settingsPath);
+    AppLanguagePreference::applyProcessLanguage(settings);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen"); // no window is ever shown
     QGuiApplication app(argc, argv);
@@ -118,13 +128,6 @@ int main(int argc, char** argv)
         std::fputs(qPrintable(parser.helpText()), stderr);
         return 2;
     }
-
-    // The user's settings, from a copy.
-    QTemporaryDir work;
-    const QString settingsPath = work.filePath(QStringLiteral("settings.json"));
-    QFile::copy(SettingsStore::standard().filePath(), settingsPath);
-    QFile::setPermissions(settingsPath, QFile::ReadOwner | QFile::WriteOwner);
-    SettingsStore settings(settingsPath);
 
     RunSecrets runSecrets;
     std::unique_ptr<SessionTokenStore> runTokens;
@@ -196,6 +199,17 @@ int main(int argc, char** argv)
             exitCode = 1;
             finish();
         }
+    });
+    TerminationSignals signals_;
+    QObject::connect(&signals_, &TerminationSignals::received, &state, [&](int) {
+        if (state.running() || state.starting()) {
+            state.stop(L10n::tr(QStringLiteral("已停止")));
+            return;
+        }
+        if (ending)
+            QCoreApplication::exit(exitCode); // a second request: at once
+        else
+            finish();
     });
     if (limit > 0) {
         QTimer::singleShot(int(limit * 1000), &state, [&] {

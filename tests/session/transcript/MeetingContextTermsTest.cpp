@@ -54,6 +54,47 @@ TEST(MeetingContextTermsTableTest, MergedGlossary)
         << "past 80 lines even the shortest term is dropped";
 }
 
+TEST(MeetingContextTermsTableTest, GlossariesOfAnySizeAreReadOnlyAsFarAsTheCapsReach)
+{
+    // Each glossary, however large, gives what its first scanUnits(4000)
+    // units give: the work of a start does not grow with the stored text.
+    const qsizetype limit = MeetingContextTerms::scanUnits(4000);
+    const auto repeated = [](const QString& line, qsizetype units) {
+        QString text;
+        text.reserve(units + line.size());
+        while (text.size() < units)
+            text += line;
+        return text;
+    };
+    QString distinct;
+    for (int i = 0; i < 100; ++i)
+        distinct += QStringLiteral("term%1\n").arg(i);
+    QStringList first80;
+    for (int i = 0; i < 80; ++i)
+        first80.append(QStringLiteral("term%1").arg(i));
+    const QString sameTerms = QStringLiteral("Acme\n");
+    const struct Case {
+        const char* what;
+        QString glossary;
+        QString merged;
+    } cases[] = {
+        {"5 MB of one line", QString(5 << 20, u'x'), "x meeting"},
+        {"50 MB of one line", QString(50 << 20, u'x'), "x meeting"},
+        {"50 MB of the same term", repeated(sameTerms, 50 << 20), "Acme\nx meeting"},
+        {"50 MB of blank lines, then a term", QString(50 << 20, u'\n') + "late", "x meeting"},
+        {"a term just inside the read part", QString(limit - 6, u'\n') + "early\n" + QString(50 << 20, u'y'),
+         "early\nx meeting"},
+        {"distinct terms, then 50 MB", distinct + QString(50 << 20, u'z'), first80.join(u'\n')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MeetingContextTerms::mergedGlossary(c.glossary, meeting("x meeting"), 80, 4000), c.merged);
+    }
+    // A meeting term beyond the read limit is skipped, the next one is taken.
+    EXPECT_EQ(MeetingContextTerms::mergedGlossary("a", meeting(QString(limit + 1, u't'), {"Li Wei"}), 80, 4000),
+              "a\nLi Wei");
+}
+
 TEST(MeetingContextTermsTableTest, RecordTitle)
 {
     const struct Case {

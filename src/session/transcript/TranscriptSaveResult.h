@@ -13,6 +13,19 @@ struct TranscriptSaveResult {
     std::optional<QString> kept;  // with `error`: the session's last complete record
 
     static TranscriptSaveResult skipped() { return {}; }
+    static TranscriptSaveResult written(const QString& path, bool relocated = false)
+    {
+        TranscriptSaveResult r;
+        r.path = path;
+        r.relocated = relocated;
+        return r;
+    }
+    static TranscriptSaveResult failure(const QString& error)
+    {
+        TranscriptSaveResult r;
+        r.error = error;
+        return r;
+    }
     bool failed() const { return error.has_value(); }
     bool operator==(const TranscriptSaveResult&) const = default;
 };

@@ -138,30 +138,30 @@ QCoro::Task<TranscriptSaveResult> TranscriptSaver::saveTranscript(bool final,
     m_sweptFor = generation;
     const std::optional<QString> error = co_await m_writer.write(markdown, path, sweep);
     if (alive.expired())
-        co_return error ? TranscriptSaveResult{std::nullopt, error} : TranscriptSaveResult{path, std::nullopt};
+        co_return error ? TranscriptSaveResult::failure(*error) : TranscriptSaveResult::written(path);
     if (!error) {
         m_failedFor.reset();
         m_savedFor = generation;
         s.setTranscriptDiskRevision(s.transcriptDiskRevision() + 1);
-        co_return TranscriptSaveResult{path, std::nullopt};
+        co_return TranscriptSaveResult::written(path);
     }
     m_failedFor = generation;
     qWarning("transcript: cannot save %s: %s", qPrintable(path), qPrintable(*error));
     if (!final)
-        co_return TranscriptSaveResult{std::nullopt, error};
+        co_return TranscriptSaveResult::failure(*error);
 
     // The end of the session: nothing captured may be lost to a folder that
     // cannot be written.
     const std::optional<QString> elsewhere = co_await writeElsewhere(markdown, path);
     if (alive.expired())
-        co_return TranscriptSaveResult{elsewhere, elsewhere ? std::nullopt : error, elsewhere.has_value()};
+        co_return elsewhere ? TranscriptSaveResult::written(*elsewhere, true) : TranscriptSaveResult::failure(*error);
     if (elsewhere) {
         qWarning("transcript: saved %s instead", qPrintable(*elsewhere));
         s.setTranscriptPath(*elsewhere);
         s.setTranscriptDiskRevision(s.transcriptDiskRevision() + 1);
-        co_return TranscriptSaveResult{elsewhere, std::nullopt, true};
+        co_return TranscriptSaveResult::written(*elsewhere, true);
     }
-    TranscriptSaveResult failed{std::nullopt, error};
+    TranscriptSaveResult failed = TranscriptSaveResult::failure(*error);
     if (m_savedFor == generation && QFileInfo::exists(path))
         failed.kept = path; // the atomic writes left the last complete record in place
     co_return failed;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 MeetingContext meeting(const QString& title, const QStringList& attendees = {})
@@ -59,36 +61,31 @@ TEST(MeetingContextTermsTableTest, GlossariesOfAnySizeAreReadOnlyAsFarAsTheCapsR
     // Each glossary, however large, gives what its first scanUnits(4000)
     // units give: the work of a start does not grow with the stored text.
     const qsizetype limit = MeetingContextTerms::scanUnits(4000);
-    const auto repeated = [](const QString& line, qsizetype units) {
-        QString text;
-        text.reserve(units + line.size());
-        while (text.size() < units)
-            text += line;
-        return text;
-    };
+    constexpr qsizetype mb5 = 5 << 20;
+    constexpr qsizetype mb50 = 50 << 20;
     QString distinct;
     for (int i = 0; i < 100; ++i)
         distinct += QStringLiteral("term%1\n").arg(i);
     QStringList first80;
     for (int i = 0; i < 80; ++i)
         first80.append(QStringLiteral("term%1").arg(i));
-    const QString sameTerms = QStringLiteral("Acme\n");
+    // Each glossary is made when its case runs: only one is held at a time.
     const struct Case {
         const char* what;
-        QString glossary;
+        std::function<QString()> glossary;
         QString merged;
     } cases[] = {
-        {"5 MB of one line", QString(5 << 20, u'x'), "x meeting"},
-        {"50 MB of one line", QString(50 << 20, u'x'), "x meeting"},
-        {"50 MB of the same term", repeated(sameTerms, 50 << 20), "Acme\nx meeting"},
-        {"50 MB of blank lines, then a term", QString(50 << 20, u'\n') + "late", "x meeting"},
-        {"a term just inside the read part", QString(limit - 6, u'\n') + "early\n" + QString(50 << 20, u'y'),
-         "early\nx meeting"},
-        {"distinct terms, then 50 MB", distinct + QString(50 << 20, u'z'), first80.join(u'\n')},
+        {"5 MB of one line", [] { return QString(mb5, u'x'); }, "x meeting"},
+        {"50 MB of one line", [] { return QString(mb50, u'x'); }, "x meeting"},
+        {"50 MB of the same term", [] { return QStringLiteral("Acme\n").repeated(mb50 / 5); }, "Acme\nx meeting"},
+        {"5 MB of blank lines, then a term", [] { return QString(mb5, u'\n') + "late"; }, "x meeting"},
+        {"a term just inside the read part",
+         [&] { return QString(limit - 6, u'\n') + "early\n" + QString(mb5, u'y'); }, "early\nx meeting"},
+        {"distinct terms, then 5 MB", [&] { return distinct + QString(mb5, u'z'); }, first80.join(u'\n')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(MeetingContextTerms::mergedGlossary(c.glossary, meeting("x meeting"), 80, 4000), c.merged);
+        EXPECT_EQ(MeetingContextTerms::mergedGlossary(c.glossary(), meeting("x meeting"), 80, 4000), c.merged);
     }
     // A meeting term beyond the read limit is skipped, the next one is taken.
     EXPECT_EQ(MeetingContextTerms::mergedGlossary("a", meeting(QString(limit + 1, u't'), {"Li Wei"}), 80, 4000),

@@ -19,6 +19,8 @@
 // command of the application does: the record is saved, then the run ends
 // (a second signal ends it at once). Exits 0 after a session that ran and
 // stopped, 1 when it could not start, 2 for bad arguments.
+#include "calendar/eds/CalendarConsent.h"
+#include "calendar/eds/EdsCalendarProvider.h"
 #include "foundation/L10n.h"
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
@@ -91,7 +93,8 @@ QCoro::Task<> endRun(CaptionState* state, int revisionAtStop, int exitCode)
     co_await state->waitForPendingMeetingFinalization();
     if (state->transcriptDiskRevision() > revisionAtStop && QFile::exists(state->transcriptPath()))
         printLine(QStringLiteral("transcript: "), state->transcriptPath());
-    QCoreApplication::exit(exitCode);
+    // Queued: a start that fails at once ends the run before the event loop runs.
+    QTimer::singleShot(0, qApp, [exitCode] { QCoreApplication::exit(exitCode); });
 }
 
 } // namespace
@@ -137,8 +140,14 @@ int main(int argc, char** argv)
         runTokens = std::make_unique<SessionTokenStore>(runSecrets);
     }
 
+    // Calendar consent from the copy too.
+    CalendarConsent consent(&settings);
+    EdsCalendarProvider::Options calendar;
+    calendar.consent = &consent;
+
     CaptionServices services;
     services.settings = &settings;
+    services.calendarProviders = {std::make_shared<EdsCalendarProvider>(calendar)};
     services.tokens = runTokens ? runTokens.get() : &SessionTokenStore::shared();
     CaptionState state(std::move(services));
     if (parser.isSet(target))

@@ -74,6 +74,16 @@ void SettingsStore::load()
     const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
     if (error.error == QJsonParseError::NoError && doc.isObject()) {
         m_values = doc.object();
+        for (auto it = m_values.begin(); it != m_values.end(); ++it) {
+            if (!it->isString())
+                continue;
+            const QString text = it->toString();
+            if (text.size() <= maxStringUnits)
+                continue;
+            qWarning("settings: %s holds %lld characters; cut to the first %lld", qPrintable(it.key()),
+                     qlonglong(text.size()), qlonglong(maxStringUnits));
+            *it = text.left(maxStringUnits);
+        }
         return;
     }
     // Never overwrite what the user had: keep it beside the store and start empty.

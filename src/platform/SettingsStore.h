@@ -15,6 +15,12 @@
 
 class SettingsStore {
 public:
+    // Far beyond what any setting holds (the longest, the glossary, is used up
+    // to 4,000 characters): a longer string value is cut to this many UTF-16
+    // units when the file is read, with a log line, so one runaway value
+    // cannot stall the program that reads it.
+    static constexpr qsizetype maxStringUnits = 1 << 18;
+
     explicit SettingsStore(QString filePath);
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;

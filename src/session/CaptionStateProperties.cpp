@@ -1,5 +1,6 @@
 // The setters of the session object's properties: each notifies only on a
 // change; a stored preference's handler runs after every assignment.
+#include "platform/SettingsStore.h"
 #include "session/AppearanceSettings.h"
 #include "session/CaptionState.h"
 #include "session/MeetingLanguages.h"
@@ -409,6 +410,13 @@ void CaptionState::setAutoDownloadModels(const bool& value)
 
 void CaptionState::setGlossary(const QString& value)
 {
+    if (value.size() > SettingsStore::maxStringUnits) {
+        // Cut as a stored one is on load: far beyond what translation uses.
+        qWarning("glossary: %lld characters; cut to the first %lld", qlonglong(value.size()),
+                 qlonglong(SettingsStore::maxStringUnits));
+        setGlossary(value.left(SettingsStore::maxStringUnits));
+        return;
+    }
     assign(m_glossary, value, &CaptionState::glossaryChanged);
     if (m_handlersOn)
         m_preferences->glossaryAssigned();

@@ -63,30 +63,46 @@ QString mergedGlossary(const QString& permanent, const std::optional<MeetingCont
 {
     if (maxLines < 1 || maxCharacters < 1)
         return {};
-    QStringList candidates;
-    for (const QString& line : permanent.split(QLatin1Char('\n'))) {
-        const QString trimmed = cleanTerm(line);
-        if (!trimmed.isEmpty())
-            candidates.append(trimmed);
-    }
-    if (context) {
-        candidates.append(cleanTerm(context->title));
-        for (const QString& name : context->attendeeNames)
-            candidates.append(cleanTerm(name));
-    }
+    const qsizetype limit = scanUnits(maxCharacters);
     QStringList accepted;
     QSet<QString> keys;
     qsizetype length = 0;
-    for (const QString& candidate : std::as_const(candidates)) {
+    // Returns false once nothing more can be accepted.
+    const auto offer = [&](QStringView raw) {
+        if (accepted.size() >= maxLines)
+            return false;
+        if (raw.size() > limit)
+            return true; // cannot fit: skipped unread
+        const QString candidate = cleanTerm(raw.toString());
         const QString key = comparisonKey(candidate);
-        if (key.isEmpty() || keys.contains(key) || accepted.size() >= maxLines)
-            continue;
+        if (key.isEmpty() || keys.contains(key))
+            return true;
         const qsizetype cost = GraphemeText(candidate).size() + (accepted.isEmpty() ? 0 : 1);
         if (length + cost > maxCharacters)
-            continue;
+            return true;
         keys.insert(key);
         accepted.append(candidate);
         length += cost;
+        return accepted.size() < maxLines;
+    };
+
+    const QStringView text = QStringView(permanent).left(limit);
+    const bool cut = permanent.size() > limit;
+    bool open = true;
+    for (qsizetype from = 0; open && from <= text.size();) {
+        qsizetype end = text.indexOf(u'\n', from);
+        if (end < 0) {
+            if (cut)
+                break; // the rest of this line lies beyond what is read
+            end = text.size();
+        }
+        open = offer(text.mid(from, end - from));
+        from = end + 1;
+    }
+    if (open && context) {
+        open = offer(context->title);
+        for (qsizetype i = 0; open && i < context->attendeeNames.size(); ++i)
+            open = offer(context->attendeeNames.at(i));
     }
     return accepted.join(QLatin1Char('\n'));
 }

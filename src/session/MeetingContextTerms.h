@@ -18,6 +18,17 @@ namespace MeetingContextTerms {
 // are the same term when their NFKC, lower-cased, space-collapsed forms are
 // equal (the first wins). A candidate that does not fit the budget is skipped
 // and the walk goes on. Any thread.
+//
+// The budget bounds the work before any line is looked at: only the first
+// scanUnits(maxCharacters) UTF-16 units of the user's text are read (a line
+// cut there is left out), and the walk ends once `maxLines` terms are in; a
+// meeting term longer than that is skipped unread. A glossary of any size
+// therefore costs no more than one within its caps.
+constexpr qsizetype scanUnits(int maxCharacters)
+{
+    // No term of any script comes near 16 UTF-16 units per character.
+    return qsizetype(maxCharacters) * 16;
+}
 QString mergedGlossary(const QString& permanent, const std::optional<MeetingContext>& context, int maxLines,
                        int maxCharacters);
 

@@ -77,6 +77,32 @@ TEST_F(SettingsStoreTest, EveryValueTypeSurvivesAReload)
     EXPECT_FALSE(store.string("missing"));
 }
 
+TEST_F(SettingsStoreTest, StringsFarBeyondAnyCapAreCutOnLoad)
+{
+    const qsizetype cap = SettingsStore::maxStringUnits;
+    const struct Case {
+        const char* what;
+        qsizetype units;
+        qsizetype kept;
+    } cases[] = {
+        {"a glossary within the caps", 4000, 4000},
+        {"exactly at the cut", cap, cap},
+        {"5 MB", 5 << 20, cap},
+        {"50 MB", 50 << 20, cap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString glossary(c.units, u'g');
+        writeFile(QJsonDocument(QJsonObject{{"glossary", glossary}, {"targetLang", "English"}, {"fontSize", 17}})
+                      .toJson(QJsonDocument::Compact));
+        SettingsStore store(path());
+        EXPECT_EQ(store.string("glossary").value_or(QString()).size(), c.kept);
+        EXPECT_EQ(store.string("targetLang"), QStringLiteral("English"));
+        EXPECT_EQ(store.number("fontSize"), 17.0);
+        EXPECT_TRUE(corruptBackups().isEmpty());
+    }
+}
+
 TEST_F(SettingsStoreTest, AnInterruptedWriteLeavesTheOldFileIntact)
 {
     SettingsStore store(path());

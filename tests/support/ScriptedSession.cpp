@@ -21,6 +21,8 @@ std::optional<CaptionBanner::Action> bannerAction(const QString& name)
         return CaptionBanner::Action::retry;
     if (name == QLatin1String("openSettings"))
         return CaptionBanner::Action::openSettings;
+    if (name == QLatin1String("chooseFolder"))
+        return CaptionBanner::Action::chooseFolder;
     return std::nullopt;
 }
 } // namespace

@@ -15,8 +15,12 @@
 // service base is the built-in one, or the loopback server named by
 // VANTOREL_TEST_SERVICE_URL. The record goes to the records folder of the
 // settings (a session shorter than 30 s or with fewer than three spoken
-// chunks leaves none). Exits 0 after a session that ran and stopped, 1 when
-// it could not start, 2 for bad arguments.
+// chunks leaves none). SIGTERM and SIGINT stop the session as the quit
+// command of the application does: the record is saved, then the run ends
+// (a second signal ends it at once). Exits 0 after a session that ran and
+// stopped, 1 when it could not start, 2 for bad arguments.
+#include "calendar/eds/CalendarConsent.h"
+#include "calendar/eds/EdsCalendarProvider.h"
 #include "foundation/L10n.h"
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
@@ -24,6 +28,7 @@
 #include "session/CaptionState.h"
 #include "session/SessionTokenStore.h"
 #include "session/lifecycle/SessionCore.h"
+#include "shell/TerminationSignals.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -88,14 +93,22 @@ QCoro::Task<> endRun(CaptionState* state, int revisionAtStop, int exitCode)
     co_await state->waitForPendingMeetingFinalization();
     if (state->transcriptDiskRevision() > revisionAtStop && QFile::exists(state->transcriptPath()))
         printLine(QStringLiteral("transcript: "), state->transcriptPath());
-    QCoreApplication::exit(exitCode);
+    // Queued: a start that fails at once ends the run before the event loop runs.
+    QTimer::singleShot(0, qApp, [exitCode] { QCoreApplication::exit(exitCode); });
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    AppLanguagePreference::applyProcessLanguage();
+    // The user's settings, from a copy: the user's own file is only read,
+    // also when it is corrupt (the store sets a corrupt file aside).
+    QTemporaryDir work;
+    const QString settingsPath = work.filePath(QStringLiteral("settings.json"));
+    QFile::copy(SettingsStore::configDir() + QStringLiteral("/settings.json"), settingsPath);
+    QFile::setPermissions(settingsPath, QFile::ReadOwner | QFile::WriteOwner);
+    SettingsStore settings(settingsPath);
+    AppLanguagePreference::applyProcessLanguage(settings);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen"); // no window is ever shown
     QGuiApplication app(argc, argv);
@@ -119,13 +132,6 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // The user's settings, from a copy.
-    QTemporaryDir work;
-    const QString settingsPath = work.filePath(QStringLiteral("settings.json"));
-    QFile::copy(SettingsStore::standard().filePath(), settingsPath);
-    QFile::setPermissions(settingsPath, QFile::ReadOwner | QFile::WriteOwner);
-    SettingsStore settings(settingsPath);
-
     RunSecrets runSecrets;
     std::unique_ptr<SessionTokenStore> runTokens;
     const QString envToken = qEnvironmentVariable("VANTOREL_SESSION_TOKEN").trimmed();
@@ -134,8 +140,14 @@ int main(int argc, char** argv)
         runTokens = std::make_unique<SessionTokenStore>(runSecrets);
     }
 
+    // Calendar consent from the copy too.
+    CalendarConsent consent(&settings);
+    EdsCalendarProvider::Options calendar;
+    calendar.consent = &consent;
+
     CaptionServices services;
     services.settings = &settings;
+    services.calendarProviders = {std::make_shared<EdsCalendarProvider>(calendar)};
     services.tokens = runTokens ? runTokens.get() : &SessionTokenStore::shared();
     CaptionState state(std::move(services));
     if (parser.isSet(target))
@@ -196,6 +208,17 @@ int main(int argc, char** argv)
             exitCode = 1;
             finish();
         }
+    });
+    TerminationSignals signals_;
+    QObject::connect(&signals_, &TerminationSignals::received, &state, [&](int) {
+        if (state.running() || state.starting()) {
+            state.stop(L10n::tr(QStringLiteral("已停止")));
+            return;
+        }
+        if (ending)
+            QCoreApplication::exit(exitCode); // a second request: at once
+        else
+            finish();
     });
     if (limit > 0) {
         QTimer::singleShot(int(limit * 1000), &state, [&] {

@@ -86,12 +86,11 @@ void TranslationRetries::handleFailure(const TranslateFailure& failure)
         s.setStatus(failure.text);
         raise(failure.text);
         break;
-    case TranslateFailure::Kind::server: {
-        const QString text = L10n::tr(QStringLiteral("翻译服务错误 %@，稍后自动重试"), {failure.status});
-        s.setStatus(text);
-        raise(text);
+    case TranslateFailure::Kind::server:
+        // The translator's own status report names the failure: setting a
+        // second text here flipped the status line twice per attempt.
+        raise(L10n::tr(QStringLiteral("翻译服务错误 %@，稍后自动重试"), {failure.status}));
         break;
-    }
     case TranslateFailure::Kind::unauthorized:
         if (failure.direct) {
             // The user's own key was refused: nothing about the service's sign-in.

@@ -6,7 +6,10 @@
 #include "session/lifecycle/SessionLifecycle.h"
 #include "session/ports/CaptureSource.h"
 
+#include <QDateTime>
 #include <QPointer>
+
+#include <algorithm>
 
 CaptureRecovery::CaptureRecovery(CaptionState& state, SessionLifecycle& lifecycle)
     : m_state(state)
@@ -19,7 +22,7 @@ CaptureRecovery::CaptureRecovery(CaptionState& state, SessionLifecycle& lifecycl
     };
     auto interrupted = [this, alive](const QString&) {
         if (!alive.expired())
-            handleDeviceChange();
+            handleInterruption();
     };
     m_state.capture().setEventHandlers(changed, interrupted);
     m_lifecycle.addStoppingHandler([this, alive] {
@@ -47,6 +50,62 @@ void CaptureRecovery::handleDeviceChange()
     const Generation::Ticket work = m_work.advance(); // replaces a pending restart
     m_pending = true;
     m_task = runRestart(work, m_state.runtime().sessionGen.current());
+}
+
+void CaptureRecovery::handleInterruption()
+{
+    if (!guardHolds())
+        return;
+    const Generation::Ticket work = m_work.advance(); // replaces a pending restart
+    m_pending = true;
+    m_state.setStatus(L10n::tr(QStringLiteral("正在等待声音服务器…")));
+    m_task = runServerWait(work, m_state.runtime().sessionGen.current());
+}
+
+QCoro::Task<> CaptureRecovery::runServerWait(Generation::Ticket work, quint64 session)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    CaptionState& s = m_state;
+    auto stillWanted = [&] {
+        return !alive.expired() && work && s.runtime().sessionGen.isCurrent(session) && guardHolds();
+    };
+    // What is left of the lost stream is closed now; nothing more arrives on it.
+    s.capture().stop();
+    const QDateTime deadline = s.clock().now().addMSecs(serverGiveUpAfter.count());
+    std::chrono::milliseconds wait = serverFirstWait;
+    std::exception_ptr lastError;
+    for (;;) {
+        co_await s.clock().sleepFor(wait);
+        if (!stillWanted()) {
+            if (!alive.expired() && work)
+                m_pending = false;
+            co_return;
+        }
+        lastError = nullptr;
+        try {
+            co_await m_lifecycle.startCapture();
+        } catch (...) {
+            lastError = std::current_exception();
+        }
+        if (alive.expired() || !work)
+            co_return;
+        if (!lastError) {
+            m_pending = false;
+            s.setStatus(L10n::tr(QStringLiteral("音频已恢复")));
+            co_return;
+        }
+        const qint64 left = s.clock().now().msecsTo(deadline);
+        if (left <= 0)
+            break;
+        wait = std::min({wait * 2, serverLongestWait, std::chrono::milliseconds(left)});
+    }
+    m_pending = false;
+    if (!stillWanted())
+        co_return;
+    s.setErrorBanner(CaptionBanner{L10n::tr(QStringLiteral("声音服务器没有恢复，无法继续捕获音频：%@"),
+                                            {SessionLifecycle::describe(lastError)}),
+                                   CaptionBanner::Severity::error, CaptionBanner::Action::retry});
+    m_lifecycle.stop(L10n::tr(QStringLiteral("声音服务器没有恢复，已停止")));
 }
 
 QCoro::Task<> CaptureRecovery::runRestart(Generation::Ticket work, quint64 session)

@@ -62,6 +62,10 @@ void SessionControls::performBanner(CaptionBanner::Action action)
     case CaptionBanner::Action::retry:
         retry();
         break;
+    case CaptionBanner::Action::chooseFolder:
+        // The records folder is chosen on the settings page.
+        m_state.shell().openMainWindow(MainSection::settings);
+        break;
     }
 }
 

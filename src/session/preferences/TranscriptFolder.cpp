@@ -16,6 +16,14 @@ QString defaultPath()
     return QDir::cleanPath(QDir(documents).filePath(QStringLiteral("Vantorel")));
 }
 
+QString unsavedPath()
+{
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty() || !QDir::isAbsolutePath(data))
+        data = QDir::home().filePath(QStringLiteral(".local/share"));
+    return QDir::cleanPath(QDir(data).filePath(QStringLiteral("vantorel/unsaved")));
+}
+
 QString resolve(const QString& setting)
 {
     QString path = setting.trimmed();

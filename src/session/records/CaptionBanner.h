@@ -7,7 +7,7 @@
 
 struct CaptionBanner {
     enum class Severity { info, error };
-    enum class Action { login, retry, openSettings };
+    enum class Action { login, retry, openSettings, chooseFolder };
 
     QString text;
     Severity severity = Severity::info;

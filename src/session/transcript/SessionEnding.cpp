@@ -6,6 +6,7 @@
 #include "summaries/coordinator/MeetingSummaryDriving.h"
 #include "summaries/validation/MeetingSummaryPreferences.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -91,8 +92,14 @@ void SessionEnding::reportSave(const Stop& stop, const TranscriptSaveResult& res
     CaptionState& s = m_state;
     if (s.runtime().sessionGen.current() != stop.generation + 1 || s.running() || s.starting())
         return;
-    if (result.failed())
+    if (result.failed() && result.kept)
+        s.setStatus(L10n::tr(QStringLiteral("已停止 · 最后的内容未能保存（%@），保留了上次保存的记录 %@"),
+                             {*result.error, QDir::toNativeSeparators(*result.kept)}));
+    else if (result.failed())
         s.setStatus(L10n::tr(QStringLiteral("已停止 · 记录保存失败: %@"), {*result.error}));
+    else if (result.path && result.relocated)
+        s.setStatus(L10n::tr(QStringLiteral("已停止 · 记录文件夹无法写入，记录已存到 %@"),
+                             {QDir::toNativeSeparators(*result.path)}));
     else if (result.path)
         s.setStatus(L10n::tr(QStringLiteral("已停止 · 记录已存 %@"), {QFileInfo(*result.path).fileName()}));
 }

@@ -18,6 +18,21 @@ qsizetype utf8Bytes(const QString& text)
 
 namespace TranscriptNaming {
 
+QString safeComponent(const QString& text, qsizetype maxCharacters)
+{
+    // Cut first: a stored value may be far longer than any name.
+    const GraphemeText characters(text.left(maxCharacters * 8 + 8));
+    QString out = MeetingContextTerms::replaceUnsafeForFileName(
+        characters.mid(0, std::min(maxCharacters, characters.size())));
+    qsizetype lead = 0;
+    while (lead < out.size() && (out.at(lead) == u'.' || out.at(lead).isSpace()))
+        ++lead;
+    out.remove(0, lead);
+    while (!out.isEmpty() && out.back().isSpace())
+        out.chop(1);
+    return out;
+}
+
 QString targetCode(const QString& name)
 {
     static const QHash<QString, QString> codes{
@@ -34,7 +49,7 @@ QString targetCode(const QString& name)
     };
     if (const auto it = codes.constFind(name); it != codes.constEnd())
         return *it;
-    const GraphemeText text(name);
+    const GraphemeText text(name.left(64)); // two characters are all it needs
     return text.mid(0, std::min<qsizetype>(2, text.size())).toLower();
 }
 
@@ -70,9 +85,12 @@ QString fallbackTitle(const QList<CaptionChunk>& chunks)
     return {};
 }
 
-QString fileName(const QString& stamp, const QString& language, const QString& target, const QString& title,
-                 int copy)
+QString fileName(const QString& stamp, const QString& languageText, const QString& targetText,
+                 const QString& titleText, int copy)
 {
+    const QString language = safeComponent(languageText, maxCodeCharacters);
+    const QString target = safeComponent(targetText, maxCodeCharacters);
+    const QString title = safeComponent(titleText, maxNameBytes);
     const QString head = QStringLiteral("Vantorel ") + stamp + separator + language + QStringLiteral("\u2192") + target;
     const QString tail = (copy > 1 ? QStringLiteral(" (%1)").arg(copy) : QString()) + QStringLiteral(".md");
     if (title.isEmpty())

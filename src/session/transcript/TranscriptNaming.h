@@ -5,7 +5,9 @@
 //
 // The language is the session's first meeting locale up to its first "_"; the
 // title is the calendar meeting's cleaned title, else the start of the first
-// spoken chunk. A name never exceeds 255 UTF-8 bytes (the title is cut at a
+// spoken chunk. Every piece is made safe for a file name first (see
+// safeComponent), so a stored setting can never reach another folder. A name
+// never exceeds 255 UTF-8 bytes (the title is cut at a
 // character boundary), and a name taken by an existing file gets " (2)",
 // " (3)", ... before ".md", so one session's record never replaces another's.
 // Pure functions, any thread.
@@ -19,6 +21,13 @@
 namespace TranscriptNaming {
 
 constexpr qsizetype maxNameBytes = 255;
+// The language and the target code are short; a longer one is cut.
+constexpr qsizetype maxCodeCharacters = 32;
+
+// `text` as one piece of a file name: control characters (NUL included) and
+// / : \ " * ? < > | become spaces, and leading white space and dots go, as
+// does trailing white space. At most `maxCharacters` characters are kept.
+QString safeComponent(const QString& text, qsizetype maxCharacters);
 
 // The short code of a target-language name ("Simplified Chinese" gives "zh",
 // "Traditional Chinese" "zh-Hant"); other names give their first two
@@ -31,7 +40,8 @@ QString languagePart(const QString& localeID);
 // The first non-marker chunk with text: its first 28 characters with control
 // and file-name characters as spaces, trimmed, and "…" when it was longer.
 QString fallbackTitle(const QList<CaptionChunk>& chunks);
-// The name with copy number `copy` (1: no suffix), cut to maxNameBytes.
+// The name with copy number `copy` (1: no suffix), cut to maxNameBytes; each
+// piece goes through safeComponent.
 QString fileName(const QString& stamp, const QString& language, const QString& target, const QString& title,
                  int copy = 1);
 // The first name of `fileName(..., copy)` for copy 1, 2, ... that `taken`

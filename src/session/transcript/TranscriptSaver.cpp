@@ -1,6 +1,7 @@
 #include "session/transcript/TranscriptSaver.h"
 
 #include "foundation/Clock.h"
+#include "foundation/L10n.h"
 #include "session/CaptionState.h"
 #include "session/MeetingContextTerms.h"
 #include "session/preferences/TranscriptFolder.h"
@@ -14,6 +15,7 @@
 TranscriptSaver::TranscriptSaver(CaptionState& state)
     : m_state(state)
 {
+    m_writer.sweep(TranscriptFolder::path(m_state.settings()));
 }
 
 TranscriptSaver::~TranscriptSaver()
@@ -61,9 +63,38 @@ void TranscriptSaver::scheduleTranscriptSave()
 {
     // Every step before the write runs now; the write's end is not awaited
     // (the task finishes by itself).
-    auto running = saveTranscript(false, m_state.chunks(), m_state.runtime().sessionGen.current(),
-                                  m_state.meetingLanguageTimeline().localeIDs, m_state.meetingSessionContext().selected);
+    const quint64 generation = m_state.runtime().sessionGen.current();
+    auto running = runPeriodicSave(saveTranscript(false, m_state.chunks(), generation,
+                                                  m_state.meetingLanguageTimeline().localeIDs,
+                                                  m_state.meetingSessionContext().selected),
+                                   generation);
     (void)running;
+}
+
+CaptionBanner TranscriptSaver::folderBanner(const QString& folder, const QString& error)
+{
+    return CaptionBanner{L10n::tr(QStringLiteral("会议记录无法保存到 %@（%@）。字幕继续，保存会自动重试。"),
+                                  {QDir::toNativeSeparators(folder), error}),
+                         CaptionBanner::Severity::error, CaptionBanner::Action::chooseFolder};
+}
+
+QCoro::Task<> TranscriptSaver::runPeriodicSave(QCoro::Task<TranscriptSaveResult> save, quint64 generation)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    const TranscriptSaveResult result = co_await save;
+    if (alive.expired() || !m_state.runtime().sessionGen.isCurrent(generation))
+        co_return;
+    CaptionState& s = m_state;
+    if (result.failed()) {
+        if (m_bannerFor == generation)
+            co_return; // once per session: the user has seen it
+        m_bannerFor = generation;
+        m_banner = folderBanner(QFileInfo(s.transcriptPath()).absolutePath(), *result.error);
+        s.setErrorBanner(m_banner);
+    } else if (result.path && m_banner && s.errorBanner() == m_banner) {
+        s.setErrorBanner(std::nullopt); // the folder takes saves again
+        m_banner.reset();
+    }
 }
 
 QCoro::Task<TranscriptSaveResult> TranscriptSaver::saveTranscript(bool final,
@@ -90,6 +121,9 @@ QCoro::Task<TranscriptSaveResult> TranscriptSaver::saveTranscript(bool final,
     }
     s.setLastSaveAt(now);
 
+    if (m_failedFor == generation && !s.transcriptPath().isEmpty()
+        && QFileInfo(s.transcriptPath()).absolutePath() != TranscriptFolder::path(s.settings()))
+        s.setTranscriptPath(QString()); // another folder was chosen after a failed save
     const QString path = ensureTranscriptPath(chunks, *startedAt, meeting);
     TranscriptMarkdown::Input input;
     input.chunks = chunks;
@@ -100,12 +134,60 @@ QCoro::Task<TranscriptSaveResult> TranscriptSaver::saveTranscript(bool final,
     const QString markdown = TranscriptMarkdown::render(input);
 
     std::weak_ptr<bool> alive = m_alive;
-    const std::optional<QString> error = co_await m_writer.write(markdown, path);
-    if (error)
-        co_return TranscriptSaveResult{std::nullopt, error};
-    if (!alive.expired())
+    const bool sweep = m_sweptFor != generation;
+    m_sweptFor = generation;
+    const std::optional<QString> error = co_await m_writer.write(markdown, path, sweep);
+    if (alive.expired())
+        co_return error ? TranscriptSaveResult::failure(*error) : TranscriptSaveResult::written(path);
+    if (!error) {
+        m_failedFor.reset();
+        m_savedFor = generation;
         s.setTranscriptDiskRevision(s.transcriptDiskRevision() + 1);
-    co_return TranscriptSaveResult{path, std::nullopt};
+        co_return TranscriptSaveResult::written(path);
+    }
+    m_failedFor = generation;
+    qWarning("transcript: cannot save %s: %s", qPrintable(path), qPrintable(*error));
+    if (!final)
+        co_return TranscriptSaveResult::failure(*error);
+
+    // The end of the session: nothing captured may be lost to a folder that
+    // cannot be written.
+    const std::optional<QString> elsewhere = co_await writeElsewhere(markdown, path);
+    if (alive.expired())
+        co_return elsewhere ? TranscriptSaveResult::written(*elsewhere, true) : TranscriptSaveResult::failure(*error);
+    if (elsewhere) {
+        qWarning("transcript: saved %s instead", qPrintable(*elsewhere));
+        s.setTranscriptPath(*elsewhere);
+        s.setTranscriptDiskRevision(s.transcriptDiskRevision() + 1);
+        co_return TranscriptSaveResult::written(*elsewhere, true);
+    }
+    TranscriptSaveResult failed = TranscriptSaveResult::failure(*error);
+    if (m_savedFor == generation && QFileInfo::exists(path))
+        failed.kept = path; // the atomic writes left the last complete record in place
+    co_return failed;
+}
+
+QCoro::Task<std::optional<QString>> TranscriptSaver::writeElsewhere(QString markdown, QString failedPath)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    const QFileInfo failed(failedPath);
+    const QString name = failed.fileName();
+    const QString stem = name.endsWith(QStringLiteral(".md")) ? name.chopped(3) : name;
+    for (const QString& folder : {TranscriptFolder::defaultPath(), TranscriptFolder::unsavedPath()}) {
+        if (folder == failed.absolutePath())
+            continue;
+        const QDir dir(folder);
+        QString target = dir.filePath(name);
+        for (int copy = 2; QFileInfo::exists(target); ++copy)
+            target = dir.filePath(stem + QStringLiteral(" (%1).md").arg(copy));
+        const std::optional<QString> error = co_await m_writer.write(markdown, target, true);
+        if (alive.expired())
+            co_return error ? std::nullopt : std::optional<QString>(target);
+        if (!error)
+            co_return target;
+        qWarning("transcript: cannot save %s either: %s", qPrintable(target), qPrintable(*error));
+    }
+    co_return std::nullopt;
 }
 
 void TranscriptSaver::armTrailingSave(quint64 generation, const QDateTime& now)

@@ -7,11 +7,20 @@
 // within 10 s of the last one is deferred, not dropped: one trailing save runs
 // at the last save + 10 s with the chunks of that moment, so a crash loses at
 // most about 10 s. The file's name is fixed at the first save of a session (or
-// when the summary hand-off asks for it first) and kept to its end.
+// when the summary hand-off asks for it first) and kept to its end, unless a
+// save failed and the user chose another records folder meanwhile.
+//
+// A records folder that cannot be written is reported at its first failed
+// save, with a banner that leads to the folder setting; later saves keep
+// trying. The stop's final save, when the folder still cannot be written,
+// goes to the default records folder, else to the unsaved folder, and says
+// where. Our stale temporary files in the records folder are removed at start
+// and before a session's first save.
 //
 // Main thread; the write itself runs on the TranscriptWriter.
 #include "calendar/MeetingContext.h"
 #include "foundation/OwnedTask.h"
+#include "session/records/CaptionBanner.h"
 #include "session/records/CaptionChunk.h"
 #include "session/transcript/TranscriptSaveResult.h"
 #include "session/transcript/TranscriptWriter.h"
@@ -47,14 +56,22 @@ public:
     QString ensureTranscriptPath(const QList<CaptionChunk>& chunks, const QDateTime& startedAt,
                                  const std::optional<MeetingContext>& meeting);
 
-    // A periodic save of the current chunks; its failure stays silent.
+    // A periodic save of the current chunks. Its first failure in a session
+    // raises the folder banner; a later save that works takes it away.
     void scheduleTranscriptSave();
     // One save. `snapshot` and `localeIDs` default to the session's current ones.
     QCoro::Task<TranscriptSaveResult> saveTranscript(bool final, std::optional<QList<CaptionChunk>> snapshot,
                                                      quint64 generation, std::optional<QStringList> localeIDs,
                                                      std::optional<MeetingContext> meeting);
 
+    // The banner of a records folder that cannot be written.
+    static CaptionBanner folderBanner(const QString& folder, const QString& error);
+
 private:
+    QCoro::Task<> runPeriodicSave(QCoro::Task<TranscriptSaveResult> save, quint64 generation);
+    // The final text where it can be written when the records folder cannot
+    // take it: the default records folder, else the unsaved folder.
+    QCoro::Task<std::optional<QString>> writeElsewhere(QString markdown, QString failedPath);
     // Arms the one trailing save of session `generation`, unless armed already.
     void armTrailingSave(quint64 generation, const QDateTime& now);
     QCoro::Task<> runTrailingSave(quint64 generation, qint64 waitMs);
@@ -62,6 +79,11 @@ private:
     CaptionState& m_state;
     TranscriptWriter m_writer;
     std::optional<quint64> m_trailingFor;
+    std::optional<quint64> m_sweptFor;  // the session whose first save swept the folder
+    std::optional<quint64> m_failedFor; // the session whose last save failed
+    std::optional<quint64> m_savedFor;  // the session with a complete record on disk
+    std::optional<quint64> m_bannerFor; // the session that was shown the folder banner
+    std::optional<CaptionBanner> m_banner;
     OwnedTask m_trailing;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -5,8 +5,12 @@
 #include "platform/AtomicFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <unistd.h>
 
 TranscriptWriter::TranscriptWriter()
 {
@@ -31,8 +35,42 @@ std::optional<QString> TranscriptWriter::writeNow(const QString& markdown, const
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> TranscriptWriter::write(QString markdown, QString path)
+bool TranscriptWriter::isTemporaryName(const QString& name)
 {
-    auto job = [markdown = std::move(markdown), path = std::move(path)] { return writeNow(markdown, path); };
+    static const QRegularExpression pattern(QStringLiteral("^.+\\.md\\.tmp-[A-Za-z0-9]{6}$"));
+    return pattern.match(name).hasMatch();
+}
+
+int TranscriptWriter::removeStaleTemporaries(const QString& folder, const QDateTime& now)
+{
+    int removed = 0;
+    QDirIterator it(folder, {QStringLiteral("*.md.tmp-*")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (!isTemporaryName(info.fileName()) || info.ownerId() != ::getuid())
+            continue;
+        if (info.lastModified().msecsTo(now) <= staleTemporaryMs)
+            continue;
+        if (QFile::remove(info.filePath()))
+            ++removed;
+    }
+    return removed;
+}
+
+QCoro::Task<std::optional<QString>> TranscriptWriter::write(QString markdown, QString path, bool sweepFirst)
+{
+    auto job = [markdown = std::move(markdown), path = std::move(path), sweepFirst] {
+        if (sweepFirst)
+            removeStaleTemporaries(QFileInfo(path).absolutePath(), QDateTime::currentDateTimeUtc());
+        return writeNow(markdown, path);
+    };
     co_return co_await runOnWorker(std::move(job), &m_pool);
+}
+
+void TranscriptWriter::sweep(QString folder)
+{
+    m_pool.start([folder = std::move(folder)] {
+        removeStaleTemporaries(folder, QDateTime::currentDateTimeUtc());
+    });
 }

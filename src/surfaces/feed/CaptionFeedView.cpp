@@ -47,6 +47,7 @@ QString actionTitle(CaptionBanner::Action action)
     case CaptionBanner::Action::login: return QStringLiteral("登录");
     case CaptionBanner::Action::retry: return QStringLiteral("重试");
     case CaptionBanner::Action::openSettings: return QStringLiteral("打开系统设置");
+    case CaptionBanner::Action::chooseFolder: return QStringLiteral("选择其他文件夹");
     }
     return {};
 }

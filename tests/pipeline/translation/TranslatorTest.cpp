@@ -27,6 +27,7 @@ using Gate = StubServer::Gate;
 
 constexpr int kWaitMs = 10000;
 const QString kIncomplete = QStringLiteral("部分字幕未翻译完成，可重试");
+const QString kUnreadable = QStringLiteral("翻译服务的回应无法读取，稍后自动重试");
 const QString kTooLong = QStringLiteral("翻译失败：服务器回应过长");
 const QString kNoNetwork = QStringLiteral("无网络 · 字幕仅转写，恢复联网后自动继续翻译");
 
@@ -279,6 +280,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureRow{"finishReasonLength", false,
                    streams(Script().event(StubServer::chatChunk("a", "length")).done()),
                    {"failure: network " + kIncomplete}},
+        FailureRow{"htmlPageWithStatus200", false,
+                   [](StubServer& s, const QString& path) {
+                       s.respond("POST", path, 200, "<html><body>Gateway login</body></html>", "text/html");
+                   },
+                   {"failure: network " + kUnreadable}},
+        FailureRow{"garbageEvents", false, streams(Script().raw("data: <<<>>>\n\ndata: ???\n\n")),
+                   {"failure: network " + kUnreadable}},
         FailureRow{"blankAnswer", false, streams(StubServer::chatAnswer({" ", "\n"})),
                    {"failure: network " + kIncomplete}},
         FailureRow{"errorEvent", false,

@@ -10,6 +10,7 @@
 #include "support/WaitUntil.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -43,6 +44,16 @@ protected:
 
     void startTool(int seconds)
     {
+        launch({QStringLiteral("--seconds"), QString::number(seconds), QStringLiteral("--locale"),
+                QStringLiteral("en-US"), QStringLiteral("--target"), QStringLiteral("Simplified Chinese")});
+        ASSERT_TRUE(waitUntil([&] { return lines.contains(QStringLiteral("status: 字幕运行中")) || tool.state() == QProcess::NotRunning; }, 120s))
+            << lines.join(u'\n').toStdString();
+        ASSERT_EQ(tool.state(), QProcess::Running) << lines.join(u'\n').toStdString()
+                                                   << tool.readAllStandardError().toStdString();
+    }
+
+    void launch(const QStringList& arguments)
+    {
         QProcessEnvironment env = toolEnvironment(pulse.environment());
         env.insert(QStringLiteral("VANTOREL_TEST_SERVICE_URL"), stub.baseUrl());
         env.insert(QStringLiteral("VANTOREL_SESSION_TOKEN"), QStringLiteral("tok-captions"));
@@ -51,13 +62,7 @@ protected:
             while (tool.canReadLine())
                 lines.append(QString::fromUtf8(tool.readLine()).trimmed());
         });
-        tool.start(toolPath("vt-captions"),
-                   {QStringLiteral("--seconds"), QString::number(seconds), QStringLiteral("--locale"),
-                    QStringLiteral("en-US"), QStringLiteral("--target"), QStringLiteral("Simplified Chinese")});
-        ASSERT_TRUE(waitUntil([&] { return lines.contains(QStringLiteral("status: 字幕运行中")) || tool.state() == QProcess::NotRunning; }, 120s))
-            << lines.join(u'\n').toStdString();
-        ASSERT_EQ(tool.state(), QProcess::Running) << lines.join(u'\n').toStdString()
-                                                   << tool.readAllStandardError().toStdString();
+        tool.start(toolPath("vt-captions"), arguments);
     }
 
     void speak(const QStringList& sentences)
@@ -143,6 +148,58 @@ TEST_F(CaptionsToolSystemTest, AFailingServicePrintsTheRetryBannerAndTheToolExit
     EXPECT_TRUE(chunkLines().isEmpty());
     EXPECT_TRUE(lines.contains(QStringLiteral("banner: 翻译服务错误 500，稍后自动重试"))) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("status: 已停止"))) << lines.join(u'\n').toStdString();
+}
+
+TEST_F(CaptionsToolSystemTest, SIGTERMSavesTheRecordAndExitsCleanly)
+{
+    stub.stream(QStringLiteral("POST"), QStringLiteral("/translate"),
+                StubServer::Script().event(StubServer::chatChunk(QStringLiteral("译文"), QStringLiteral("stop"))).done());
+    startTool(0); // runs until told to stop
+    QElapsedTimer sessionTime; // the session runs from before this point
+    sessionTime.start();
+    const QStringList sentences = FliteSpeech::meetingSentences().mid(0, 3);
+    speak(sentences);
+    // A record needs three spoken chunks and 30 s.
+    waitUntil([&] { return sessionTime.elapsed() > 31'000 && chunkLines().size() >= 3; }, 90s);
+    tool.terminate(); // SIGTERM
+    EXPECT_EQ(waitForExit(), 0) << lines.join(u'\n').toStdString();
+    const QStringList named = lines.filter(QRegularExpression(QStringLiteral("^transcript: ")));
+    ASSERT_EQ(named.size(), 1) << lines.join(u'\n').toStdString();
+    QFile record(named.first().mid(12));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const QStringList written = FliteSpeech::words(QString::fromUtf8(record.readAll()).replace(u'`', u' '));
+    const QStringList spoken = FliteSpeech::words(sentences.join(u' '));
+    qsizetype found = 0;
+    for (const QString& word : spoken)
+        found += written.contains(word) ? 1 : 0;
+    EXPECT_GE(found * 2, spoken.size()) << written.join(u' ').toStdString(); // the decoder may drop words under load
+}
+
+TEST_F(CaptionsToolSystemTest, AStartThatFailsAtOnceExits1)
+{
+    launch({QStringLiteral("--locale"), QStringLiteral("x/y")});
+    EXPECT_EQ(waitForExit(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(lines.filter(QRegularExpression(QStringLiteral("^status: "))).isEmpty());
+}
+
+TEST_F(CaptionsToolSystemTest, ACorruptSettingsFileIsOnlyRead)
+{
+    const QString folder = tempHome.configHome() + QStringLiteral("/vantorel");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/settings.json");
+    const QByteArray corrupt = "{\"glossary\": \"Acme";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(corrupt);
+    }
+    launch({QStringLiteral("--seconds"), QStringLiteral("1"), QStringLiteral("--locale"), QStringLiteral("en-US")});
+    const int code = waitForExit();
+    EXPECT_TRUE(code == 0 || code == 1) << lines.join(u'\n').toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the user's file is still in its place";
+    EXPECT_EQ(file.readAll(), corrupt);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("settings.json")});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "session/lifecycle/SessionLifecycle.h"
 #include "session/lifecycle/LifecycleSession.h"
 
+
 namespace {
 
 struct Running : LifecycleSession {
@@ -33,7 +34,57 @@ TEST(CaptureRecovery, ThreeChangesInQuickSuccessionRestartCaptureOnce)
     EXPECT_EQ(r.session.transcriber().stops, 0); // the engine keeps running
 }
 
-TEST(CaptureRecovery, AnInterruptionRetriesOnceThenStopsWithABanner)
+TEST(CaptureRecovery, ALostSoundServerIsAwaitedForAMinuteThenTheSessionStops)
+{
+    // Tries after 1 s, then waits of 2, 4, 5, 5, ... s: at 1, 3, 7, 12, 17, ..., 57 and 60 s.
+    const QList<double> tries{1, 3, 7, 12, 17, 22, 27, 32, 37, 42, 47, 52, 57, 60};
+    struct Case {
+        const char* name;
+        double backAfter; // seconds until the server answers again; 0: never
+        bool keepsRunning;
+    };
+    for (const Case& c : {Case{"back before the first try", 0.5, true}, Case{"back after 5 s", 5, true},
+                          Case{"back after 58 s", 58, true}, Case{"never back", 0, false}}) {
+        SCOPED_TRACE(c.name);
+        Running r;
+        r.capture().interrupted = true;
+        r.capture().failWith = QStringLiteral("连接被拒绝");
+        r.capture().onInterrupted(QStringLiteral("声音服务断开"));
+        EXPECT_EQ(r.state().status(), QStringLiteral("正在等待声音服务器…"));
+        EXPECT_FALSE(r.capture().isRunning());
+        EXPECT_TRUE(r.recovery.underWay());
+        int expectedStarts = 1;
+        bool back = false;
+        // Steps of 1/8 s add up exactly.
+        for (int step = 1; step <= 61 * 8 && r.state().running() && r.recovery.underWay(); ++step) {
+            const double t = step / 8.0;
+            if (c.backAfter > 0 && t >= c.backAfter && !back) {
+                back = true;
+                r.capture().failWith.reset();
+            }
+            r.session.clock().advance(0.125);
+            if (tries.contains(t))
+                ++expectedStarts;
+            EXPECT_EQ(r.capture().starts, expectedStarts) << "at " << t << " s";
+        }
+        EXPECT_EQ(r.state().running(), c.keepsRunning);
+        EXPECT_FALSE(r.recovery.underWay());
+        if (c.keepsRunning) {
+            EXPECT_TRUE(r.capture().isRunning());
+            EXPECT_EQ(r.state().status(), QStringLiteral("音频已恢复"));
+            EXPECT_EQ(r.state().errorBanner(), std::nullopt);
+        } else {
+            EXPECT_EQ(r.capture().starts, 1 + tries.size());
+            ASSERT_TRUE(r.state().errorBanner().has_value());
+            EXPECT_EQ(r.state().errorBanner()->text, QStringLiteral("声音服务器没有恢复，无法继续捕获音频：连接被拒绝"));
+            EXPECT_EQ(r.state().status(), QStringLiteral("声音服务器没有恢复，已停止"));
+        }
+        if (c.keepsRunning)
+            EXPECT_EQ(r.session.transcriber().stops, 0); // the engine kept running
+    }
+}
+
+TEST(CaptureRecovery, ADeviceChangeRetriesOnceThenStopsWithABanner)
 {
     struct Case {
         const char* name;
@@ -44,8 +95,7 @@ TEST(CaptureRecovery, AnInterruptionRetriesOnceThenStopsWithABanner)
                           Case{"both fail", 2, false}}) {
         SCOPED_TRACE(c.name);
         Running r;
-        r.capture().interrupted = true;
-        r.capture().onInterrupted(QStringLiteral("声音服务断开"));
+        r.capture().onDefaultDeviceChanged();
         if (c.failingStarts > 0)
             r.capture().failWith = QStringLiteral("连接被拒绝");
         r.session.clock().advance(0.6);

@@ -16,6 +16,10 @@
 #include "support/TempHome.h"
 #include "support/WaitUntil.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -115,20 +119,62 @@ TEST_F(SessionRunSystemTest, SpokenWordsLandInTheRunningTextAcrossAnOutputSwitch
     EXPECT_EQ(state->errorBanner(), std::nullopt);
 }
 
-TEST_F(SessionRunSystemTest, ALostSoundServerRecoversOrEndsWithABanner)
+TEST_F(SessionRunSystemTest, ASoundServerAwayFor5SecondsIsAwaitedAndTheRecordHoldsSpeechFromBeforeAndAfter)
 {
+    QElapsedTimer sessionTime;
+    sessionTime.start();
     ASSERT_TRUE(state->start());
     ASSERT_TRUE(waitUntil([&] { return state->running() || !state->starting(); }, 120s));
     ASSERT_TRUE(state->running()) << state->status().toStdString();
     waitForCapture();
 
+    const QStringList before = FliteSpeech::meetingSentences().mid(0, 2);
+    play(before, QStringLiteral("before.wav"));
+    // Under a loaded machine the decoder may drop some words; a few suffice here.
+    ASSERT_TRUE(waitUntil([&] { return FliteSpeech::words(state->committedEn()).size() >= 4; }, 60s))
+        << "heard: " << state->committedEn().toStdString();
+
+    // The server goes away for 5 s (a restart after an update): the session waits.
     pulse.stop();
-    // Capture recovery tries twice within about 2 s; then the session has ended with a banner.
-    ASSERT_TRUE(waitUntil([&] { return !state->running(); }, 30s)) << state->status().toStdString();
-    ASSERT_TRUE(state->errorBanner().has_value());
-    EXPECT_TRUE(state->errorBanner()->text.startsWith(QStringLiteral("输出设备切换后无法继续捕获音频：")))
-        << state->errorBanner()->text.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !state->drainingTranscription(); }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return state->status() == QStringLiteral("正在等待声音服务器…"); }, 30s))
+        << state->status().toStdString();
+    QDeadlineTimer away(5s);
+    waitUntil([&] { return away.hasExpired() || !state->running(); }, 30s);
+    ASSERT_TRUE(state->running()) << state->status().toStdString();
+    EXPECT_EQ(state->errorBanner(), std::nullopt);
+    ASSERT_TRUE(pulse.start()) << pulse.errorText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return state->status() == QStringLiteral("音频已恢复") || !state->running(); }, 60s))
+        << state->status().toStdString();
+    ASSERT_TRUE(state->running()) << state->status().toStdString();
+    EXPECT_EQ(pulse.clientNames().count(QStringLiteral("Vantorel")), 1);
+    waitForCapture();
+
+    const QString heardBefore = state->committedEn();
+    const QStringList after = FliteSpeech::meetingSentences().mid(2, 2);
+    play(after, QStringLiteral("after.wav"));
+    ASSERT_TRUE(waitUntil([&] { return FliteSpeech::words(state->committedEn().mid(heardBefore.size())).size() >= 4; },
+                          60s))
+        << "heard: " << state->committedEn().toStdString();
+    // A record needs a session of at least 30 s.
+    waitUntil([&] { return sessionTime.elapsed() > 31'000; }, 60s);
+
+    const int revision = state->transcriptDiskRevision();
+    state->stop(QStringLiteral("已停止"));
+    ASSERT_TRUE(waitUntil([&] { return !state->drainingTranscription(); }, 60s));
+    ASSERT_TRUE(waitUntil([&] { return state->transcriptDiskRevision() > revision; }, 60s)) << state->status().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return state->status().startsWith(QStringLiteral("已停止 · ")); }, 30s));
+    EXPECT_EQ(state->status(), QStringLiteral("已停止 · 记录已存 ") + QFileInfo(state->transcriptPath()).fileName());
+    QFile file(state->transcriptPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << state->transcriptPath().toStdString();
+    const QStringList written = FliteSpeech::words(QString::fromUtf8(file.readAll()).replace(u'`', u' '));
+    for (const QStringList& spoken : {before, after}) {
+        const QStringList words = FliteSpeech::words(spoken.join(u' '));
+        qsizetype found = 0;
+        for (const QString& word : words)
+            found += written.contains(word) ? 1 : 0;
+        // Speech from both sides of the outage is in the record.
+        EXPECT_GE(found * 3, words.size()) << spoken.join(u' ').toStdString() << " / " << written.join(u' ').toStdString();
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 MeetingContext meeting(const QString& title, const QStringList& attendees = {})
@@ -52,6 +54,42 @@ TEST(MeetingContextTermsTableTest, MergedGlossary)
         many.append(QStringLiteral("t%1").arg(i));
     EXPECT_EQ(MeetingContextTerms::mergedGlossary(many.join(u'\n'), meeting("x"), 80, 4000).split(u'\n').size(), 80)
         << "past 80 lines even the shortest term is dropped";
+}
+
+TEST(MeetingContextTermsTableTest, GlossariesOfAnySizeAreReadOnlyAsFarAsTheCapsReach)
+{
+    // Each glossary, however large, gives what its first scanUnits(4000)
+    // units give: the work of a start does not grow with the stored text.
+    const qsizetype limit = MeetingContextTerms::scanUnits(4000);
+    constexpr qsizetype mb5 = 5 << 20;
+    constexpr qsizetype mb50 = 50 << 20;
+    QString distinct;
+    for (int i = 0; i < 100; ++i)
+        distinct += QStringLiteral("term%1\n").arg(i);
+    QStringList first80;
+    for (int i = 0; i < 80; ++i)
+        first80.append(QStringLiteral("term%1").arg(i));
+    // Each glossary is made when its case runs: only one is held at a time.
+    const struct Case {
+        const char* what;
+        std::function<QString()> glossary;
+        QString merged;
+    } cases[] = {
+        {"5 MB of one line", [] { return QString(mb5, u'x'); }, "x meeting"},
+        {"50 MB of one line", [] { return QString(mb50, u'x'); }, "x meeting"},
+        {"50 MB of the same term", [] { return QStringLiteral("Acme\n").repeated(mb50 / 5); }, "Acme\nx meeting"},
+        {"5 MB of blank lines, then a term", [] { return QString(mb5, u'\n') + "late"; }, "x meeting"},
+        {"a term just inside the read part",
+         [&] { return QString(limit - 6, u'\n') + "early\n" + QString(mb5, u'y'); }, "early\nx meeting"},
+        {"distinct terms, then 5 MB", [&] { return distinct + QString(mb5, u'z'); }, first80.join(u'\n')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MeetingContextTerms::mergedGlossary(c.glossary(), meeting("x meeting"), 80, 4000), c.merged);
+    }
+    // A meeting term beyond the read limit is skipped, the next one is taken.
+    EXPECT_EQ(MeetingContextTerms::mergedGlossary("a", meeting(QString(limit + 1, u't'), {"Li Wei"}), 80, 4000),
+              "a\nLi Wei");
 }
 
 TEST(MeetingContextTermsTableTest, RecordTitle)

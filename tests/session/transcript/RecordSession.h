@@ -28,8 +28,10 @@ struct RecordSession {
         return QJsonObject{{QStringLiteral("preferences"), preferences}, {QStringLiteral("signedIn"), true}};
     }
 
-    explicit RecordSession(bool summaries = false, CaptionServices::SummaryCoordinatorFactory coordinator = {})
-        : session(script(dir.path(), summaries), std::nullopt, std::move(coordinator))
+    // `folder`: the records folder, a throw-away one when empty.
+    explicit RecordSession(bool summaries = false, CaptionServices::SummaryCoordinatorFactory coordinator = {},
+                           const QString& folder = QString())
+        : session(script(folder.isEmpty() ? dir.path() : folder, summaries), std::nullopt, std::move(coordinator))
     {
     }
 

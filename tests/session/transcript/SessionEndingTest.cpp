@@ -2,7 +2,9 @@
 // transcript first, the summary only after it was written, the stop's status
 // from the write, the remaining segments, and the wait before quitting.
 #include "session/transcript/SessionEnding.h"
+
 #include "platform/SettingsStore.h"
+#include "session/preferences/TranscriptFolder.h"
 #include "shell/CaptionQuitSession.h"
 #include "support/StartedTask.h"
 
@@ -79,6 +81,11 @@ TEST(SessionEndingTest, AFailedFinalWriteSaysSoAndFinalisesNoSummary)
     const QString blocked = QDir(r.dir.path()).filePath("blocked");
     QFile(blocked).open(QIODevice::WriteOnly);
     r.state().settings().setValue("transcriptDir", blocked + "/records");
+    // Nor can it go to the default or the unsaved folder: files stand there too.
+    for (const QString& folder : {TranscriptFolder::defaultPath(), TranscriptFolder::unsavedPath()}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).absolutePath()));
+        ASSERT_TRUE(QFile(folder).open(QIODevice::WriteOnly)) << folder.toStdString();
+    }
     r.state().setTranscriptPath({}); // the name is fixed at the final save
     const int revision = r.state().summaryDiskRevision();
     r.stop();
@@ -88,6 +95,8 @@ TEST(SessionEndingTest, AFailedFinalWriteSaysSoAndFinalisesNoSummary)
     EXPECT_TRUE(r.summaries().calls.filter("finalize").isEmpty());
     EXPECT_TRUE(r.state().busySummaryRecordIDs().isEmpty());
     EXPECT_EQ(r.state().summaryDiskRevision(), revision + 1);
+    for (const QString& folder : {TranscriptFolder::defaultPath(), TranscriptFolder::unsavedPath()})
+        QFile::remove(folder);
 }
 
 TEST(SessionEndingTest, AStopWhileStartingOrTooShortWritesNothingAndKeepsTheReason)

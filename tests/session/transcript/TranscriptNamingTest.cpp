@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -99,6 +100,44 @@ TEST(TranscriptNamingTest, ATakenNameGetsTheNextCopyNumber)
     for (const QString& expected : {QStringLiteral(" (2).md"), QStringLiteral(" (3).md")}) {
         QFile(dir.filePath(TranscriptNaming::firstFreeName(stamp, "en", "zh", "Sync", taken))).open(QIODevice::WriteOnly);
         EXPECT_TRUE(TranscriptNaming::firstFreeName(stamp, "en", "zh", "Sync", taken).endsWith(expected));
+    }
+}
+
+TEST(TranscriptNamingTest, HostileSettingsAndTitlesGiveOneSafeNameInsideTheFolder)
+{
+    struct Case {
+        const char* what;
+        QString locale, target, title;
+        QString name;
+    };
+    const QString prefix = QStringLiteral("Vantorel 2026-03-05 14.02.33 \u00B7 ");
+    const QString nul(QChar(0));
+    const QList<Case> cases{
+        {"a target that is a path", "en_US", "/x", "", prefix + "en\u2192x.md"},
+        {"a target that climbs", "en_US", "../../etc", "", prefix + "en\u2192.md"},
+        {"a target with a NUL", "en_US", "a" + nul + "b", "", prefix + "en\u2192a.md"},
+        {"a hidden-file target", "en_US", ".x", "", prefix + "en\u2192x.md"},
+        {"a locale that is a path", "x/y", "English", "", prefix + "x y\u2192en.md"},
+        {"a locale of dots", "..", "English", "", prefix + "\u2192en.md"},
+        {"a title that climbs", "en_US", "English", "../../secret", prefix + "en\u2192en \u00B7 secret.md"},
+        {"a hidden title", "en_US", "English", ".profile", prefix + "en\u2192en \u00B7 profile.md"},
+        {"a title with a NUL and slashes", "en_US", "English", "a" + nul + "b/c\\d",
+         prefix + "en\u2192en \u00B7 a b c d.md"},
+        {"a very long locale is cut", QString(500, u'q'), "English", "",
+         prefix + QString(TranscriptNaming::maxCodeCharacters, u'q') + "\u2192en.md"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The title as the saver passes it: a meeting title, else the first chunk.
+        const QString name = TranscriptNaming::fileName(TranscriptNaming::fileStamp(QDateTime(QDate(2026, 3, 5), QTime(14, 2, 33))),
+                                                        TranscriptNaming::languagePart(c.locale),
+                                                        TranscriptNaming::targetCode(c.target), c.title);
+        EXPECT_EQ(name, c.name);
+        EXPECT_FALSE(name.contains(u'/'));
+        EXPECT_FALSE(name.contains(QChar(0)));
+        EXPECT_FALSE(name.startsWith(u'.'));
+        EXPECT_EQ(QFileInfo(QDir(dir.path()).filePath(name)).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
     }
 }
 

@@ -9,6 +9,7 @@ struct ExchangeOutcome {
     enum class Kind {
         answered,     // the answer streamed to a complete translation: `text`
         incomplete,   // a 200 answer ended without a complete translation
+        unreadable,   // a 200 answer without a single event (an HTML page, garbage)
         endedQuietly, // nothing to report: cancelled while streaming, or nothing was sent
         transport,    // the transport failed, timed out or was cancelled first: `transport`
         tooLong,      // a line or the whole body passed its limit

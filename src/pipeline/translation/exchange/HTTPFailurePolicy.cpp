@@ -58,6 +58,8 @@ Report report(const ExchangeOutcome& outcome, Mode mode)
         return {};
     case ExchangeOutcome::Kind::incomplete:
         return {TranslateFailure::network(trAny(QStringLiteral("部分字幕未翻译完成，可重试"))), {}, false};
+    case ExchangeOutcome::Kind::unreadable:
+        return {TranslateFailure::network(trAny(QStringLiteral("翻译服务的回应无法读取，稍后自动重试"))), {}, false};
     case ExchangeOutcome::Kind::transport:
         return transport(outcome.transport);
     case ExchangeOutcome::Kind::tooLong:

@@ -246,6 +246,8 @@ void TranslationExchange::finishStream()
 {
     if (cancelled())
         finish(ExchangeOutcome::of(ExchangeOutcome::Kind::endedQuietly), false);
+    else if (!m_stream.readable)
+        finish(ExchangeOutcome::of(ExchangeOutcome::Kind::unreadable), false);
     else if (!m_stream.succeeded())
         finish(ExchangeOutcome::of(ExchangeOutcome::Kind::incomplete), false);
     else

@@ -14,6 +14,7 @@ void TranslationStream::accept(const QString& line)
     const QStringView payload = trimSpacesAndTabs(QStringView(line).mid(5));
     if (payload == u"[DONE]") {
         done = true;
+        readable = true;
         return;
     }
     if (payload.isEmpty())
@@ -25,6 +26,7 @@ void TranslationStream::accept(const QString& line)
         failed = true;
         return;
     }
+    readable = true;
     const QJsonObject event = doc.object();
     if (event.contains(QLatin1String("error")))
         failed = true;

@@ -8,6 +8,7 @@ struct TranslationStream {
     bool done = false;    // a "data: [DONE]" line has been seen
     bool stopped = false; // the latest finish reason was "stop"
     bool failed = false;  // a malformed event, an "error" event or another finish reason was seen
+    bool readable = false; // some line was an event: "[DONE]" or a JSON object
 
     // One line of the body, without its terminator.
     void accept(const QString& line);

@@ -24,7 +24,7 @@ endfunction()
 
 # vt_light_debug_info(TARGET): line tables only (-g1) for the target's own sources in
 # RelWithDebInfo. Test code is most of what is compiled, and full debug information
-# (variables, types) is a quarter of its compile time; backtraces and breakpoints by
+# (variables, types) is about a fifth of its compile time; backtraces and breakpoints by
 # line still work. The libraries under test and the application keep full -g.
 function(vt_light_debug_info target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)

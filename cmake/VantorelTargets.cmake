@@ -22,6 +22,14 @@ function(vt_subsystem_library name)
   set_property(GLOBAL APPEND PROPERTY VT_LIBRARIES vt_${name})
 endfunction()
 
+# vt_light_debug_info(TARGET): line tables only (-g1) for the target's own sources in
+# RelWithDebInfo. Test code is most of what is compiled, and full debug information
+# (variables, types) is about a fifth of its compile time; backtraces and breakpoints by
+# line still work. The libraries under test and the application keep full -g.
+function(vt_light_debug_info target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+endfunction()
+
 # vt_test_folder(NAME [LABEL label]): the tests of one folder of tests/.
 #   *SystemTest.cpp  -> <name>_system_tests, labelled "<label>;system" (they start real services)
 #   other *Test.cpp  -> <name>_tests, labelled "<label>"
@@ -42,11 +50,13 @@ function(vt_test_folder sub)
   if(_unit)
     add_executable(${sub}_tests ${_unit} ${_extra})
     target_link_libraries(${sub}_tests PRIVATE vt_test_support)
+    vt_light_debug_info(${sub}_tests)
     gtest_discover_tests(${sub}_tests PROPERTIES LABELS "${label}" DISCOVERY_TIMEOUT 120)
   endif()
   if(_sys)
     add_executable(${sub}_system_tests ${_sys} ${_extra})
     target_link_libraries(${sub}_system_tests PRIVATE vt_test_support)
+    vt_light_debug_info(${sub}_system_tests)
     gtest_discover_tests(${sub}_system_tests PROPERTIES LABELS "${label}" DISCOVERY_TIMEOUT 120)
     # gtest_discover_tests splits a list value of PROPERTIES, so the second label
     # is set by a script that runs after the discovered tests are defined.

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 struct EdsChangeStream::View {
     EdsChangeStream* stream = nullptr;
@@ -41,6 +42,7 @@ EdsChangeStream::EdsChangeStream(CalendarConsent& consent, std::chrono::millisec
 
 EdsChangeStream::~EdsChangeStream()
 {
+    watchService(false);
     m_views.clear();
     dropRegistry();
 }
@@ -63,13 +65,53 @@ void EdsChangeStream::dropRegistry()
     m_registry.reset();
 }
 
+void EdsChangeStream::watchService(bool watch)
+{
+    if (watch && !m_nameWatch) {
+        m_nameWatch = g_bus_watch_name(G_BUS_TYPE_SESSION, EdsRegistry::busName(), G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                       onNameAppeared, onNameVanished, this, nullptr);
+    } else if (!watch && m_nameWatch) {
+        g_bus_unwatch_name(m_nameWatch);
+        m_nameWatch = 0;
+    }
+}
+
+void EdsChangeStream::onNameAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer self)
+{
+    static_cast<EdsChangeStream*>(self)->serviceAppeared();
+}
+
+void EdsChangeStream::onNameVanished(GDBusConnection*, const gchar*, gpointer self)
+{
+    static_cast<EdsChangeStream*>(self)->serviceVanished();
+}
+
+void EdsChangeStream::serviceAppeared()
+{
+    if (m_consent.stored() != CalendarConsent::granted())
+        return;
+    if (std::exchange(m_serviceGone, false) && (m_registry || !m_views.empty())) {
+        // A new owner: what the old one served is gone with it.
+        m_views.clear();
+        dropRegistry();
+        m_unreachable = true;
+    }
+    if (m_connectingRegistry) {
+        m_appearedWhileConnecting = true;
+        return;
+    }
+    syncViews();
+}
+
 void EdsChangeStream::syncViews()
 {
     if (m_consent.stored() != CalendarConsent::granted()) {
+        watchService(false);
         m_views.clear();
         dropRegistry();
         return;
     }
+    watchService(true);
     if (!m_registry || !EdsRegistry::isServing(m_registry.get())) {
         if (!m_connectingRegistry)
             connectRegistry();
@@ -94,17 +136,30 @@ void EdsChangeStream::syncViews()
 QCoro::Task<> EdsChangeStream::connectRegistry()
 {
     m_connectingRegistry = true;
+    m_appearedWhileConnecting = false;
     QPointer<EdsChangeStream> self(this);
     EdsRegistryResult opened = co_await EdsRegistry::open(m_registryWait);
     if (!self)
         co_return;
     m_connectingRegistry = false;
-    if (!opened.reachable())
-        co_return; // tried again on the next consent change
+    if (!opened.reachable()) {
+        // Tried again when the service's name gains an owner, or on the next
+        // consent change.
+        if (!std::exchange(m_unreachable, true))
+            qCInfo(lcCalendar).noquote() << "Calendar changes not watched until the calendar service is there:"
+                                         << (opened.hasError() ? opened.errorMessage : QStringLiteral("no answer in time"));
+        if (std::exchange(m_appearedWhileConnecting, false))
+            syncViews();
+        co_return;
+    }
     dropRegistry();
     m_registry = std::move(opened.registry);
     for (const char* signal : {"source-added", "source-removed", "source-changed", "source-enabled", "source-disabled"})
         g_signal_connect(m_registry.get(), signal, G_CALLBACK(onSourceEvent), this);
+    if (std::exchange(m_unreachable, false)) {
+        qCInfo(lcCalendar) << "Calendar service is there: watching its calendars";
+        Q_EMIT changed(); // there is something to read again
+    }
     syncViews();
 }
 

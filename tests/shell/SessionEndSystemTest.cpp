@@ -205,8 +205,10 @@ TEST_F(SessionEndSystemTest, LogindSleepAndShutdownWaitForTheRecord)
     launch();
     startCaptions();
     // While captions run: the idle block and the shutdown and sleep delay.
-    ASSERT_TRUE(waitUntil([&] { return login1.count(delayLock, delayMode) == 1; })) << log().toStdString();
-    EXPECT_EQ(login1.count(QStringLiteral("sleep:idle"), QStringLiteral("block")), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        return login1.count(delayLock, delayMode) == 1
+            && login1.count(QStringLiteral("sleep:idle"), QStringLiteral("block")) == 1;
+    })) << login1.requests.join(u',').toStdString() << log().toStdString();
     int lock = login1.latest(delayLock, delayMode);
     EXPECT_EQ(login1.requests.at(lock), QStringLiteral("shutdown:sleep|Vantorel|Saving the meeting record|delay"));
     playMeeting();

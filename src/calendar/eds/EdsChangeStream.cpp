@@ -13,6 +13,11 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+// The service that serves the calendars' events (the views' other end).
+constexpr const char* calendarFactoryBusName = "org.gnome.evolution.dataserver.Calendar8";
+} // namespace
+
 struct EdsChangeStream::View {
     EdsChangeStream* stream = nullptr;
     QString calendarID;
@@ -70,10 +75,37 @@ void EdsChangeStream::watchService(bool watch)
     if (watch && !m_nameWatch) {
         m_nameWatch = g_bus_watch_name(G_BUS_TYPE_SESSION, EdsRegistry::busName(), G_BUS_NAME_WATCHER_FLAGS_NONE,
                                        onNameAppeared, onNameVanished, this, nullptr);
+        m_factoryWatch = g_bus_watch_name(G_BUS_TYPE_SESSION, calendarFactoryBusName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                          onFactoryAppeared, onFactoryVanished, this, nullptr);
     } else if (!watch && m_nameWatch) {
         g_bus_unwatch_name(m_nameWatch);
-        m_nameWatch = 0;
+        g_bus_unwatch_name(m_factoryWatch);
+        m_nameWatch = m_factoryWatch = 0;
     }
+}
+
+void EdsChangeStream::onFactoryAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer self)
+{
+    static_cast<EdsChangeStream*>(self)->factoryAppeared();
+}
+
+void EdsChangeStream::onFactoryVanished(GDBusConnection*, const gchar*, gpointer self)
+{
+    static_cast<EdsChangeStream*>(self)->factoryVanished();
+}
+
+void EdsChangeStream::factoryVanished()
+{
+    m_views.clear(); // they died with the factory
+}
+
+void EdsChangeStream::factoryAppeared()
+{
+    ++m_factoryArrivals;
+    if (m_consent.stored() != CalendarConsent::granted())
+        return;
+    if (!m_connectingRegistry)
+        syncViews();
 }
 
 void EdsChangeStream::onNameAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer self)
@@ -86,16 +118,19 @@ void EdsChangeStream::onNameVanished(GDBusConnection*, const gchar*, gpointer se
     static_cast<EdsChangeStream*>(self)->serviceVanished();
 }
 
+void EdsChangeStream::serviceVanished()
+{
+    // What the old owner served is gone with it; its registry keeps a stale list.
+    if (m_registry || !m_views.empty())
+        m_unreachable = true;
+    m_views.clear();
+    dropRegistry();
+}
+
 void EdsChangeStream::serviceAppeared()
 {
     if (m_consent.stored() != CalendarConsent::granted())
         return;
-    if (std::exchange(m_serviceGone, false) && (m_registry || !m_views.empty())) {
-        // A new owner: what the old one served is gone with it.
-        m_views.clear();
-        dropRegistry();
-        m_unreachable = true;
-    }
     if (m_connectingRegistry) {
         m_appearedWhileConnecting = true;
         return;
@@ -168,7 +203,15 @@ QCoro::Task<> EdsChangeStream::openView(GObjectPtr<ESource> calendar)
     const QString id = EdsRegistry::uid(calendar.get());
     m_opening.push_back(id);
     QPointer<EdsChangeStream> self(this);
-    const auto done = [&] { std::erase(m_opening, id); };
+    const quint64 arrivals = m_factoryArrivals;
+    // A view that could not be opened is tried again when the factory arrived meanwhile.
+    const auto done = [&] {
+        std::erase(m_opening, id);
+    };
+    const auto failed = [&] {
+        if (m_factoryArrivals != arrivals)
+            syncViews();
+    };
 
     GLibOperation connectOp(m_calendarWait);
     const guint32 wait = guint32(std::max<qint64>(1, m_calendarWait.count() / 1000));
@@ -184,6 +227,7 @@ QCoro::Task<> EdsChangeStream::openView(GObjectPtr<ESource> calendar)
         qCWarning(lcCalendar) << "Calendar not watched:" << id << (error ? error->message : "no answer in time");
         g_clear_error(&error);
         done();
+        failed();
         co_return;
     }
 
@@ -197,6 +241,7 @@ QCoro::Task<> EdsChangeStream::openView(GObjectPtr<ESource> calendar)
     if (!viewed || !e_cal_client_get_view_finish(client.get(), viewed, &rawView, &error)) {
         qCWarning(lcCalendar) << "Calendar not watched:" << id << (error ? error->message : "no answer in time");
         g_clear_error(&error);
+        failed();
         co_return;
     }
     auto view = std::make_unique<View>();

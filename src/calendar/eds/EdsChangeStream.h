@@ -6,7 +6,7 @@
 // consent is "granted". When the calendar service is not there, the stream
 // waits for its bus name to gain an owner and then connects (a change: what
 // can be read changed); a service that went away and came back is connected
-// anew. Destroying the stream stops its views.
+// anew. Views follow the calendar factory's bus name the same way. Destroying the stream stops its views.
 #include "calendar/CalendarChangeStream.h"
 #include "calendar/eds/GObjectPtr.h"
 
@@ -47,13 +47,17 @@ private:
     // Follows the owner of the service's bus name while the consent is granted.
     void watchService(bool watch);
     void serviceAppeared();
-    void serviceVanished() { m_serviceGone = true; }
+    void serviceVanished();
+    void factoryAppeared();
+    void factoryVanished();
 
     static void onSourceEvent(ESourceRegistry* registry, ESource* source, gpointer self);
     static void onObjects(ECalClientView* view, gpointer objects, gpointer data);
     static void onComplete(ECalClientView* view, const GError* error, gpointer data);
     static void onNameAppeared(GDBusConnection* bus, const gchar* name, const gchar* owner, gpointer self);
     static void onNameVanished(GDBusConnection* bus, const gchar* name, gpointer self);
+    static void onFactoryAppeared(GDBusConnection* bus, const gchar* name, const gchar* owner, gpointer self);
+    static void onFactoryVanished(GDBusConnection* bus, const gchar* name, gpointer self);
 
     CalendarConsent& m_consent;
     const std::chrono::milliseconds m_registryWait;
@@ -62,8 +66,9 @@ private:
     bool m_connectingRegistry = false;
     bool m_appearedWhileConnecting = false; // the attempt under way may predate the owner
     bool m_unreachable = false;              // the last attempt found no service
-    bool m_serviceGone = false;              // the name lost its owner: registry and views are stale
     unsigned m_nameWatch = 0;
+    unsigned m_factoryWatch = 0;
+    quint64 m_factoryArrivals = 0; // how often the factory's name gained an owner
     std::vector<std::unique_ptr<View>> m_views;
     std::vector<QString> m_opening; // calendars whose view is being opened
 };

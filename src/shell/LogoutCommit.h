@@ -2,7 +2,9 @@
 // The desktop session manager's log-out (XSMP, through Qt's session
 // management): before the application agrees to end, running captions stop
 // and the last transcript and summary are written, for at most `bound`; the
-// log-out is never held up longer. Main thread.
+// log-out is never held up longer. Qt does not tell a log-out from a session
+// checkpoint (a save without ending): a checkpoint while captions run ends
+// them too. Main thread.
 #include <QObject>
 #include <chrono>
 

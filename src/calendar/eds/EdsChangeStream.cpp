@@ -204,10 +204,8 @@ QCoro::Task<> EdsChangeStream::openView(GObjectPtr<ESource> calendar)
     m_opening.push_back(id);
     QPointer<EdsChangeStream> self(this);
     const quint64 arrivals = m_factoryArrivals;
+    const auto done = [&] { std::erase(m_opening, id); };
     // A view that could not be opened is tried again when the factory arrived meanwhile.
-    const auto done = [&] {
-        std::erase(m_opening, id);
-    };
     const auto failed = [&] {
         if (m_factoryArrivals != arrivals)
             syncViews();

@@ -6,7 +6,8 @@
 // consent is "granted". When the calendar service is not there, the stream
 // waits for its bus name to gain an owner and then connects (a change: what
 // can be read changed); a service that went away and came back is connected
-// anew. Views follow the calendar factory's bus name the same way. Destroying the stream stops its views.
+// anew. Views follow the calendar factory's bus name the same way. Destroying
+// the stream stops its views.
 #include "calendar/CalendarChangeStream.h"
 #include "calendar/eds/GObjectPtr.h"
 
@@ -44,7 +45,8 @@ private:
     QCoro::Task<> connectRegistry();
     QCoro::Task<> openView(GObjectPtr<ESource> calendar);
     void dropRegistry();
-    // Follows the owner of the service's bus name while the consent is granted.
+    // Follows the owners of the registry's and the calendar factory's bus
+    // names while the consent is granted.
     void watchService(bool watch);
     void serviceAppeared();
     void serviceVanished();
@@ -65,7 +67,7 @@ private:
     GObjectPtr<ESourceRegistry> m_registry;
     bool m_connectingRegistry = false;
     bool m_appearedWhileConnecting = false; // the attempt under way may predate the owner
-    bool m_unreachable = false;              // the last attempt found no service
+    bool m_unreachable = false;              // no service at the last attempt, or it went away
     unsigned m_nameWatch = 0;
     unsigned m_factoryWatch = 0;
     quint64 m_factoryArrivals = 0; // how often the factory's name gained an owner

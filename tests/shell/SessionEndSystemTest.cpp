@@ -195,8 +195,8 @@ protected:
 
 TEST_F(SessionEndSystemTest, HangUpRightAfterASentenceExitsOnceTheRecordHoldsIt)
 {
-    launch();
-    startCaptions();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(startCaptions());
     playMeeting();
     playLastSentence();
 
@@ -209,8 +209,8 @@ TEST_F(SessionEndSystemTest, HangUpRightAfterASentenceExitsOnceTheRecordHoldsIt)
 
 TEST_F(SessionEndSystemTest, LogindSleepAndShutdownWaitForTheRecord)
 {
-    launch();
-    startCaptions();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(startCaptions());
     // While captions run: the idle block and the shutdown and sleep delay.
     ASSERT_TRUE(waitUntil([&] {
         return login1.count(delayLock, delayMode) == 1
@@ -273,10 +273,10 @@ TEST_F(SessionEndSystemTest, SessionManagerLogOutIsAnsweredOnceTheRecordHoldsThe
     const QString address = managerOutput.section(QStringLiteral("SESSION_MANAGER="), 1).section(u'\n', 0, 0).trimmed();
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("SESSION_MANAGER"), address);
-    launch(extra);
+    ASSERT_NO_FATAL_FAILURE(launch(extra));
     ASSERT_TRUE(waitUntil([&] { return managerSaid(QStringLiteral("registered")); }, 30s)) << log().toStdString();
 
-    startCaptions();
+    ASSERT_NO_FATAL_FAILURE(startCaptions());
     playMeeting();
     playLastSentence();
 

@@ -16,8 +16,12 @@
 #include "shell/AppShellHooks.h"
 #include "shell/BrandIcons.h"
 #include "shell/CaptionQuitSession.h"
+#include "shell/CaptionSuspendSession.h"
 #include "shell/DesktopEntry.h"
+#include "shell/LogindDelayGuard.h"
+#include "shell/LogoutCommit.h"
 #include "shell/QuitController.h"
+#include "shell/SessionEndWait.h"
 #include "shell/ShellLog.h"
 #include "shell/TerminationSignals.h"
 #include "shell/VantorelApp.h"
@@ -98,6 +102,15 @@ int main(int argc, char** argv)
     QuitController quit(quitSession, [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); });
     TerminationSignals signals_;
     QObject::connect(&signals_, &TerminationSignals::received, &quit, [&quit](int) { quit.requestQuit(); });
+    // The desktop session's end: the session manager's log-out, and logind's
+    // shutdown and sleep, each after the record is written (bounded).
+    SessionEndWait sessionEnd(quitSession);
+    LogoutCommit logout(sessionEnd);
+    logout.install(app);
+    CaptionSuspendSession suspendSession(state);
+    LogindDelayGuard logind(quitSession, suspendSession, sessionEnd);
+    QObject::connect(&state, &CaptionState::runningChanged, &logind, &LogindDelayGuard::sessionChanged);
+    QObject::connect(&state, &CaptionState::startingChanged, &logind, &LogindDelayGuard::sessionChanged);
     // "立即重新启动" on the languages page, once the new instance has started.
     LanguageRelaunchPrompt::setQuitAction([&quit] { quit.requestQuit(); });
 

@@ -11,6 +11,14 @@
 
 namespace {
 int g_pipe[2] = {-1, -1};
+constexpr int handled[] = {SIGTERM, SIGINT, SIGHUP};
+
+// A hang-up the process was started to ignore (nohup) stays ignored.
+bool inheritedIgnored(int signal)
+{
+    struct sigaction current {};
+    return signal == SIGHUP && ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
 
 void onSignal(int signal)
 {
@@ -33,16 +41,20 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (int signal : handled) {
+        if (inheritedIgnored(signal))
+            continue;
+        ::sigaction(signal, &action, nullptr);
+        m_installed.push_back(signal);
+    }
 }
 
 TerminationSignals::~TerminationSignals()
 {
     if (!m_notifier)
         return;
-    ::signal(SIGTERM, SIG_DFL);
-    ::signal(SIGINT, SIG_DFL);
+    for (int signal : m_installed)
+        ::signal(signal, SIG_DFL);
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);
     g_pipe[0] = g_pipe[1] = -1;

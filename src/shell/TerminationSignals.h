@@ -1,7 +1,10 @@
 #pragma once
-// SIGTERM and SIGINT delivered on the main loop (through a self-pipe), so a
-// signal goes through the same quit rules as the quit command. One instance.
+// SIGTERM, SIGINT and SIGHUP (a closed terminal, some session managers)
+// delivered on the main loop (through a self-pipe), so a signal goes through
+// the same quit rules as the quit command. A hang-up ignored from the start
+// (nohup) stays ignored. One instance.
 #include <QObject>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -18,4 +21,5 @@ Q_SIGNALS:
 private:
     void drain();
     QSocketNotifier* m_notifier = nullptr;
+    std::vector<int> m_installed;
 };

@@ -11,6 +11,12 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
+
+namespace {
+// The service that serves the calendars' events (the views' other end).
+constexpr const char* calendarFactoryBusName = "org.gnome.evolution.dataserver.Calendar8";
+} // namespace
 
 struct EdsChangeStream::View {
     EdsChangeStream* stream = nullptr;
@@ -41,6 +47,7 @@ EdsChangeStream::EdsChangeStream(CalendarConsent& consent, std::chrono::millisec
 
 EdsChangeStream::~EdsChangeStream()
 {
+    watchService(false);
     m_views.clear();
     dropRegistry();
 }
@@ -63,13 +70,83 @@ void EdsChangeStream::dropRegistry()
     m_registry.reset();
 }
 
+void EdsChangeStream::watchService(bool watch)
+{
+    if (watch && !m_nameWatch) {
+        m_nameWatch = g_bus_watch_name(G_BUS_TYPE_SESSION, EdsRegistry::busName(), G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                       onNameAppeared, onNameVanished, this, nullptr);
+        m_factoryWatch = g_bus_watch_name(G_BUS_TYPE_SESSION, calendarFactoryBusName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                          onFactoryAppeared, onFactoryVanished, this, nullptr);
+    } else if (!watch && m_nameWatch) {
+        g_bus_unwatch_name(m_nameWatch);
+        g_bus_unwatch_name(m_factoryWatch);
+        m_nameWatch = m_factoryWatch = 0;
+    }
+}
+
+void EdsChangeStream::onFactoryAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer self)
+{
+    static_cast<EdsChangeStream*>(self)->factoryAppeared();
+}
+
+void EdsChangeStream::onFactoryVanished(GDBusConnection*, const gchar*, gpointer self)
+{
+    static_cast<EdsChangeStream*>(self)->factoryVanished();
+}
+
+void EdsChangeStream::factoryVanished()
+{
+    m_views.clear(); // they died with the factory
+}
+
+void EdsChangeStream::factoryAppeared()
+{
+    ++m_factoryArrivals;
+    if (m_consent.stored() != CalendarConsent::granted())
+        return;
+    if (!m_connectingRegistry)
+        syncViews();
+}
+
+void EdsChangeStream::onNameAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer self)
+{
+    static_cast<EdsChangeStream*>(self)->serviceAppeared();
+}
+
+void EdsChangeStream::onNameVanished(GDBusConnection*, const gchar*, gpointer self)
+{
+    static_cast<EdsChangeStream*>(self)->serviceVanished();
+}
+
+void EdsChangeStream::serviceVanished()
+{
+    // What the old owner served is gone with it; its registry keeps a stale list.
+    if (m_registry || !m_views.empty())
+        m_unreachable = true;
+    m_views.clear();
+    dropRegistry();
+}
+
+void EdsChangeStream::serviceAppeared()
+{
+    if (m_consent.stored() != CalendarConsent::granted())
+        return;
+    if (m_connectingRegistry) {
+        m_appearedWhileConnecting = true;
+        return;
+    }
+    syncViews();
+}
+
 void EdsChangeStream::syncViews()
 {
     if (m_consent.stored() != CalendarConsent::granted()) {
+        watchService(false);
         m_views.clear();
         dropRegistry();
         return;
     }
+    watchService(true);
     if (!m_registry || !EdsRegistry::isServing(m_registry.get())) {
         if (!m_connectingRegistry)
             connectRegistry();
@@ -94,17 +171,30 @@ void EdsChangeStream::syncViews()
 QCoro::Task<> EdsChangeStream::connectRegistry()
 {
     m_connectingRegistry = true;
+    m_appearedWhileConnecting = false;
     QPointer<EdsChangeStream> self(this);
     EdsRegistryResult opened = co_await EdsRegistry::open(m_registryWait);
     if (!self)
         co_return;
     m_connectingRegistry = false;
-    if (!opened.reachable())
-        co_return; // tried again on the next consent change
+    if (!opened.reachable()) {
+        // Tried again when the service's name gains an owner, or on the next
+        // consent change.
+        if (!std::exchange(m_unreachable, true))
+            qCInfo(lcCalendar).noquote() << "Calendar changes not watched until the calendar service is there:"
+                                         << (opened.hasError() ? opened.errorMessage : QStringLiteral("no answer in time"));
+        if (std::exchange(m_appearedWhileConnecting, false))
+            syncViews();
+        co_return;
+    }
     dropRegistry();
     m_registry = std::move(opened.registry);
     for (const char* signal : {"source-added", "source-removed", "source-changed", "source-enabled", "source-disabled"})
         g_signal_connect(m_registry.get(), signal, G_CALLBACK(onSourceEvent), this);
+    if (std::exchange(m_unreachable, false)) {
+        qCInfo(lcCalendar) << "Calendar service is there: watching its calendars";
+        Q_EMIT changed(); // there is something to read again
+    }
     syncViews();
 }
 
@@ -113,7 +203,13 @@ QCoro::Task<> EdsChangeStream::openView(GObjectPtr<ESource> calendar)
     const QString id = EdsRegistry::uid(calendar.get());
     m_opening.push_back(id);
     QPointer<EdsChangeStream> self(this);
+    const quint64 arrivals = m_factoryArrivals;
     const auto done = [&] { std::erase(m_opening, id); };
+    // A view that could not be opened is tried again when the factory arrived meanwhile.
+    const auto failed = [&] {
+        if (m_factoryArrivals != arrivals)
+            syncViews();
+    };
 
     GLibOperation connectOp(m_calendarWait);
     const guint32 wait = guint32(std::max<qint64>(1, m_calendarWait.count() / 1000));
@@ -129,6 +225,7 @@ QCoro::Task<> EdsChangeStream::openView(GObjectPtr<ESource> calendar)
         qCWarning(lcCalendar) << "Calendar not watched:" << id << (error ? error->message : "no answer in time");
         g_clear_error(&error);
         done();
+        failed();
         co_return;
     }
 
@@ -142,6 +239,7 @@ QCoro::Task<> EdsChangeStream::openView(GObjectPtr<ESource> calendar)
     if (!viewed || !e_cal_client_get_view_finish(client.get(), viewed, &rawView, &error)) {
         qCWarning(lcCalendar) << "Calendar not watched:" << id << (error ? error->message : "no answer in time");
         g_clear_error(&error);
+        failed();
         co_return;
     }
     auto view = std::make_unique<View>();

@@ -65,6 +65,11 @@ QCoro::Task<> explainMissingService(EdsRegistryResult& result, std::chrono::mill
 
 } // namespace
 
+const char* busName()
+{
+    return registryBusName;
+}
+
 QCoro::Task<EdsRegistryResult> open(std::chrono::milliseconds bound)
 {
     EdsRegistryResult result;

@@ -25,6 +25,9 @@ struct EdsRegistryResult {
 
 namespace EdsRegistry {
 
+// The well-known bus name the service owns on the session bus while it runs.
+const char* busName();
+
 // Makes a registry, waiting at most `bound`. The registry counts only when
 // the service really runs (its built-in calendar is listed); when it does
 // not, the result carries the error the service's bus name gives.

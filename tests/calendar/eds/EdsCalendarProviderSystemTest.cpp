@@ -305,3 +305,45 @@ TEST_F(EdsCalendarProviderSystemTest, ConsentChangesAreChanges)
     EXPECT_EQ(changes.count(), 2);
     EXPECT_EQ(provider->liveViews(), 0);
 }
+
+TEST_F(EdsCalendarProviderSystemTest, AWatcherStartedBeforeTheServiceFollowsItWhenItAppears)
+{
+    consent.setGranted(true);
+    const int calendars = enabledCalendars();
+    ASSERT_GE(calendars, 1);
+    ASSERT_TRUE(eds.stop());
+    {
+        std::lock_guard lock(logMutex);
+        calendarLog.clear();
+    }
+    previousHandler = qInstallMessageHandler(captureLog);
+    const auto logged = [](const QString& text) {
+        std::lock_guard lock(logMutex);
+        return calendarLog.filter(text).size();
+    };
+    const auto provider = makeProvider();
+    std::unique_ptr<CalendarChangeStream> stream = provider->changeStream();
+    QSignalSpy changes(stream.get(), &CalendarChangeStream::changed);
+    ASSERT_TRUE(waitUntil([&] { return logged(u"until the calendar service is there"_s) == 1; }));
+    EXPECT_EQ(provider->liveViews(), 0);
+    EXPECT_EQ(changes.count(), 0);
+
+    // The service starts after the stream: its bus name gains an owner, the
+    // stream connects (a change: there is something to read) and watches.
+    ASSERT_TRUE(eds.start()) << eds.error().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return logged(u"Calendar service is there"_s) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return provider->liveViews() == calendars; })) << provider->liveViews();
+    EXPECT_EQ(changes.count(), 1);
+    createEvent(u"planning"_s, u"Planning"_s, base.addSecs(3600));
+    ASSERT_TRUE(waitUntil([&] { return changes.count() == 2; })) << changes.count();
+
+    // Gone and back: the views of the old service are replaced by new ones.
+    ASSERT_TRUE(eds.stop());
+    ASSERT_TRUE(eds.start()) << eds.error().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return logged(u"Calendar service is there"_s) == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return provider->liveViews() == calendars; })) << provider->liveViews();
+    const qsizetype before = changes.count();
+    createEvent(u"retro"_s, u"Retro"_s, base.addSecs(5 * 3600));
+    ASSERT_TRUE(waitUntil([&] { return changes.count() > before; })) << changes.count();
+    qInstallMessageHandler(previousHandler);
+}

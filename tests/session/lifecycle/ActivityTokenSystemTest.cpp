@@ -1,6 +1,7 @@
 // The sleep inhibitor against a stand-in for logind on a private bus.
 #include "session/lifecycle/ActivityToken.h"
 
+#include "support/FakeLogin1.h"
 #include "support/PrivateBus.h"
 #include "support/WaitUntil.h"
 
@@ -9,47 +10,7 @@
 #include <QObject>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 namespace {
-
-// Hands out the write end of a pipe per lock and keeps the read end, like logind.
-class FakeLogin1 : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-public:
-    QStringList requests;
-    QList<int> readEnds;
-    ~FakeLogin1() override
-    {
-        for (int fd : readEnds)
-            ::close(fd);
-    }
-    // True once every holder of lock `index` closed it.
-    bool released(int index) const
-    {
-        pollfd p{readEnds.at(index), POLLIN, 0};
-        if (::poll(&p, 1, 0) <= 0)
-            return false;
-        char c;
-        return ::read(readEnds.at(index), &c, 1) == 0;
-    }
-
-public Q_SLOTS:
-    QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why, const QString& mode)
-    {
-        requests.append(QStringList{what, who, why, mode}.join(u'|'));
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
-            return {};
-        readEnds.append(fds[0]);
-        QDBusUnixFileDescriptor lock(fds[1]); // a duplicate travels to the caller
-        ::close(fds[1]);
-        return lock;
-    }
-};
 
 TEST(ActivityToken, HoldsTheLogindLockUntilEnd)
 {
@@ -58,9 +19,7 @@ TEST(ActivityToken, HoldsTheLogindLockUntilEnd)
     QDBusConnection server = QDBusConnection::connectToBus(bus.address(), QStringLiteral("login1-server"));
     ASSERT_TRUE(server.isConnected());
     FakeLogin1 login1;
-    ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.login1")));
-    ASSERT_TRUE(server.registerObject(QStringLiteral("/org/freedesktop/login1"), &login1,
-                                      QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(login1.serve(server));
     QDBusConnection client = QDBusConnection::connectToBus(bus.address(), QStringLiteral("login1-client"));
 
     {
@@ -97,4 +56,3 @@ TEST(ActivityToken, WithoutABusCaptionsGoOn)
 
 } // namespace
 
-#include "ActivityTokenSystemTest.moc"

@@ -1,0 +1,182 @@
+// The shutdown and sleep delay against a stand-in for logind on a private bus:
+// the lock is held while captions run, a shutdown stops them and lets go once
+// the end of the record is written (or logind's delay has passed), a sleep
+// pauses them and lets go once the record is written, the wake resumes them.
+#include "shell/LogindDelayGuard.h"
+#include "shell/SessionEndWait.h"
+
+#include "support/FakeLogin1.h"
+#include "support/FakeQuitSession.h"
+#include "support/PrivateBus.h"
+#include "support/WaitUntil.h"
+
+#include <QDBusConnection>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString delayLock = QStringLiteral("shutdown:sleep");
+const QString delayMode = QStringLiteral("delay");
+
+class LogindDelayGuardSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.start()) << bus.error().toStdString();
+        server = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(bus.address(), serverName));
+        ASSERT_TRUE(server->isConnected());
+        ASSERT_TRUE(login1.serve(*server));
+    }
+    void TearDown() override
+    {
+        guard.reset();
+        end.reset();
+        QDBusConnection::disconnectFromBus(clientName);
+        server->unregisterObject(QStringLiteral("/org/freedesktop/login1"));
+        server.reset();
+        QDBusConnection::disconnectFromBus(serverName);
+    }
+
+    // The guard on its own connection, once it has read logind's delay.
+    void makeGuard(qulonglong delayUSec)
+    {
+        login1.delayUSec = delayUSec;
+        end = std::make_unique<SessionEndWait>(session);
+        guard = std::make_unique<LogindDelayGuard>(session, session, *end,
+                                                   QDBusConnection::connectToBus(bus.address(), clientName));
+        ASSERT_TRUE(waitUntil([&] { return guard->delay() == std::chrono::milliseconds(delayUSec / 1000); }));
+    }
+    // Captions start: the delay lock is asked for and arrives.
+    void startCaptions()
+    {
+        session.running = true;
+        session.paused = false;
+        const int before = login1.count(delayLock, delayMode);
+        guard->sessionChanged();
+        ASSERT_TRUE(waitUntil([&] { return login1.count(delayLock, delayMode) == before + 1 && guard->held(); }));
+    }
+    int lastLock() const { return login1.latest(delayLock, delayMode); }
+
+    const QString serverName = QStringLiteral("login1-server");
+    const QString clientName = QStringLiteral("login1-client");
+    PrivateBus bus;
+    std::unique_ptr<QDBusConnection> server;
+    FakeLogin1 login1;
+    FakeQuitSession session;
+    std::unique_ptr<SessionEndWait> end;
+    std::unique_ptr<LogindDelayGuard> guard;
+};
+
+} // namespace
+
+TEST_F(LogindDelayGuardSystemTest, HeldWhileCaptionsRun)
+{
+    makeGuard(5'000'000);
+    guard->sessionChanged(); // idle: no lock
+    EXPECT_TRUE(login1.requests.isEmpty());
+
+    startCaptions();
+    EXPECT_EQ(login1.requests.first(), QStringLiteral("shutdown:sleep|Vantorel|Saving the meeting record|delay"));
+    guard->sessionChanged(); // still running: the same lock
+    EXPECT_EQ(login1.requests.size(), 1);
+
+    session.running = false;
+    guard->sessionChanged();
+    EXPECT_FALSE(guard->held());
+    EXPECT_TRUE(login1.released(0));
+}
+
+TEST_F(LogindDelayGuardSystemTest, ShutdownStopsCaptionsAndLetsGoOnceTheRecordIsWritten)
+{
+    makeGuard(60'000'000);
+    startCaptions();
+    const int lock = lastLock();
+
+    Q_EMIT login1.PrepareForShutdown(true);
+    ASSERT_TRUE(waitUntil([&] { return session.stops == 1; }));
+    EXPECT_TRUE(session.pending);
+    guard->sessionChanged(); // the stop's own notice does not let go early
+    EXPECT_TRUE(guard->held());
+    EXPECT_FALSE(login1.released(lock));
+
+    session.work.open();
+    ASSERT_TRUE(waitUntil([&] { return login1.released(lock); }));
+    EXPECT_FALSE(guard->held());
+    EXPECT_EQ(login1.count(delayLock, delayMode), 1); // not taken again while shutting down
+
+    // Called off: the lock follows the captions again.
+    Q_EMIT login1.PrepareForShutdown(false);
+    startCaptions();
+}
+
+TEST_F(LogindDelayGuardSystemTest, ShutdownGoesOnWhenTheRecordTakesLongerThanLogindWaits)
+{
+    makeGuard(200'000);
+    startCaptions();
+    const int lock = lastLock();
+    Q_EMIT login1.PrepareForShutdown(true);
+    ASSERT_TRUE(waitUntil([&] { return login1.released(lock); }));
+    EXPECT_EQ(session.stops, 1);
+    EXPECT_TRUE(session.pending); // the work goes on; the shutdown does not wait for it
+    session.work.open();
+}
+
+TEST_F(LogindDelayGuardSystemTest, SleepPausesAndSavesAndTheWakeResumes)
+{
+    makeGuard(60'000'000);
+    session.saveWaits = true;
+    startCaptions();
+    const int lock = lastLock();
+
+    Q_EMIT login1.PrepareForSleep(true);
+    ASSERT_TRUE(waitUntil([&] { return session.pauses == 1; }));
+    EXPECT_EQ(session.stops, 0);
+    EXPECT_FALSE(login1.released(lock)); // the record is still being written
+    session.save.open();
+    ASSERT_TRUE(waitUntil([&] { return login1.released(lock); }));
+    EXPECT_EQ(session.saves, 1);
+    guard->sessionChanged(); // asleep: not taken again
+    EXPECT_EQ(login1.count(delayLock, delayMode), 1);
+
+    Q_EMIT login1.PrepareForSleep(false);
+    ASSERT_TRUE(waitUntil([&] { return session.resumes == 1 && login1.count(delayLock, delayMode) == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return guard->held(); }));
+    EXPECT_FALSE(session.paused);
+}
+
+TEST_F(LogindDelayGuardSystemTest, SleepKeepsTheUsersPauseAndIdleSessionsAlone)
+{
+    makeGuard(60'000'000);
+    startCaptions();
+    session.paused = true; // the user's own pause
+    Q_EMIT login1.PrepareForSleep(true);
+    ASSERT_TRUE(waitUntil([&] { return login1.released(lastLock()); }));
+    EXPECT_EQ(session.pauses, 0);
+    EXPECT_EQ(session.saves, 1);
+    Q_EMIT login1.PrepareForSleep(false);
+    ASSERT_TRUE(waitUntil([&] { return login1.count(delayLock, delayMode) == 2; }));
+    EXPECT_EQ(session.resumes, 0); // still the user's pause
+
+    session.running = false;
+    guard->sessionChanged();
+    Q_EMIT login1.PrepareForSleep(true);
+    Q_EMIT login1.PrepareForShutdown(true);
+    ASSERT_TRUE(waitUntil([&] { return session.stops == 0 && login1.released(lastLock()); }));
+    EXPECT_EQ(session.saves, 1);
+}
+
+TEST(LogindDelayGuard, WithoutASystemBusNothingChanges)
+{
+    FakeQuitSession session;
+    SessionEndWait end(session);
+    LogindDelayGuard guard(session, session, end, QDBusConnection(QStringLiteral("no-such-connection")));
+    session.running = true;
+    guard.sessionChanged();
+    EXPECT_FALSE(guard.held());
+    guard.prepareForShutdown(true); // never arrives without a bus; harmless if it did
+    EXPECT_EQ(session.stops, 1);
+}

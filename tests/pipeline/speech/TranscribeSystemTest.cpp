@@ -88,8 +88,9 @@ TEST_F(TranscribeSystemTest, transcribesSpeechFromAFile)
 
 // Speech without a pause long enough to end an utterance (one flite passage
 // without punctuation, about 30 s) still reaches the session in finals that
-// each cover at most about 10 s of it, and as accurately as in one piece
-// (measured: 2 words of 96 wrong either way).
+// each cover at most about 10 s of it. Words finalised before the utterance
+// ends come from the decoder's first pass, so this costs some accuracy: 8
+// words of 92 wrong against 3 when the passage was one utterance.
 TEST_F(TranscribeSystemTest, speechWithoutPausesIsFinalisedInBoundedPieces)
 {
     const QString runOn = FliteSpeech::words((kSentences + kSentences).join(u' ')).join(u' ');

@@ -1,8 +1,9 @@
-// A continuous spoken passage (flite, sentences with only their natural short
-// pauses) played into a private PulseAudio, captioned by vt-captions with the
-// loopback stub service, and stopped while the speech still plays: the record
-// keeps every translation that was on screen, its stamps follow the speech,
-// the service gets each text about once, and no utterance runs long.
+// A continuous spoken passage (flite speaks it in one breath, about 35 s,
+// without a pause between its sentences) played into a private PulseAudio,
+// captioned by vt-captions with the loopback stub service, and stopped while
+// the speech still plays: the record keeps every translation that was on
+// screen, its stamps follow the speech, the service gets each text about
+// once, and no utterance runs long.
 #include "support/FliteSpeech.h"
 #include "support/PulseServer.h"
 #include "support/StubServer.h"
@@ -36,7 +37,7 @@ const QString kPassage = QStringLiteral(
     "marketing team has prepared a short presentation for us. After that we will answer your questions about the "
     "travel budget. Let us make sure that every team has what it needs.");
 
-// Seconds of the passage after which the session is stopped (it lasts about 38).
+// Seconds of the passage after which the session is stopped.
 constexpr double kStopAfter = 31.0;
 
 struct Paragraph {

@@ -4,8 +4,6 @@
 
 #include <QStringList>
 
-#include <algorithm>
-
 #include <pocketsphinx.h>
 
 PocketSphinxRecognizer::PocketSphinxRecognizer(const SpeechModel& model)
@@ -120,15 +118,8 @@ void PocketSphinxRecognizer::endUtterance(const ResultSink& sink)
 
 void PocketSphinxRecognizer::process(std::span<const int16_t> samples, const ResultSink& sink)
 {
-    // The voice detection is read every 10 ms: a pause just long enough to
-    // end an utterance shows as silence for a few frames only, which a look
-    // after a whole capture buffer would miss.
-    for (std::size_t at = 0; at < samples.size(); at += kLookInterval)
-        processPiece(samples.subspan(at, std::min(kLookInterval, samples.size() - at)), sink);
-}
-
-void PocketSphinxRecognizer::processPiece(std::span<const int16_t> samples, const ResultSink& sink)
-{
+    if (samples.empty())
+        return;
     if (!m_uttStarted)
         startUtterance();
     if (ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, FALSE) < 0)

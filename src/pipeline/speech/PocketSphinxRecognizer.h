@@ -19,8 +19,6 @@ struct cmd_ln_s;
 
 class PocketSphinxRecognizer final : public SpeechRecognizer {
 public:
-    // Audio between two looks at the voice detection: one 10 ms frame.
-    static constexpr std::size_t kLookInterval = kSampleRate / 100;
     // 0.1 s of audio between two looks at the partial hypothesis.
     static constexpr std::size_t kPartialInterval = kSampleRate / 10;
     // Silence (10 ms frames) that ends an utterance: 0.3 s. Sentence ends in
@@ -44,7 +42,6 @@ public:
     static SpeechRecognizerFactory factory();
 
 private:
-    void processPiece(std::span<const int16_t> samples, const ResultSink& sink);
     void startUtterance();
     void endUtterance(const ResultSink& sink);
     QString hypothesis();

@@ -142,12 +142,19 @@ TEST(RevisionFlow, TheEndOfASessionTranslatesWhatWasShownTranslatedAndNothingEls
         EXPECT_EQ(chunk.translationComplete, chunk.id != tail.id) << chunk.en.toStdString();
 }
 
+QCoro::Task<> awaitSettled(ClosingTranslations& closing, bool& settled)
+{
+    co_await closing.settled();
+    settled = true;
+}
+
 TEST(RevisionFlow, TheFinalSaveWaitsForTheOwedTranslationsAtMostTheLimit)
 {
     FlowSession f;
     f.start();
-    f.hear(QStringLiteral("we will review the budget and"));
-    f.run(0.4);
+    f.final(QStringLiteral("we will review the budget"));
+    f.run(2.4);
+    ASSERT_EQ(f.translator().requests.size(), 1);
     f.translator().stream(0, {QStringLiteral("我们")});
     FlowSession::settle();
     f.state().stop(L10n::tr(QStringLiteral("已停止")));
@@ -155,10 +162,7 @@ TEST(RevisionFlow, TheFinalSaveWaitsForTheOwedTranslationsAtMostTheLimit)
     ClosingTranslations& closing = f.state().core().chunkFlow().closing();
     ASSERT_EQ(f.translator().requests.size(), 2);
     bool settled = false;
-    auto wait = [&]() -> QCoro::Task<> {
-        co_await closing.settled();
-        settled = true;
-    }();
+    QCoro::Task<> wait = awaitSettled(closing, settled);
     FlowSession::settle();
     EXPECT_FALSE(settled);
     f.clock().advance(ClosingTranslations::limit - std::chrono::milliseconds(200));

@@ -7,7 +7,13 @@
 //   banner: <text>                     a banner appeared
 //   transcript: <path>                 the session's record, written at its end
 //
-//   vt-captions [--seconds N] [--target LANGUAGE] [--locale ID]
+//   vt-captions [--seconds N] [--target LANGUAGE] [--locale ID] [--trace]
+//               [--stop-on-input]
+//
+// --stop-on-input stops the session when a line (or the end) arrives on the
+// standard input, for tests that stop it at a moment of their choosing.
+// --trace adds the recogniser's finals and every chunk cut and withdrawn
+// (CaptionTrace.h).
 //
 // The session uses the signed-in session token from the keyring, or the one
 // in VANTOREL_SESSION_TOKEN for this run only (never stored). The settings are
@@ -19,6 +25,7 @@
 // command of the application does: the record is saved, then the run ends
 // (a second signal ends it at once). Exits 0 after a session that ran and
 // stopped, 1 when it could not start, 2 for bad arguments.
+#include "CaptionTrace.h"
 #include "calendar/eds/CalendarConsent.h"
 #include "calendar/eds/EdsCalendarProvider.h"
 #include "foundation/L10n.h"
@@ -38,11 +45,14 @@
 #include <QGuiApplication>
 #include <QMutex>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
 #include <map>
+
+#include <unistd.h>
 
 namespace {
 
@@ -123,7 +133,10 @@ int main(int argc, char** argv)
                                     QStringLiteral("LANGUAGE"));
     const QCommandLineOption locale(QStringLiteral("locale"), QStringLiteral("Meeting locale (\"en_US\")."),
                                     QStringLiteral("ID"));
-    parser.addOptions({seconds, target, locale});
+    const QCommandLineOption trace(QStringLiteral("trace"), QStringLiteral("Also print finals, cuts and withdrawals."));
+    const QCommandLineOption stopOnInput(QStringLiteral("stop-on-input"),
+                                         QStringLiteral("Stop when a line arrives on standard input."));
+    parser.addOptions({seconds, target, locale, trace, stopOnInput});
     parser.process(app);
     bool secondsOk = true;
     const double limit = parser.isSet(seconds) ? parser.value(seconds).toDouble(&secondsOk) : 0;
@@ -164,6 +177,8 @@ int main(int argc, char** argv)
             printLine(QStringLiteral("chunk: "), chunk.en + QStringLiteral(" => ") + chunk.zh);
         }
     });
+    if (parser.isSet(trace))
+        traceCaptions(state, printLine);
     QObject::connect(&state, &CaptionState::statusChanged, &state,
                      [&] { printLine(QStringLiteral("status: "), state.status()); });
     QObject::connect(&state, &CaptionState::errorBannerChanged, &state, [&] {
@@ -222,6 +237,18 @@ int main(int argc, char** argv)
     });
     if (limit > 0) {
         QTimer::singleShot(int(limit * 1000), &state, [&] {
+            if (state.running() || state.starting())
+                state.stop(L10n::tr(QStringLiteral("已停止")));
+        });
+    }
+
+    std::unique_ptr<QSocketNotifier> input;
+    if (parser.isSet(stopOnInput)) {
+        input = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(input.get(), &QSocketNotifier::activated, &state, [&] {
+            char buffer[256];
+            [[maybe_unused]] const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            input->setEnabled(false);
             if (state.running() || state.starting())
                 state.stop(L10n::tr(QStringLiteral("已停止")));
         });

@@ -2,6 +2,8 @@
 
 #include "pipeline/speech/SpeechRecognizerError.h"
 
+#include <QStringList>
+
 #include <pocketsphinx.h>
 
 PocketSphinxRecognizer::PocketSphinxRecognizer(const SpeechModel& model)
@@ -9,8 +11,9 @@ PocketSphinxRecognizer::PocketSphinxRecognizer(const SpeechModel& model)
     const QByteArray hmm = model.acousticModel.toLocal8Bit();
     const QByteArray lm = model.languageModel.toLocal8Bit();
     const QByteArray dict = model.dictionary.toLocal8Bit();
+    const QByteArray endSilence = QByteArray::number(kEndSilenceFrames);
     m_config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-                           dict.constData(), "-logfn", "/dev/null", nullptr);
+                           dict.constData(), "-vad_postspeech", endSilence.constData(), "-logfn", "/dev/null", nullptr);
     if (!m_config)
         throw SpeechRecognizerError(SpeechRecognizerError::Kind::invalidConfiguration, "invalid decoder configuration for model " + model.folder.toStdString());
     m_decoder = ps_init(m_config);
@@ -43,14 +46,60 @@ void PocketSphinxRecognizer::startUtterance()
     m_uttStarted = true;
     m_inSpeech = false;
     m_sinceLastPartial = 0;
+    m_stretch = 0;
+    m_boundary = -1;
     m_lastPartial.clear();
 }
 
 QString PocketSphinxRecognizer::hypothesis()
 {
+    if (m_boundary >= 0)
+        return wordsAfterBoundary();
     int32 score = 0;
     const char* hyp = ps_get_hyp(m_decoder, &score);
     return hyp ? QString::fromUtf8(hyp).simplified() : QString();
+}
+
+QString PocketSphinxRecognizer::wordsAfterBoundary(int until, int* lastEnd)
+{
+    if (lastEnd)
+        *lastEnd = -1;
+    QStringList words;
+    for (ps_seg_t* seg = ps_seg_iter(m_decoder); seg; seg = ps_seg_next(seg)) {
+        const char* word = ps_seg_word(seg);
+        // Silence, sentence marks and noise fillers are no words.
+        if (!word || !*word || word[0] == '<' || word[0] == '[' || word[0] == '+')
+            continue;
+        int start = 0;
+        int end = 0;
+        ps_seg_frames(seg, &start, &end);
+        // A word belongs to the side of the boundary where its middle lies.
+        if ((start + end) / 2 <= m_boundary)
+            continue;
+        if (until >= 0 && end > until) {
+            ps_seg_free(seg);
+            break;
+        }
+        QString text = QString::fromUtf8(word);
+        if (const qsizetype variant = text.indexOf(u'('); variant > 0)
+            text.truncate(variant); // "will(2)": the second pronunciation of "will"
+        words << text;
+        if (lastEnd)
+            *lastEnd = end;
+    }
+    return words.join(u' ');
+}
+
+void PocketSphinxRecognizer::finalizeSettledWords(const ResultSink& sink)
+{
+    int lastEnd = -1;
+    const QString settled = wordsAfterBoundary(ps_get_n_frames(m_decoder) - kSettledLag, &lastEnd);
+    if (settled.isEmpty() || lastEnd < 0)
+        return;
+    sink({settled, true});
+    m_boundary = lastEnd;
+    m_stretch = 0;
+    m_lastPartial.clear();
 }
 
 void PocketSphinxRecognizer::endUtterance(const ResultSink& sink)
@@ -79,8 +128,11 @@ void PocketSphinxRecognizer::process(std::span<const int16_t> samples, const Res
     if (inSpeech) {
         m_inSpeech = true;
         m_sinceLastPartial += samples.size();
+        m_stretch += samples.size();
         if (m_sinceLastPartial >= kPartialInterval) {
             m_sinceLastPartial = 0;
+            if (m_stretch >= kLongStretch)
+                finalizeSettledWords(sink);
             const QString partial = hypothesis();
             if (partial != m_lastPartial) {
                 m_lastPartial = partial;

@@ -3,6 +3,15 @@
 // into utterances: while one is in speech the partial hypothesis is reported
 // (at most every kPartialInterval samples, and only when it changed); the end of
 // speech ends the utterance and reports its final text.
+//
+// An utterance ends at a short pause (kEndSilenceFrames of silence), so a later
+// revision of the hypothesis reaches back over a few seconds, not over a whole
+// passage. Speech without such a pause is finalised piecewise: once the open
+// stretch is kLongStretch long, the words that ended at least kSettledLag
+// before the decoding front are reported as a final and dropped from every
+// later hypothesis, so no final covers much more than kLongStretch. The
+// decoder itself keeps the whole utterance (cutting it mid-speech would lose
+// the audio its voice detection needs to start again).
 #include "pipeline/speech/SpeechRecognizer.h"
 
 struct ps_decoder_s;
@@ -12,6 +21,14 @@ class PocketSphinxRecognizer final : public SpeechRecognizer {
 public:
     // 0.1 s of audio between two looks at the partial hypothesis.
     static constexpr std::size_t kPartialInterval = kSampleRate / 10;
+    // Silence (10 ms frames) that ends an utterance: 0.3 s. Sentence ends in
+    // connected speech pause for about 0.33 to 0.42 s.
+    static constexpr int kEndSilenceFrames = 30;
+    // Audio of one open stretch after which its settled words are finalised.
+    static constexpr std::size_t kLongStretch = std::size_t(kSampleRate) * 10;
+    // How far (10 ms frames) behind the decoding front a word must have ended
+    // to be finalised early.
+    static constexpr int kSettledLag = 30;
 
     // Loads the model; throws std::runtime_error when the decoder cannot start.
     explicit PocketSphinxRecognizer(const SpeechModel& model);
@@ -28,11 +45,19 @@ private:
     void startUtterance();
     void endUtterance(const ResultSink& sink);
     QString hypothesis();
+    // The hypothesis' words after the early-finalised ones (all of them when
+    // none was finalised); words ending after `until` (a frame) are left out
+    // when `until` is not negative, and `lastEnd` receives the end frame of
+    // the last word taken (-1 when none).
+    QString wordsAfterBoundary(int until = -1, int* lastEnd = nullptr);
+    void finalizeSettledWords(const ResultSink& sink);
 
     cmd_ln_s* m_config = nullptr;
     ps_decoder_s* m_decoder = nullptr;
     bool m_uttStarted = false;
     bool m_inSpeech = false;
     std::size_t m_sinceLastPartial = 0;
+    std::size_t m_stretch = 0; // speech samples since the utterance began or its last early final
+    int m_boundary = -1;       // end frame of the last early-finalised word; -1 when none
     QString m_lastPartial;
 };

@@ -33,6 +33,12 @@ CaptionChunk newChunk(const QString& en, const QDateTime& now, double uptime)
     chunk.timingCreatedAt = uptime;
     return chunk;
 }
+
+// The wall-clock time of an uptime `seen` that lies before `uptime` (now).
+QDateTime wallTime(const QDateTime& now, double uptime, double seen)
+{
+    return now.addMSecs(-qint64(std::max(0.0, uptime - seen) * 1000.0));
+}
 } // namespace
 
 ChunkCutter::ChunkCutter(CaptionState& state, RunningText& text, TranslationDispatch& dispatch,
@@ -81,9 +87,12 @@ void ChunkCutter::tickChunks()
     if (!speech)
         return;
 
-    CaptionChunk chunk = newChunk(piece, s.clock().now(), now);
+    const QDateTime wallNow = s.clock().now();
+    CaptionChunk chunk = newChunk(piece, wallNow, now);
     chunk.id = id;
     chunk.timingPendingAt = firstSeen;
+    if (firstSeen)
+        chunk.heardAt = wallTime(wallNow, now, *firstSeen);
     chunk.sourceFinal = m_text.committedChars() >= cut;
     s.appendChunk(chunk);
     if (m_hooks.cut)
@@ -110,16 +119,27 @@ void ChunkCutter::flushPendingTail(bool translate)
         return;
 
     const qsizetype committed = m_text.committedChars();
-    qsizetype offset = start;
     const QDateTime now = s.clock().now();
     const double uptime = s.clock().uptime();
+    // The clock holds the uncut text from doneChars on, as the last refresh saw it.
+    const PendingTextClock& clock = s.pendingClock();
+    qsizetype offset = start; // where `rest` begins
+    while (offset < count && text.unitLength(offset) == 1 && RunningText::isHorizontalSpace(text.at(offset).front()))
+        ++offset;
+    const qsizetype shownThrough = m_text.shownThrough();
     for (const QString& part : TranslationText::parts(rest)) {
+        const qsizetype partStart = offset;
         offset += GraphemeText(part).size();
         CaptionChunk chunk = newChunk(part, now, uptime);
         chunk.sourceFinal = committed >= offset;
+        const qsizetype seenAt = partStart - s.doneChars();
+        if (seenAt >= 0 && seenAt < qsizetype(clock.observed.size()))
+            chunk.heardAt = wallTime(now, uptime, clock.observed[std::size_t(seenAt)]);
         s.appendChunk(chunk);
         if (translate)
             m_dispatch.requestTranslation(chunk.id, part);
+        else if (partStart < shownThrough && m_hooks.owed)
+            m_hooks.owed(chunk.id);
     }
     s.setDoneChars(int(count));
 }

@@ -8,6 +8,9 @@
 // so the cutting never stalls in front of a long run without spaces. Every cut
 // is recorded in the source ledger, so a revision of its text rewinds the cut.
 //
+// A chunk is stamped with the time its first character was first heard (the
+// pending-text clock), not with the time of its cut.
+//
 // Main thread only.
 #include <QString>
 #include <QUuid>
@@ -26,6 +29,9 @@ public:
         std::function<void()> tick;
         // A chunk was cut and appended (transcript save, extension mirror).
         std::function<void(const CaptionChunk&, qsizetype index)> cut;
+        // The end of a session cut a piece of text that had been on screen
+        // with a translation: the record still owes it one.
+        std::function<void(const QUuid&)> owed;
     };
 
     ChunkCutter(CaptionState& state, RunningText& text, TranslationDispatch& dispatch, TranslationRetries& retries);
@@ -34,9 +40,11 @@ public:
 
     void tickChunks();
     void flushPendingTail(bool translate);
+    // Requests the translation of a chunk now, or queues it (held, or the
+    // in-flight limit reached).
+    void dispatch(const QUuid& id, const QString& piece);
 
 private:
-    void dispatch(const QUuid& id, const QString& piece);
 
     CaptionState& m_state;
     RunningText& m_text;

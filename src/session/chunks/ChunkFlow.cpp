@@ -9,8 +9,16 @@ ChunkFlow::ChunkFlow(CaptionState& state)
     , m_dispatch(state)
     , m_retries(state, m_dispatch)
     , m_cutter(state, m_text, m_dispatch, m_retries)
+    , m_closing(state, m_dispatch)
 {
     m_text.setWithdrawalHandler([this](const QSet<QUuid>& ids) { m_dispatch.withdraw(ids); });
+    m_text.setRevisionHandler([this](const QUuid& id, const QString& text, bool shown) {
+        m_dispatch.withdraw({id}); // the old text's request
+        if (m_state.running())
+            m_cutter.dispatch(id, text);
+        else if (shown)
+            m_closing.owe(id); // the stop's last words revised it: the record owes it
+    });
     setHooks({});
 }
 
@@ -38,6 +46,7 @@ void ChunkFlow::setHooks(Hooks hooks)
         if (m_hooks.summaryTick)
             m_hooks.summaryTick();
     };
+    cut.owed = [this](const QUuid& id) { m_closing.owe(id); };
     cut.cut = [this](const CaptionChunk& chunk, qsizetype index) {
         if (m_hooks.pushChunk)
             m_hooks.pushChunk(chunk, index);
@@ -64,6 +73,7 @@ void ChunkFlow::setHooks(Hooks hooks)
 void ChunkFlow::sessionStarted()
 {
     m_dispatch.reset();
+    m_closing.clear();
     startTimer();
 }
 

@@ -8,6 +8,7 @@
 //
 // Main thread only.
 #include "session/chunks/ChunkCutter.h"
+#include "session/chunks/ClosingTranslations.h"
 #include "session/chunks/RunningText.h"
 #include "session/chunks/TranslationDispatch.h"
 #include "session/chunks/TranslationRetries.h"
@@ -56,6 +57,7 @@ public:
     ChunkCutter& cutter() { return m_cutter; }
     TranslationDispatch& dispatch() { return m_dispatch; }
     TranslationRetries& retries() { return m_retries; }
+    ClosingTranslations& closing() { return m_closing; }
 
 private:
     QCoro::Task<> runTimer(Generation::Ticket ticket);
@@ -66,6 +68,7 @@ private:
     TranslationDispatch m_dispatch;
     TranslationRetries m_retries;
     ChunkCutter m_cutter;
+    ClosingTranslations m_closing;
     Generation m_timer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

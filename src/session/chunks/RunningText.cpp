@@ -2,6 +2,7 @@
 
 #include "foundation/Clock.h"
 #include "session/CaptionState.h"
+#include "session/chunks/ChunkRealignment.h"
 
 #include <algorithm>
 
@@ -24,6 +25,12 @@ qsizetype charAtUnit(const GraphemeText& text, qsizetype units)
 bool sameText(const QString& a, const QString& b)
 {
     return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+// On screen with a translation, finished or streaming.
+bool shownTranslated(const CaptionChunk& chunk)
+{
+    return chunk.translationComplete || (!chunk.zh.isEmpty() && !chunk.zh.startsWith(QChar(0x26A0)));
 }
 } // namespace
 
@@ -60,6 +67,7 @@ void RunningText::syncSession()
     m_frontUnits = 0;
     m_frontChars = 0;
     m_markedThrough = 0;
+    m_shownThrough = 0;
 }
 
 const GraphemeText& RunningText::text()
@@ -121,9 +129,16 @@ void RunningText::refreshPending()
 {
     CaptionState& s = m_state;
     const GraphemeText current = text();
-    const TranslationSourceLedger::Reconciliation reconciliation = s.sourceLedger().reconcile(current);
-    if (reconciliation.rewind)
-        withdraw(reconciliation.removed, *reconciliation.rewind);
+    TranslationSourceLedger& ledger = s.sourceLedger();
+    const std::vector<TranslationSourceLedger::Span> spansBefore = ledger.spans;
+    const qsizetype sourceBefore = ledger.source.size();
+    const qsizetype doneBefore = s.doneChars();
+    const TranslationSourceLedger::Reconciliation reconciliation = ledger.reconcile(current);
+    if (reconciliation.rewind) {
+        const std::span<const TranslationSourceLedger::Span> broken(spansBefore.data() + ledger.spans.size(),
+                                                                     spansBefore.size() - ledger.spans.size());
+        realign(current, *reconciliation.rewind, broken, sourceBefore, doneBefore);
+    }
     markFinal();
 
     const qsizetype done = std::clamp<qsizetype>(s.doneChars(), 0, current.size());
@@ -143,18 +158,109 @@ void RunningText::refreshPending()
         m_pendingHook(next);
 }
 
-void RunningText::withdraw(const QSet<QUuid>& removed, qsizetype rewind)
+void RunningText::realign(const GraphemeText& current, qsizetype rewind,
+                          std::span<const TranslationSourceLedger::Span> broken, qsizetype sourceBefore,
+                          qsizetype doneBefore)
 {
     CaptionState& s = m_state;
-    s.setDoneChars(int(rewind));
+    const double now = s.clock().uptime();
+
+    // The broken chunks (a cut of punctuation alone has a span but no chunk).
+    QList<QUuid> ids;
+    QStringList sources;
+    for (const TranslationSourceLedger::Span& span : broken) {
+        const qsizetype index = s.chunkIndex(span.id);
+        if (index < 0)
+            continue;
+        ids << span.id;
+        sources << s.chunkAt(index).en;
+    }
+    const ChunkRealignment::Plan plan = ChunkRealignment::plan(current, rewind, sources);
+
+    QSet<QUuid> kept;
+    QList<std::pair<QUuid, QString>> revised;
+    for (const ChunkRealignment::Step& step : plan.steps) {
+        const QUuid& id = ids[step.chunk];
+        s.sourceLedger().spans.push_back({id, step.from, step.to});
+        kept.insert(id);
+        if (step.kind == ChunkRealignment::Step::Kind::revise)
+            revised.append({id, trimmed(current.view(step.from, step.to)).toString()});
+    }
+    QSet<QUuid> withdrawn;
+    std::optional<double> firstSeen; // of the first withdrawn words
+    qsizetype shownEnd = -1;         // where withdrawn translated text ended
+    for (const TranslationSourceLedger::Span& span : broken) {
+        if (kept.contains(span.id))
+            continue;
+        withdrawn.insert(span.id);
+        const qsizetype index = s.chunkIndex(span.id);
+        if (index < 0)
+            continue;
+        const CaptionChunk& chunk = s.chunkAt(index);
+        if (!firstSeen)
+            firstSeen = chunk.timingPendingAt.value_or(chunk.timingCreatedAt);
+        if (shownTranslated(chunk))
+            shownEnd = span.upper;
+    }
+    const qsizetype shift = current.size() - sourceBefore; // how much the revision moved the text after it
+    if (shownEnd >= 0)
+        m_shownThrough = std::max({m_shownThrough, plan.end, std::min(current.size(), shownEnd + shift)});
+
+    s.setDoneChars(int(plan.end));
+    for (const auto& [id, text] : revised) {
+        const qsizetype index = s.chunkIndex(id);
+        const bool shown = shownTranslated(s.chunkAt(index));
+        s.updateChunk(index, [&text](CaptionChunk& chunk) {
+            chunk.en = text;
+            chunk.zh.clear();
+            chunk.isDraft = false;
+            chunk.translationComplete = false;
+            chunk.previousSource.reset();
+            chunk.translationAttempts = 0;
+            chunk.retryAfter = CaptionChunk::distantPast();
+        });
+        if (m_onRevised)
+            m_onRevised(id, text, shown);
+    }
+    withdraw(withdrawn);
+
+    // The uncut text keeps the times its characters were first seen: what the
+    // withdrawn chunks held from when their words were heard, what was uncut
+    // before from the old clock.
+    const PendingTextClock old = s.pendingClock();
+    PendingTextClock clock;
+    clock.characters = current.slice(plan.end);
+    clock.observed.resize(std::size_t(clock.characters.size()), now);
+    const qsizetype oldFrom = doneBefore + shift; // where the old uncut text now begins
+    for (qsizetype i = 0; i < clock.characters.size(); ++i) {
+        const qsizetype at = plan.end + i;
+        const qsizetype inOld = at - oldFrom;
+        if (inOld >= 0 && inOld < qsizetype(old.observed.size()))
+            clock.observed[std::size_t(i)] = old.observed[std::size_t(inOld)];
+        else if (at < oldFrom && firstSeen)
+            clock.observed[std::size_t(i)] = *firstSeen;
+    }
+    if (!clock.characters.isEmpty())
+        clock.changedAt = now;
+    s.pendingClock() = clock;
+    m_markedThrough = std::min(m_markedThrough, rewind);
+
+    QSet<QUuid> changed = withdrawn;
+    for (const auto& entry : revised)
+        changed.insert(entry.first);
+    if (m_withdrawnHook && !changed.isEmpty())
+        m_withdrawnHook(changed);
+}
+
+void RunningText::withdraw(const QSet<QUuid>& removed)
+{
+    CaptionState& s = m_state;
+    if (removed.isEmpty())
+        return;
     if (m_onWithdrawn)
         m_onWithdrawn(removed);
     s.removeChunks(removed);
     s.translationRetryQueue().remove(removed);
-    s.pendingClock() = PendingTextClock(); // the uncut text is stamped anew
-    m_markedThrough = std::min(m_markedThrough, rewind);
-    if (m_withdrawnHook)
-        m_withdrawnHook(removed);
 }
 
 void RunningText::markFinal()
@@ -196,6 +302,7 @@ void RunningText::trimCommitted()
     const qsizetype shrunk = current.size() - after.size();
     s.sourceLedger().trim(shrunk, after);
     m_markedThrough = std::max<qsizetype>(m_markedThrough - shrunk, 0);
+    m_shownThrough = std::max<qsizetype>(m_shownThrough - shrunk, 0);
 }
 
 void RunningText::resetText()
@@ -207,4 +314,5 @@ void RunningText::resetText()
     s.setPendingEn({});
     s.sourceLedger() = TranslationSourceLedger();
     m_markedThrough = 0;
+    m_shownThrough = 0;
 }

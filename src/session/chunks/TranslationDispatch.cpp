@@ -82,6 +82,14 @@ void TranslationDispatch::requestTranslation(const QUuid& id, const QString& tex
     send(id, text);
 }
 
+void TranslationDispatch::sendNow(const QUuid& id, const QString& text)
+{
+    const qsizetype index = m_state.chunkIndex(id);
+    if (index < 0 || m_state.chunkAt(index).translationComplete)
+        return;
+    send(id, text);
+}
+
 void TranslationDispatch::send(const QUuid& id, const QString& text)
 {
     CaptionState& s = m_state;

@@ -45,6 +45,9 @@ public:
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
     void requestTranslation(const QUuid& id, const QString& text);
+    // Sends at once, past the in-flight limit and the retry queue (the end of
+    // a session); nothing for an unknown or complete chunk.
+    void sendNow(const QUuid& id, const QString& text);
     // Cancels the requests of withdrawn chunks and forgets their attempts.
     void withdraw(const QSet<QUuid>& ids);
     // Forgets every attempt (a session start).

@@ -15,6 +15,9 @@ struct CaptionChunk {
     QDateTime createdAt;
     double timingCreatedAt = 0;             // uptime seconds
     std::optional<double> timingPendingAt;  // uptime seconds
+    // When its first word was first heard (the record's stamp); the cut time
+    // when unknown.
+    std::optional<QDateTime> heardAt;
     bool sourceFinal = false;
     bool translationComplete = false;
     std::optional<QString> previousSource;

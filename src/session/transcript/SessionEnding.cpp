@@ -1,7 +1,10 @@
 #include "session/transcript/SessionEnding.h"
 
 #include "foundation/L10n.h"
+#include "foundation/Log.h"
 #include "session/CaptionState.h"
+#include "session/chunks/ClosingTranslations.h"
+#include "session/lifecycle/SessionCore.h"
 #include "session/transcript/TranscriptSaver.h"
 #include "summaries/coordinator/MeetingSummaryDriving.h"
 #include "summaries/validation/MeetingSummaryPreferences.h"
@@ -51,23 +54,35 @@ void SessionEnding::finalTranscript(const SessionLifecycle::StoppedSession& stop
     stop.targetLanguage = s.targetLang();
     stop.aliases = MeetingSummaryPreferences::normalizedAliases(s.summaryAliasesText());
     stop.began = s.meetingSummarySessionBegan();
-    const QList<CaptionChunk> chunks = s.chunks();
-    if (stop.summarize && rt.meetingSummaryBuffer)
-        stop.remaining = rt.meetingSummaryBuffer->finalize(candidates(chunks));
+    stop.remaining = std::make_shared<QList<SummarySourceSegment>>();
     stop.saved = std::make_shared<std::optional<TranscriptSaveResult>>();
 
-    rt.finalTranscriptTask.hold(stop.generation, runFinalSave(stop.saved, chunks, stop.generation,
-                                                              s.meetingLanguageTimeline().localeIDs,
+    s.core().chunkFlow().closing().send();
+    rt.finalTranscriptTask.hold(stop.generation, runFinalSave(stop, s.meetingLanguageTimeline().localeIDs,
                                                               stopped.meetingContextSnapshot));
     m_stop = std::move(stop);
 }
 
-QCoro::Task<> SessionEnding::runFinalSave(std::shared_ptr<std::optional<TranscriptSaveResult>> saved,
-                                          QList<CaptionChunk> chunks, quint64 generation, QStringList localeIDs,
-                                          std::optional<MeetingContext> meeting)
+QCoro::Task<> SessionEnding::runFinalSave(Stop stop, QStringList localeIDs, std::optional<MeetingContext> meeting)
 {
-    *saved = co_await m_saver.saveTranscript(true, std::move(chunks), generation, std::move(localeIDs),
-                                             std::move(meeting));
+    std::weak_ptr<bool> alive = m_alive;
+    CaptionState& s = m_state;
+    co_await s.core().chunkFlow().closing().settled();
+    if (alive.expired())
+        co_return;
+    // No session starts while the final save is pending: these are still the
+    // stopped session's chunks.
+    const QList<CaptionChunk> chunks = s.chunks();
+    const qsizetype untranslated = std::count_if(chunks.begin(), chunks.end(), [](const CaptionChunk& c) {
+        return !c.isMarker && !c.translationComplete && TranscriptSaver::hasLetterOrDigit(c.en);
+    });
+    if (untranslated > 0)
+        qCInfo(lcTranscribe, "final record: %lld paragraph(s) without a translation", (long long)untranslated);
+    SessionRuntime& rt = s.runtime();
+    if (stop.summarize && rt.meetingSummaryBuffer)
+        *stop.remaining = rt.meetingSummaryBuffer->finalize(candidates(chunks));
+    *stop.saved = co_await m_saver.saveTranscript(true, chunks, stop.generation, std::move(localeIDs),
+                                                  std::move(meeting));
 }
 
 void SessionEnding::summaryFinalization(const SessionLifecycle::StoppedSession& stopped)
@@ -124,7 +139,7 @@ QCoro::Task<> SessionEnding::runFinalization(Stop stop, QCoro::Task<> finalSave,
             co_return;
         if (!stop.began)
             coordinator->begin(gen, *stop.recordID, *result.path, *stop.startedAt, stop.targetLanguage, stop.aliases);
-        co_await coordinator->finalize(stop.remaining, *result.path, gen);
+        co_await coordinator->finalize(*stop.remaining, *result.path, gen);
         if (alive.expired())
             co_return;
     }

@@ -5,8 +5,11 @@
 // line from the write's outcome; and the wait the application performs
 // before it quits.
 //
-// The summary's remaining segments are built when the stop completes, from
-// the chunks of that moment. Each task handle is kept with the generation of
+// Before the final write, the translations the record still owes (rows shown
+// translated that the stop cancelled or its last words revised) are sent once
+// more and awaited, for a bounded time; the record and the summary's
+// remaining segments are then built from the chunks of that moment, and rows
+// still without a translation are written without one. Each task handle is kept with the generation of
 // the stop that set it, and only that stop's task clears it.
 //
 // Main thread.
@@ -57,12 +60,11 @@ private:
         QString targetLanguage;
         QStringList aliases;
         bool began = false;
-        QList<SummarySourceSegment> remaining;
+        // Filled by the final save, once the owed translations are in.
+        std::shared_ptr<QList<SummarySourceSegment>> remaining;
         std::shared_ptr<std::optional<TranscriptSaveResult>> saved;
     };
-    QCoro::Task<> runFinalSave(std::shared_ptr<std::optional<TranscriptSaveResult>> saved,
-                               QList<CaptionChunk> chunks, quint64 generation, QStringList localeIDs,
-                               std::optional<MeetingContext> meeting);
+    QCoro::Task<> runFinalSave(Stop stop, QStringList localeIDs, std::optional<MeetingContext> meeting);
     QCoro::Task<> runFinalization(Stop stop, QCoro::Task<> finalSave, QCoro::Task<> ingress,
                                   MeetingSummaryDriving* coordinator);
     void reportSave(const Stop& stop, const TranscriptSaveResult& result);

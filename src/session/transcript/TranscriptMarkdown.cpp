@@ -46,7 +46,7 @@ QString render(const Input& input)
             line(out);
             continue;
         }
-        line(out, QLatin1Char('`') + offset(input.startedAt, chunk.createdAt) + QStringLiteral("` ") + chunk.en);
+        line(out, QLatin1Char('`') + offset(input.startedAt, chunk.heardAt.value_or(chunk.createdAt)) + QStringLiteral("` ") + chunk.en);
         line(out);
         line(out, chunk.zh.startsWith(QChar(0x26A0)) ? QString() : chunk.displayTranslation());
         line(out);

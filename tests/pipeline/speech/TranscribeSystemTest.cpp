@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -83,6 +84,46 @@ TEST_F(TranscribeSystemTest, transcribesSpeechFromAFile)
     // The pauses end utterances: several finals, not one at the end.
     EXPECT_GE(transcript.finals.size(), kSentences.size() - 1);
     EXPECT_LE(wer, kMaxFileWordErrorRate) << "heard: " << transcript.text().toStdString();
+}
+
+// Speech without a pause long enough to end an utterance (one flite passage
+// without punctuation, about 30 s) still reaches the session in finals that
+// each cover at most about 10 s of it. Words finalised before the utterance
+// ends come from the decoder's first pass, so this costs some accuracy: 8
+// words of 92 wrong against 3 when the passage was one utterance.
+TEST_F(TranscribeSystemTest, speechWithoutPausesIsFinalisedInBoundedPieces)
+{
+    const QString runOn = FliteSpeech::words((kSentences + kSentences).join(u' ')).join(u' ');
+    const std::optional<WavFile> passage = FliteSpeech::speak({runOn}, work.path(), 0.5);
+    ASSERT_TRUE(passage);
+    ASSERT_GT(passage->durationSeconds(), 25.0);
+
+    TranscribeEngine engine;
+    QStringList finals;
+    QList<double> finalAt; // seconds of audio fed when each final arrived
+    double fed = 0;
+    runTask(engine.start(QStringLiteral("en-US"), [&](const TranscriptEvent& e) {
+        if (e.kind == TranscriptEvent::Kind::Finalized && !e.text.isEmpty()) {
+            finals << e.text;
+            finalAt << fed;
+        }
+    }));
+    const std::size_t step = 160;
+    for (std::size_t frame = 0; frame < passage->frameCount(); frame += step) {
+        // A short queue keeps the arrival of a final close to the audio it ends.
+        ASSERT_TRUE(waitUntil([&] { return engine.pendingBuffers() < 8; }));
+        engine.feed(passage->slice(frame, step), passage->format);
+        fed = double(frame + step) / 16000.0;
+    }
+    runTask(engine.finish());
+
+    double longest = 0;
+    for (qsizetype i = 0; i < finalAt.size(); ++i)
+        longest = std::max(longest, finalAt[i] - (i > 0 ? finalAt[i - 1] : 0.0));
+    EXPECT_GE(finals.size(), 3) << finals.join(u'|').toStdString();
+    EXPECT_LE(longest, 15.0) << finals.join(u'|').toStdString();
+    EXPECT_LE(FliteSpeech::wordErrorRate(runOn, finals.join(u' ')), kMaxFileWordErrorRate)
+        << finals.join(u'|').toStdString();
 }
 
 TEST_F(TranscribeSystemTest, transcribesSpeechCapturedFromTheSystemOutput)

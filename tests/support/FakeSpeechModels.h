@@ -54,7 +54,8 @@ public:
                 void await_suspend(std::coroutine_handle<> h) { waiting.push_back(h); }
                 void await_resume() const noexcept {}
             };
-            co_await Held{m_heldSupported};
+            Held held{m_heldSupported}; // named: g++ 12 and co_await temporaries
+            co_await held;
         }
         QSet<QString> all(supported.begin(), supported.end());
         all.unite(installed);
@@ -86,7 +87,8 @@ public:
             void await_suspend(std::coroutine_handle<> h) { call->waiter = h; }
             InstallOutcome await_resume() const { return *call->outcome; }
         };
-        const InstallOutcome outcome = co_await Awaiter{call};
+        Awaiter installed{call}; // named: g++ 12 destroys a co_await temporary twice
+        const InstallOutcome outcome = co_await installed;
         co_return outcome;
     }
 

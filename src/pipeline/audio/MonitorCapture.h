@@ -39,9 +39,7 @@ public:
     static std::unique_ptr<MonitorCapture> open(Block block, bool watchesDefaultSink,
                                                 std::chrono::milliseconds timeout);
 
-    // Closes the stream and the connection, then (when live) hands the queued
-    // audio to the block and joins the "audio-tap" thread. Never blocks on the
-    // server.
+    // close().
     ~MonitorCapture();
     MonitorCapture(const MonitorCapture&) = delete;
     MonitorCapture& operator=(const MonitorCapture&) = delete;
@@ -57,6 +55,20 @@ public:
 
     // True once the server or the stream went away while live.
     bool isInterrupted() const { return m_interrupted; }
+
+    // Owner's thread: closes the stream and the connection, then (when live)
+    // hands the queued audio to the block and joins the "audio-tap" thread.
+    // From its start on, neither goLive() callback is called, even when
+    // somebody else still holds the capture. Never blocks on the server; safe
+    // to call twice. Nothing but the accessors above may follow it.
+    void close();
+
+    // Test seam: a capture of no server, with no stream, that goes live
+    // without reporting a loss; `format` stands for what a server grants.
+    static std::unique_ptr<MonitorCapture> unconnected(Block block, AudioFormat format);
+    // Test seam: any thread. Reports the loss of the server the way the
+    // libpulse thread does (its lock held); nothing once closed.
+    void reportServerLoss(int status);
 
 private:
     MonitorCapture(Block block, bool watchesDefaultSink);

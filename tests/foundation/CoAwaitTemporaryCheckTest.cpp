@@ -1,0 +1,111 @@
+// A source check: no `co_await` of a brace-initialised temporary anywhere in
+// src/ or tests/.
+//
+// g++ 12 destroys such an awaiter twice (at -O0 and -O2 alike): every
+// std::shared_ptr, QString or other counted member it holds loses one
+// reference, and the shared block is freed while still in use (a
+// heap-use-after-free under the address sanitizer, silent heap corruption in
+// a normal build). A named awaiter is destroyed once:
+//
+//     Awaiter waiting{call};
+//     co_await waiting;
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The text with comments blanked out (line breaks kept, so line numbers stay).
+QString withoutComments(const QString& text)
+{
+    QString out = text;
+    qsizetype i = 0;
+    const auto blank = [&out](qsizetype from, qsizetype to) {
+        for (qsizetype k = from; k < to; ++k)
+            if (out[k] != u'\n')
+                out[k] = u' ';
+    };
+    while (i < out.size()) {
+        if (out[i] == u'"' || out[i] == u'\'') { // a literal: skip it whole
+            const QChar quote = out[i];
+            for (++i; i < out.size() && out[i] != quote && out[i] != u'\n'; ++i)
+                if (out[i] == u'\\')
+                    ++i;
+            ++i;
+        } else if (out.mid(i, 2) == QLatin1String("//")) {
+            const qsizetype end = out.indexOf(u'\n', i);
+            blank(i, end < 0 ? out.size() : end);
+            i = end < 0 ? out.size() : end;
+        } else if (out.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = out.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype stop = end < 0 ? out.size() : end + 2;
+            blank(i, stop);
+            i = stop;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Line numbers (from 1) of every `co_await` of a braced temporary in `source`.
+QList<int> bracedAwaits(const QString& source)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(\bco_await\s*\(?\s*(?:typename\s+)?[A-Za-z_]\w*(?:\s*::\s*[A-Za-z_]\w*)*(?:\s*<[^;{}()]*>)?\s*\{)"));
+    const QString code = withoutComments(source);
+    QList<int> lines;
+    for (auto it = pattern.globalMatch(code); it.hasNext();) {
+        const auto match = it.next();
+        lines.append(int(code.left(match.capturedStart()).count(u'\n')) + 1);
+    }
+    return lines;
+}
+
+TEST(CoAwaitTemporaryCheckTest, FindsBracedTemporariesAndNothingElse)
+{
+    const struct {
+        const char* code;
+        QList<int> lines;
+    } cases[] = {
+        {"co_await Awaiter{call};", {1}},
+        {"const auto x = co_await Held {this};", {1}},
+        {"co_await ns::Op<int, 2>{x};", {1}},
+        {"a();\nco_await\n    Awaiter{\n        call};", {2}},
+        {"co_await (Awaiter{call});", {1}},
+        {"Awaiter waiting{call};\nco_await waiting;", {}},
+        {"co_await runOnWorker(std::move(job));", {}},
+        {"co_await runOnWorker([&] { ran = true; });", {}},
+        {"co_await task; if (x) { y(); }", {}},
+        {"// co_await Awaiter{call};\n/* co_await Awaiter{call}; */", {}},
+        {"log(\"co_await Awaiter{call}\");", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bracedAwaits(QString::fromUtf8(c.code)), c.lines) << c.code;
+}
+
+TEST(CoAwaitTemporaryCheckTest, NoSourceAwaitsABracedTemporary)
+{
+    QStringList found;
+    int files = 0;
+    for (const char* folder : {"src", "tests", "bench"}) {
+        QDirIterator it(QStringLiteral(VT_SOURCE_DIR "/") + QLatin1String(folder),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            ++files;
+            for (const int line : bracedAwaits(QString::fromUtf8(file.readAll())))
+                found.append(QStringLiteral("%1:%2").arg(path).arg(line));
+        }
+    }
+    EXPECT_GT(files, 100) << "the sources were not found under " VT_SOURCE_DIR;
+    EXPECT_TRUE(found.isEmpty()) << "name the awaiter before the co_await (g++ 12 destroys a braced temporary "
+                                    "twice):\n"
+                                 << found.join(u'\n').toStdString();
+}
+
+} // namespace

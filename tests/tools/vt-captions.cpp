@@ -78,16 +78,16 @@ void printLine(const QString& prefix, QString text)
     std::fflush(stdout);
 }
 
-// After the drain: waits for the final transcript (and the summary), names
-// the record when the end of the session wrote it, and ends the run.
-QCoro::Task<> endRun(CaptionState* state, int revisionAtStop, int exitCode)
+// After the stop: waits for the final transcript (and the summary), names
+// the session's record when there is one, whichever save wrote it last, and
+// ends the run.
+QCoro::Task<> endRun(CaptionState* state, int exitCode)
 {
-    // The drain's end is announced before the stop's last step registers
-    // the final transcript: wait for the whole stop first.
     co_await state->core().lifecycle().stopFinished();
     co_await state->waitForPendingMeetingFinalization();
-    if (state->transcriptDiskRevision() > revisionAtStop && QFile::exists(state->transcriptPath()))
-        printLine(QStringLiteral("transcript: "), state->transcriptPath());
+    const QString record = state->transcriptPath();
+    if (!record.isEmpty() && QFile::exists(record))
+        printLine(QStringLiteral("transcript: "), record);
     QCoreApplication::exit(exitCode);
 }
 
@@ -160,7 +160,6 @@ int main(int argc, char** argv)
     });
 
     int exitCode = 0;
-    int revisionAtStop = 0;
     bool ending = false;
     bool ended = false;
     QCoro::Task<> end;
@@ -168,7 +167,11 @@ int main(int argc, char** argv)
         if (ended)
             return;
         ended = true;
-        end = endRun(&state, revisionAtStop, exitCode);
+        // The drain's end is announced inside the stop, before its last step
+        // (which starts the final save) and, when the drain had nothing to
+        // wait for, before the stop's task is even kept: begin once that call
+        // has returned.
+        QTimer::singleShot(0, &state, [&] { end = endRun(&state, exitCode); });
     };
     const auto finish = [&] {
         // Ends once the stop has drained the engine's last words and the
@@ -176,7 +179,6 @@ int main(int argc, char** argv)
         if (ending)
             return;
         ending = true;
-        revisionAtStop = state.transcriptDiskRevision();
         if (!state.drainingTranscription()) {
             endOnce();
             return;
@@ -198,7 +200,9 @@ int main(int argc, char** argv)
         }
     });
     if (limit > 0) {
-        QTimer::singleShot(int(limit * 1000), &state, [&] {
+        // Precise: a coarse timer of this length may fire up to half a second
+        // early, and a session just short of 30 s keeps no record.
+        QTimer::singleShot(int(limit * 1000), Qt::PreciseTimer, &state, [&] {
             if (state.running() || state.starting())
                 state.stop(L10n::tr(QStringLiteral("已停止")));
         });

@@ -242,8 +242,8 @@ void MonitorCapture::close()
     if (!m_connection)
         return;
     {
-        // libpulse calls back with this lock held: once it is ours, no
-        // callback runs, and none can start after it is dropped.
+        // libpulse calls back with this lock held: while it is ours none
+        // runs, and none is left to run once it is dropped.
         PulseConnection::Locker lock(*m_connection);
         m_live = false;
         m_connection->onStateChanged = nullptr;

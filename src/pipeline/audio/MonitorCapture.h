@@ -49,8 +49,8 @@ public:
     // Owner's thread: starts handing audio to the block. From now on a change
     // of the default sink calls `defaultSinkChanged` and the loss of the
     // server or the stream calls `interrupted` once with a libpulse status,
-    // both on the libpulse thread; either may be empty. What happened since
-    // open() is reported too. Throws AudioTapError when the thread cannot start.
+    // both on the libpulse thread until close(); either may be empty. What
+    // happened since open() is reported too. Throws AudioTapError when the thread cannot start.
     void goLive(std::function<void()> defaultSinkChanged, std::function<void(int status)> interrupted);
 
     // True once the server or the stream went away while live.
@@ -58,9 +58,10 @@ public:
 
     // Owner's thread: closes the stream and the connection, then (when live)
     // hands the queued audio to the block and joins the "audio-tap" thread.
-    // From its start on, neither goLive() callback is called, even when
-    // somebody else still holds the capture. Never blocks on the server; safe
-    // to call twice. Nothing but the accessors above may follow it.
+    // A goLive() callback already running ends first; after that neither is
+    // called again, even while somebody else still holds the capture. Never
+    // blocks on the server; safe to call twice. Nothing but the accessors
+    // above may follow it.
     void close();
 
     // Test seam: a capture of no server, with no stream, that goes live

@@ -9,6 +9,7 @@
 #include "support/RunTask.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <atomic>

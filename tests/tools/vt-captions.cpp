@@ -199,19 +199,19 @@ int main(int argc, char** argv)
             finish();
         }
     });
-    if (limit > 0) {
-        // Precise: a coarse timer of this length may fire up to half a second
-        // early, and a session just short of 30 s keeps no record.
-        QTimer::singleShot(int(limit * 1000), Qt::PreciseTimer, &state, [&] {
-            if (state.running() || state.starting())
-                state.stop(L10n::tr(QStringLiteral("已停止")));
-        });
-    }
-
     printLine(QStringLiteral("status: "), state.status());
     if (!state.start()) {
         printLine(QStringLiteral("status: "), state.status());
         return 1;
+    }
+    if (limit > 0) {
+        // Counted from the session's start, on a precise timer: a coarse one
+        // of this length may fire up to half a second early, and a session
+        // just short of 30 s keeps no record.
+        QTimer::singleShot(int(limit * 1000), Qt::PreciseTimer, &state, [&] {
+            if (state.running() || state.starting())
+                state.stop(L10n::tr(QStringLiteral("已停止")));
+        });
     }
     return app.exec();
 }

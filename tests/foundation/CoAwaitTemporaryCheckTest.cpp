@@ -17,27 +17,40 @@
 
 namespace {
 
-// The text with comments blanked out (line breaks kept, so line numbers stay).
-QString withoutComments(const QString& text)
+// The text with comments and the insides of literals blanked out (line
+// breaks kept, so line numbers stay).
+QString codeOnly(const QString& text)
 {
     QString out = text;
-    qsizetype i = 0;
     const auto blank = [&out](qsizetype from, qsizetype to) {
-        for (qsizetype k = from; k < to; ++k)
+        for (qsizetype k = from; k < to && k < out.size(); ++k)
             if (out[k] != u'\n')
                 out[k] = u' ';
     };
+    qsizetype i = 0;
     while (i < out.size()) {
-        if (out[i] == u'"' || out[i] == u'\'') { // a literal: skip it whole
-            const QChar quote = out[i];
-            for (++i; i < out.size() && out[i] != quote && out[i] != u'\n'; ++i)
-                if (out[i] == u'\\')
-                    ++i;
+        const QChar c = out[i];
+        if (c == u'"' && i > 0 && out[i - 1] == u'R') { // R"delim( ... )delim"
+            const qsizetype open = out.indexOf(u'(', i);
+            const QString close = u')' + out.mid(i + 1, open - i - 1) + u'"';
+            const qsizetype end = open < 0 ? -1 : out.indexOf(close, open);
+            const qsizetype stop = end < 0 ? out.size() : end + close.size();
+            blank(i + 1, stop - 1);
+            i = stop;
+        } else if (c == u'\'' && i > 0 && out[i - 1].isDigit()) { // 10'000
             ++i;
+        } else if (c == u'"' || c == u'\'') {
+            qsizetype k = i + 1;
+            for (; k < out.size() && out[k] != c && out[k] != u'\n'; ++k)
+                if (out[k] == u'\\')
+                    ++k;
+            blank(i + 1, k);
+            i = k + 1;
         } else if (out.mid(i, 2) == QLatin1String("//")) {
             const qsizetype end = out.indexOf(u'\n', i);
-            blank(i, end < 0 ? out.size() : end);
-            i = end < 0 ? out.size() : end;
+            const qsizetype stop = end < 0 ? out.size() : end;
+            blank(i, stop);
+            i = stop;
         } else if (out.mid(i, 2) == QLatin1String("/*")) {
             const qsizetype end = out.indexOf(QLatin1String("*/"), i + 2);
             const qsizetype stop = end < 0 ? out.size() : end + 2;
@@ -55,7 +68,7 @@ QList<int> bracedAwaits(const QString& source)
 {
     static const QRegularExpression pattern(QStringLiteral(
         R"(\bco_await\s*\(?\s*(?:typename\s+)?[A-Za-z_]\w*(?:\s*::\s*[A-Za-z_]\w*)*(?:\s*<[^;{}()]*>)?\s*\{)"));
-    const QString code = withoutComments(source);
+    const QString code = codeOnly(source);
     QList<int> lines;
     for (auto it = pattern.globalMatch(code); it.hasNext();) {
         const auto match = it.next();
@@ -81,6 +94,8 @@ TEST(CoAwaitTemporaryCheckTest, FindsBracedTemporariesAndNothingElse)
         {"co_await task; if (x) { y(); }", {}},
         {"// co_await Awaiter{call};\n/* co_await Awaiter{call}; */", {}},
         {"log(\"co_await Awaiter{call}\");", {}},
+        {"auto s = R\"x(\"co_await Awaiter{call}\")x\";\nco_await Held{this};", {2}},
+        {"int n = 10'000; co_await Awaiter{n};", {1}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(bracedAwaits(QString::fromUtf8(c.code)), c.lines) << c.code;

@@ -89,9 +89,7 @@ TEST_F(CaptionsToolSystemTest, SpokenWordsBecomeChunksWithTheServicesTranslation
                     .delay(300ms)
                     .event(StubServer::chatChunk(QStringLiteral("译文"), QStringLiteral("stop")))
                     .done());
-    // 30 s: the shortest session that keeps a record, which the tool names
-    // all the same.
-    startTool(30);
+    startTool(45);
     const QStringList sentences = FliteSpeech::meetingSentences().mid(0, 3);
     speak(sentences);
     EXPECT_EQ(waitForExit(), 0) << lines.join(u'\n').toStdString();

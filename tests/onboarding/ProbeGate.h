@@ -29,7 +29,8 @@ struct ProbeGate {
     static QCoro::Task<SystemAudioTap::PermissionProbe> probe(ProbeGate* gate)
     {
         ++gate->calls;
-        co_await Awaiter{gate};
+        Awaiter answer{gate}; // named: g++ 12 and co_await temporaries
+        co_await answer;
         co_return gate->answer;
     }
 };

@@ -26,7 +26,8 @@ QCoro::Task<> FakeClock::sleepFor(std::chrono::milliseconds duration)
         }
         void await_resume() const noexcept {}
     };
-    co_await Awaiter{this, m_uptime + double(duration.count()) / 1000.0};
+    Awaiter sleeper{this, m_uptime + double(duration.count()) / 1000.0}; // named: g++ 12 and co_await temporaries
+    co_await sleeper;
 }
 
 void FakeClock::advance(double seconds)

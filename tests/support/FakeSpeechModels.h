@@ -56,7 +56,8 @@ public:
                 void await_suspend(std::coroutine_handle<> h) { waiting.push_back(h); }
                 void await_resume() const noexcept {}
             };
-            co_await Held{m_heldSupported};
+            Held held{m_heldSupported}; // named: g++ 12 and co_await temporaries
+            co_await held;
         }
         QSet<QString> all = installed;
         if (catalogueReachable)
@@ -89,7 +90,8 @@ public:
             void await_suspend(std::coroutine_handle<> h) { call->waiter = h; }
             InstallOutcome await_resume() const { return *call->outcome; }
         };
-        const InstallOutcome outcome = co_await Awaiter{call};
+        Awaiter installed{call}; // named: g++ 12 destroys a co_await temporary twice
+        const InstallOutcome outcome = co_await installed;
         co_return outcome;
     }
 

@@ -75,14 +75,18 @@ public:
         if (onFinalize)
             onFinalize(transcriptPath);
         calls.append(QStringLiteral("finalize %1 %2 %3").arg(generation).arg(remaining.size()).arg(transcriptPath));
-        if (hold)
-            co_await Held{this};
+        if (hold) {
+            Held held{this}; // named: g++ 12 and co_await temporaries
+            co_await held;
+        }
     }
     QCoro::Task<> retryFinal(QString transcriptPath, qint64 generation) override
     {
         calls.append(QStringLiteral("retryFinal %1 %2").arg(generation).arg(transcriptPath));
-        if (hold)
-            co_await Held{this};
+        if (hold) {
+            Held held{this};
+            co_await held;
+        }
     }
     MeetingSummaryCoordinatorSnapshot snapshot() const override { return current; }
     bool isWorking(const QString& recordID) const override { return working.contains(recordID); }

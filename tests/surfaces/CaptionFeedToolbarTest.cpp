@@ -255,4 +255,20 @@ TEST(CaptionFeedToolbarTest, TabGoesPauseStopCompactSettingsAndFocusKeepsTheTool
     EXPECT_FALSE(feed.view.toolbarActive());
 }
 
+TEST(CaptionFeedToolbarTest, DeletingTheFeedWhileItsToolbarHasTheFocusLeavesTheFeedAlone)
+{
+    ScriptedSession session(windowSession("running"));
+    auto* view = new CaptionFeedView(session.state(), false, 15);
+    view->resize(780, 320);
+    view->show();
+    view->finishTransitions();
+    QApplication::setActiveWindow(view);
+    view->toolbar()->button(Action::pause)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(view->toolbarActive());
+    // The focused button goes while the feed is half destroyed, and the focus
+    // change must not reach the feed (the sanitizer build reports it).
+    delete view;
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}
+
 } // namespace

@@ -93,16 +93,16 @@ void printLine(const QString& prefix, QString text)
     std::fflush(stdout);
 }
 
-// After the drain: waits for the final transcript (and the summary), names
-// the record when the end of the session wrote it, and ends the run.
-QCoro::Task<> endRun(CaptionState* state, int revisionAtStop, int exitCode)
+// After the stop: waits for the final transcript (and the summary), names
+// the session's record when there is one, whichever save wrote it last, and
+// ends the run.
+QCoro::Task<> endRun(CaptionState* state, int exitCode)
 {
-    // The drain's end is announced before the stop's last step registers
-    // the final transcript: wait for the whole stop first.
     co_await state->core().lifecycle().stopFinished();
     co_await state->waitForPendingMeetingFinalization();
-    if (state->transcriptDiskRevision() > revisionAtStop && QFile::exists(state->transcriptPath()))
-        printLine(QStringLiteral("transcript: "), state->transcriptPath());
+    const QString record = state->transcriptPath();
+    if (!record.isEmpty() && QFile::exists(record))
+        printLine(QStringLiteral("transcript: "), record);
     // Queued: a start that fails at once ends the run before the event loop runs.
     QTimer::singleShot(0, qApp, [exitCode] { QCoreApplication::exit(exitCode); });
 }
@@ -187,7 +187,6 @@ int main(int argc, char** argv)
     });
 
     int exitCode = 0;
-    int revisionAtStop = 0;
     bool ending = false;
     bool ended = false;
     QCoro::Task<> end;
@@ -195,7 +194,11 @@ int main(int argc, char** argv)
         if (ended)
             return;
         ended = true;
-        end = endRun(&state, revisionAtStop, exitCode);
+        // The drain's end is announced inside the stop, before its last step
+        // (which starts the final save) and, when the drain had nothing to
+        // wait for, before the stop's task is even kept: begin once that call
+        // has returned.
+        QTimer::singleShot(0, &state, [&] { end = endRun(&state, exitCode); });
     };
     const auto finish = [&] {
         // Ends once the stop has drained the engine's last words and the
@@ -203,7 +206,6 @@ int main(int argc, char** argv)
         if (ending)
             return;
         ending = true;
-        revisionAtStop = state.transcriptDiskRevision();
         if (!state.drainingTranscription()) {
             endOnce();
             return;
@@ -235,13 +237,6 @@ int main(int argc, char** argv)
         else
             finish();
     });
-    if (limit > 0) {
-        QTimer::singleShot(int(limit * 1000), &state, [&] {
-            if (state.running() || state.starting())
-                state.stop(L10n::tr(QStringLiteral("已停止")));
-        });
-    }
-
     std::unique_ptr<QSocketNotifier> input;
     if (parser.isSet(stopOnInput)) {
         input = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
@@ -258,6 +253,15 @@ int main(int argc, char** argv)
     if (!state.start()) {
         printLine(QStringLiteral("status: "), state.status());
         return 1;
+    }
+    if (limit > 0) {
+        // Counted from the session's start, on a precise timer: a coarse one
+        // of this length may fire up to half a second early, and a session
+        // just short of 30 s keeps no record.
+        QTimer::singleShot(int(limit * 1000), Qt::PreciseTimer, &state, [&] {
+            if (state.running() || state.starting())
+                state.stop(L10n::tr(QStringLiteral("已停止")));
+        });
     }
     return app.exec();
 }

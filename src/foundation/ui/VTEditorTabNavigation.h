@@ -5,6 +5,7 @@
 // the editor; deleting it restores the editor's previous Tab behaviour.
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 class QPlainTextEdit;
 class QTextEdit;
@@ -17,7 +18,8 @@ public:
     ~VTEditorTabNavigation() override;
 
 private:
-    QPointer<QTextEdit> m_textEdit;
-    QPointer<QPlainTextEdit> m_plainEdit;
+    // Kept as a QWidget: while the editor is being destroyed it is no longer
+    // an editor (see the destructor).
+    QPointer<QWidget> m_editor;
     bool m_previous = false;
 };

@@ -143,7 +143,8 @@ void MonitorCapture::goLive(std::function<void()> defaultSinkChanged, std::funct
             reportInterruption(pa_context_errno(context));
     };
     m_live = true;
-    if (!m_connection->isReady() || pa_stream_get_state(m_stream) != PA_STREAM_READY) {
+    // (The test seam's capture of no server has no stream.)
+    if (m_stream && (!m_connection->isReady() || pa_stream_get_state(m_stream) != PA_STREAM_READY)) {
         reportInterruption(m_connection->lastError()); // lost before we went live
         return;
     }
@@ -215,9 +216,34 @@ void MonitorCapture::streamReadCallback(pa_stream* stream, size_t, void* userdat
     }
 }
 
+std::unique_ptr<MonitorCapture> MonitorCapture::unconnected(Block block, AudioFormat format)
+{
+    std::unique_ptr<MonitorCapture> capture(new MonitorCapture(std::move(block), false));
+    capture->m_format = format;
+    capture->m_delivery.setFormat(format);
+    return capture;
+}
+
+void MonitorCapture::reportServerLoss(int status)
+{
+    if (!m_connection)
+        return;
+    PulseConnection::Locker lock(*m_connection);
+    reportInterruption(status);
+}
+
 MonitorCapture::~MonitorCapture()
 {
+    close();
+}
+
+void MonitorCapture::close()
+{
+    if (!m_connection)
+        return;
     {
+        // libpulse calls back with this lock held: while it is ours none
+        // runs, and none is left to run once it is dropped.
         PulseConnection::Locker lock(*m_connection);
         m_live = false;
         m_connection->onStateChanged = nullptr;

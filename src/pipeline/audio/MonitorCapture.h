@@ -39,9 +39,7 @@ public:
     static std::unique_ptr<MonitorCapture> open(Block block, bool watchesDefaultSink,
                                                 std::chrono::milliseconds timeout);
 
-    // Closes the stream and the connection, then (when live) hands the queued
-    // audio to the block and joins the "audio-tap" thread. Never blocks on the
-    // server.
+    // close().
     ~MonitorCapture();
     MonitorCapture(const MonitorCapture&) = delete;
     MonitorCapture& operator=(const MonitorCapture&) = delete;
@@ -51,12 +49,27 @@ public:
     // Owner's thread: starts handing audio to the block. From now on a change
     // of the default sink calls `defaultSinkChanged` and the loss of the
     // server or the stream calls `interrupted` once with a libpulse status,
-    // both on the libpulse thread; either may be empty. What happened since
-    // open() is reported too. Throws AudioTapError when the thread cannot start.
+    // both on the libpulse thread until close(); either may be empty. What
+    // happened since open() is reported too. Throws AudioTapError when the thread cannot start.
     void goLive(std::function<void()> defaultSinkChanged, std::function<void(int status)> interrupted);
 
     // True once the server or the stream went away while live.
     bool isInterrupted() const { return m_interrupted; }
+
+    // Owner's thread: closes the stream and the connection, then (when live)
+    // hands the queued audio to the block and joins the "audio-tap" thread.
+    // A goLive() callback already running ends first; after that neither is
+    // called again, even while somebody else still holds the capture. Never
+    // blocks on the server; safe to call twice. Nothing but the accessors
+    // above may follow it.
+    void close();
+
+    // Test seam: a capture of no server, with no stream, that goes live
+    // without reporting a loss; `format` stands for what a server grants.
+    static std::unique_ptr<MonitorCapture> unconnected(Block block, AudioFormat format);
+    // Test seam: any thread. Reports the loss of the server the way the
+    // libpulse thread does (its lock held); nothing once closed.
+    void reportServerLoss(int status);
 
 private:
     MonitorCapture(Block block, bool watchesDefaultSink);

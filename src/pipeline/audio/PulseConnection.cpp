@@ -38,7 +38,10 @@ PulseConnection::PulseConnection()
 PulseConnection::~PulseConnection()
 {
     {
+        // Every callback goes before the loop's thread is stopped: nothing it
+        // reports after this reaches the owner.
         Locker lock(*this);
+        onStateChanged = nullptr;
         pa_context_set_state_callback(m_context, nullptr, nullptr);
         pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
         if (pa_context_get_state(m_context) != PA_CONTEXT_UNCONNECTED)

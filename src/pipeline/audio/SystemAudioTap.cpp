@@ -12,7 +12,14 @@
 #include <mutex>
 #include <qcoro/qcorofuture.h>
 
-SystemAudioTap::SystemAudioTap(bool watchesDevice, QObject* parent) : QObject(parent), m_watchesDevice(watchesDevice) {}
+SystemAudioTap::SystemAudioTap(bool watchesDevice, QObject* parent)
+    : QObject(parent)
+    , m_watchesDevice(watchesDevice)
+    , m_openCapture([](MonitorCapture::Block block, bool watches) {
+        return std::shared_ptr<MonitorCapture>(MonitorCapture::open(std::move(block), watches, startTimeout));
+    })
+{
+}
 
 SystemAudioTap::~SystemAudioTap()
 {
@@ -32,8 +39,8 @@ QCoro::Task<> SystemAudioTap::start(IOBlock ioBlock)
     const Generation::Ticket ticket = m_generation.ticket();
     const auto settled = SettleOnce<void>::make();
     m_pendingStart = settled;
-    auto job = [block = std::move(ioBlock), watches = m_watchesDevice]() mutable {
-        return std::shared_ptr<MonitorCapture>(MonitorCapture::open(std::move(block), watches, startTimeout));
+    auto job = [open = m_openCapture, block = std::move(ioBlock), watches = m_watchesDevice]() mutable {
+        return open(std::move(block), watches);
     };
     std::shared_ptr<MonitorCapture> capture;
     std::exception_ptr failure;
@@ -47,6 +54,8 @@ QCoro::Task<> SystemAudioTap::start(IOBlock ioBlock)
         // Stopped or destroyed meanwhile: `this` may be gone. What the job
         // opened closes here, without ever calling the block.
         qCInfo(lcAudioTap) << "start abandoned";
+        if (capture)
+            capture->close();
         co_return;
     }
     m_pendingStart.reset();
@@ -59,8 +68,8 @@ QCoro::Task<> SystemAudioTap::start(IOBlock ioBlock)
 
 void SystemAudioTap::goLive(std::shared_ptr<MonitorCapture> capture, quint64 run)
 {
-    // The capture calls these on the libpulse thread. It is closed (its thread
-    // joined) in stop() before the tap is gone, and Qt drops calls queued for a
+    // The capture calls these on the libpulse thread until stop() closes it
+    // (the tap's destructor stops it), and Qt drops calls queued for a
     // destroyed tap; `run` drops those of an earlier run.
     capture->goLive(
         [this, run] {
@@ -91,7 +100,9 @@ void SystemAudioTap::stop()
 {
     m_generation.advance();
     m_pendingStart.reset();
-    m_capture.reset(); // closes, hands on what is queued, joins "audio-tap"
+    if (m_capture) // hands on what is queued, joins "audio-tap"
+        m_capture->close();
+    m_capture.reset();
     m_running = false;
     qCInfo(lcAudioTap) << "tap stopped";
 }

@@ -104,6 +104,11 @@ public:
     // reading every buffer as 32-bit floats.
     static bool containsSound(const AudioBufferList& buffers);
 
+    // Test seam: how a start opens its capture, on a worker thread (by
+    // default MonitorCapture::open within startTimeout). Set before start().
+    using CaptureOpener = std::function<std::shared_ptr<MonitorCapture>(MonitorCapture::Block block, bool watchesDevice)>;
+    void setCaptureOpener(CaptureOpener opener) { m_openCapture = std::move(opener); }
+
 private:
     static PermissionProbe probePermissionBlocking();
     void goLive(std::shared_ptr<MonitorCapture> capture, quint64 run);
@@ -114,5 +119,9 @@ private:
     Generation m_generation;
     std::shared_ptr<SettleOnce<void>> m_pendingStart; // set while a start waits
     std::optional<AudioFormat> m_streamDescription;
-    std::shared_ptr<MonitorCapture> m_capture; // held by the tap alone
+    CaptureOpener m_openCapture;
+    // The running capture. Others may hold it a little longer (the finished
+    // start's future keeps its result until its watcher is deleted): stop()
+    // closes it, whoever still holds it.
+    std::shared_ptr<MonitorCapture> m_capture;
 };

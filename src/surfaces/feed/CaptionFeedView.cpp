@@ -99,7 +99,7 @@ CaptionFeedView::CaptionFeedView(CaptionState& state, bool hostedInNotch, qreal 
     connect(m_toolbar, &CaptionFeedToolbar::settingsDismissed, this, [this] { setShowSettings(false); });
     auto* toolbarFade = new QGraphicsOpacityEffect(m_toolbarSlot);
     m_toolbarSlot->setGraphicsEffect(toolbarFade);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         const bool focused = now && m_toolbarSlot->isAncestorOf(now);
         if (focused != m_toolbarFocused) {
             m_toolbarFocused = focused;
@@ -123,6 +123,9 @@ CaptionFeedView::CaptionFeedView(CaptionState& state, bool hostedInNotch, qreal 
 
 CaptionFeedView::~CaptionFeedView()
 {
+    // Deleting the children below (a focused one among them) changes the
+    // focus while this view is half gone.
+    disconnect(m_focusWatch);
     // The card's popover closes with its toolbar below; this feed is gone by then.
     m_toolbar->disconnect(this);
     // A feed that goes away never keeps the island pinned open by its settings card.

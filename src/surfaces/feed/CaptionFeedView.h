@@ -128,6 +128,7 @@ private:
     bool m_hovering = false;
     bool m_showSettings = false;
     bool m_toolbarFocused = false;
+    QMetaObject::Connection m_focusWatch; // the application's focus changes
     bool m_layingOut = false;
     std::optional<bool> m_shownIdle;
     std::shared_ptr<DraftTranslator> m_draftTranslator;

@@ -43,6 +43,13 @@ void checkTabLeavesTheEditor()
     QTest::keyClick(editor, Qt::Key_Tab);
     EXPECT_TRUE(editor->hasFocus());
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("one\ntwo\t"));
+
+    // Deleting the editor deletes the component from inside ~QWidget, when the
+    // editor is no longer one: it must leave it alone (the sanitizer build
+    // reports a call on it).
+    new VTEditorTabNavigation(editor);
+    editor->setFocus(Qt::TabFocusReason);
+    delete editor;
 }
 
 TEST(VTEditorTabNavigationTest, TabLeavesAPlainTextEditor)

@@ -13,6 +13,9 @@ namespace {
 struct PageStates {
     const char* page;
     QStringList states;
+    // The main window can be given any height and its pages scroll as needed;
+    // the first-run window has one size, in which what fits does not scroll.
+    TextFitScrolling scrolling = TextFitScrolling::ignored;
 };
 
 void PrintTo(const PageStates& p, std::ostream* out)
@@ -37,7 +40,7 @@ TEST_P(ScreensTextFitTest, EveryTextFits)
             request.appearance = c.appearance;
             request.uiLanguage = c.uiLanguage;
             screens::Scene scene(request, home);
-            const QStringList problems = textFitProblems(&scene.window());
+            const QStringList problems = textFitProblems(&scene.window(), param.scrolling);
             EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join(QLatin1Char('\n')));
         }
     }
@@ -65,12 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
                                        "settings-caption-window", "settings-hotkey-recording"})},
         PageStates{"main-help", states({"idle-signed-out"})},
         PageStates{"small-views", states({"running"})},
-        PageStates{"onboarding-0", states({"running"})},
-        PageStates{"onboarding-1", states({"running"})},
-        PageStates{"onboarding-2", states({"running"})},
-        PageStates{"onboarding-3", states({"running"})},
-        PageStates{"onboarding-4", states({"running"})},
-        PageStates{"onboarding-5", states({"running"})}),
+        PageStates{"onboarding-0", states({"running"}), TextFitScrolling::checked},
+        PageStates{"onboarding-1", states({"running"}), TextFitScrolling::checked},
+        PageStates{"onboarding-2", states({"running"}), TextFitScrolling::checked},
+        PageStates{"onboarding-3", states({"running"}), TextFitScrolling::checked},
+        PageStates{"onboarding-4", states({"running"}), TextFitScrolling::checked},
+        PageStates{"onboarding-5", states({"running"}), TextFitScrolling::checked}),
     [](const ::testing::TestParamInfo<PageStates>& info) {
         return QString::fromLatin1(info.param.page).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
     });

@@ -283,7 +283,7 @@ void checkScrolling(QAbstractScrollArea* area, QWidget* root, QStringList& probl
 
 } // namespace
 
-QStringList textFitProblems(QWidget* root)
+QStringList textFitProblems(QWidget* root, TextFitScrolling scrolling)
 {
     QStringList problems;
     QList<QWidget*> widgets{root};
@@ -292,7 +292,8 @@ QStringList textFitProblems(QWidget* root)
         if (!widget->isVisible() || widget->window() != root->window())
             continue;
         checkWidget(widget, root, problems);
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+        auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+        if (area && scrolling == TextFitScrolling::checked)
             checkScrolling(area, root, problems);
     }
     return problems;

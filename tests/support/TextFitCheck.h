@@ -15,6 +15,11 @@
 
 class QWidget;
 
+enum class TextFitScrolling {
+    checked, // a scroll area that scrolls by a few pixels only is a fault
+    ignored, // the root's height is arbitrary: its pages may scroll by any amount
+};
+
 // One line per fault: the widget (class, object name, position in the root),
 // the text and what is wrong. `root` must be shown.
-QStringList textFitProblems(QWidget* root);
+QStringList textFitProblems(QWidget* root, TextFitScrolling scrolling = TextFitScrolling::checked);

@@ -32,23 +32,31 @@ void AdaptiveTileGrid::setTiles(const QList<QWidget*>& tiles)
 
 int AdaptiveTileGrid::columnsFor(int width) const
 {
-    return AdaptiveColumns::columnsFor(width, m_minimumColumn, m_spacing);
+    return AdaptiveColumns::columnsFor(width, minimumColumn(), m_spacing);
 }
 
 int AdaptiveTileGrid::heightForWidth(int width) const
 {
-    return AdaptiveColumns::heightFor(m_tiles, width, m_minimumColumn, m_spacing);
+    return AdaptiveColumns::heightFor(m_tiles, width, minimumColumn(), m_spacing);
 }
 
 QSize AdaptiveTileGrid::sizeHint() const
 {
-    const int width = 3 * m_minimumColumn + 2 * m_spacing;
+    const int width = 3 * minimumColumn() + 2 * m_spacing;
     return {width, heightForWidth(width)};
 }
 
 QSize AdaptiveTileGrid::minimumSizeHint() const
 {
-    return {m_minimumColumn, heightForWidth(m_minimumColumn)};
+    return {minimumColumn(), heightForWidth(minimumColumn())};
+}
+
+int AdaptiveTileGrid::minimumColumn() const
+{
+    int column = m_minimumColumn;
+    for (const QWidget* tile : m_tiles)
+        column = std::max(column, tile->sizeHint().width());
+    return column;
 }
 
 void AdaptiveTileGrid::resizeEvent(QResizeEvent* event)

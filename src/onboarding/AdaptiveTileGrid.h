@@ -1,6 +1,6 @@
 #pragma once
 // Tiles in as many equal columns as fit, each column at least `minimumColumn`
-// px wide, with `spacing` between columns and rows; the columns share the
+// px wide and as wide as the widest tile would like, with `spacing` between columns and rows; the columns share the
 // whole width. The grid is re-laid out whenever its width changes.
 #include <QList>
 #include <QWidget>
@@ -15,6 +15,8 @@ public:
     QList<QWidget*> tiles() const { return m_tiles; }
     // How many columns `width` px hold.
     int columnsFor(int width) const;
+    // The narrowest a column may be: the given minimum, or the widest tile's size hint.
+    int minimumColumn() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -1,6 +1,7 @@
 #include "onboarding/LanguageChoiceTile.h"
 
 #include "foundation/ui/VTColor.h"
+#include "foundation/ui/VTElision.h"
 
 #include <QPainter>
 
@@ -18,6 +19,8 @@ LanguageChoiceTile::LanguageChoiceTile(const QString& title, bool selected, QWid
     setFont(f);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setSelected(selected);
+    // A title wider than the tile is shortened; the whole title is its tooltip.
+    VTElision::describe(this, title);
 }
 
 QSize LanguageChoiceTile::sizeHint() const

@@ -2,6 +2,7 @@
 
 #include "foundation/L10n.h"
 #include "foundation/ui/VTColor.h"
+#include "foundation/ui/VTElision.h"
 #include "onboarding/PermissionGlyphs.h"
 
 #include <QPainter>
@@ -18,8 +19,8 @@ MeetingLocaleTile::MeetingLocaleTile(const QString& localeID, const QString& nam
 {
     setRadius(tileRadius);
     setObjectName(QStringLiteral("vt-meeting-language-") + localeID);
-    setAccessibleName(name);
-    setToolTip(name);
+    // A name wider than its column is shortened; the whole name is its tooltip.
+    VTElision::describe(this, name);
     QFont f = font();
     f.setPixelSize(13);
     setFont(f);
@@ -30,6 +31,7 @@ void MeetingLocaleTile::setInstalled(bool installed)
 {
     m_installed = installed;
     setAccessibleDescription(modelText());
+    updateGeometry();
     update();
 }
 
@@ -40,7 +42,11 @@ QString MeetingLocaleTile::modelText() const
 
 QSize MeetingLocaleTile::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(text()) + 2 * inset + 2 * mark + 60, minimumHeight};
+    // The circle, the whole name and the model's mark or text, as paintLabel() lays them out.
+    QFont small = font();
+    small.setPixelSize(11);
+    const int tail = m_installed ? 12 : QFontMetrics(small).horizontalAdvance(modelText());
+    return {inset + mark + 8 + fontMetrics().horizontalAdvance(text()) + 8 + tail + inset + 2, minimumHeight};
 }
 
 QSize MeetingLocaleTile::minimumSizeHint() const

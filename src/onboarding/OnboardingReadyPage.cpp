@@ -4,10 +4,12 @@
 #include "foundation/MainSection.h"
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTColor.h"
+#include "foundation/ui/VTKeepWhole.h"
 #include "foundation/ui/VTLabel.h"
 #include "mainwindow/home/HomeCaptionPreview.h"
 #include "mainwindow/home/HomeSymbolButton.h"
 #include "onboarding/OnboardingText.h"
+#include "onboarding/PermissionsPage.h"
 #include "session/CaptionState.h"
 #include "shell/AppDelegate.h"
 #include "shell/GlobalHotkey.h"
@@ -41,7 +43,9 @@ OnboardingReadyPage::OnboardingReadyPage(CaptionState& state, std::function<void
     : QWidget(parent), m_state(&state), m_finish(std::move(finish))
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(30, 30, 30, 30);
+    // Less below: the button bar follows, and the page fits the window
+    // without scrolling in every language.
+    column->setContentsMargins(30, 30, 30, 18);
     column->setSpacing(14);
 
     m_title = onboardingText(QString(), VTColor::textPrimary(), 20, true);
@@ -161,5 +165,6 @@ void OnboardingReadyPage::refreshPreview()
 
 void OnboardingReadyPage::refreshHotkey()
 {
-    m_startHint->setText(startHintMarkdown(GlobalHotkey::inForceDisplay()));
+    m_startHint->setText(vtKeepWhole(startHintMarkdown(GlobalHotkey::inForceDisplay()),
+                                     PermissionsPage::toggleCommand));
 }

@@ -25,7 +25,17 @@ std::optional<CaptionBanner::Action> bannerAction(const QString& name)
         return CaptionBanner::Action::chooseFolder;
     return std::nullopt;
 }
+QString& uiLanguageOverride()
+{
+    static QString code;
+    return code;
+}
 } // namespace
+
+void ScriptedSession::overrideUiLanguage(const QString& code)
+{
+    uiLanguageOverride() = code;
+}
 
 ScriptedSession::ScriptedSession(const QJsonObject& script, std::optional<QDBusConnection> extensionBus,
                                  CaptionServices::SummaryCoordinatorFactory summaries)
@@ -37,7 +47,9 @@ ScriptedSession::ScriptedSession(const QJsonObject& script, std::optional<QDBusC
     , m_calendar(std::make_shared<FakeCalendarProvider>())
     , m_uiLanguageBefore(L10n::currentUiLanguage())
 {
-    const QJsonObject preferences = script.value(QStringLiteral("preferences")).toObject();
+    QJsonObject preferences = script.value(QStringLiteral("preferences")).toObject();
+    if (!uiLanguageOverride().isEmpty())
+        preferences.insert(QStringLiteral("uiLanguage"), uiLanguageOverride());
     for (auto it = preferences.begin(); it != preferences.end(); ++it)
         m_settings->setValue(it.key(), it.value());
     QString token = script.value(QStringLiteral("sessionToken")).toString();

@@ -54,6 +54,10 @@ public:
     // "running", "paused", "error-banner".
     static QString samplePath(const QString& name);
     static QStringList sampleNames();
+    // Every session made from now on shows its texts in `code` whatever its
+    // script says (an empty code: as the script says). For drawing the same
+    // views in each UI language.
+    static void overrideUiLanguage(const QString& code);
 
     CaptionState& state() { return *m_state; }
     SettingsStore& settings() { return *m_settings; }

@@ -3,7 +3,8 @@
 //
 //   vt-caption-preview --state FILE.json [--surface window|compact|island]
 //                      [--appearance light|dark|both] [--width N] [--settings-open]
-//                      [--font small|medium|large] [--hover] [--png OUT]
+//                      [--font small|medium|large] [--hover] [--ui-language CODE]
+//                      [--png OUT]
 //
 // FILE.json is a session script (see tests/support/ScriptedSession.h: chunks,
 // pending and draft text, banner, state, level, status, and under
@@ -39,7 +40,7 @@
 #include "surfaces/feed/CaptionFeedToolbar.h"
 #include "surfaces/feed/CaptionFeedView.h"
 #include "surfaces/feed/CaptionSymbolButton.h"
-#include "surfaces/island/IslandExpandedView.h"
+#include "tools/screens/CaptionPreviewScreens.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -55,44 +56,6 @@
 #include <memory>
 
 namespace {
-
-// What sits behind the caption surface: a neutral desktop, and for the titled
-// panel and the island their own background behind the feed.
-class Backdrop : public QWidget {
-public:
-    Backdrop(QString surface, double opacity, QWidget* parent)
-        : QWidget(parent), m_surface(std::move(surface)), m_opacity(opacity)
-    {
-    }
-    void setFeed(QWidget* feed) { m_feed = feed; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const bool dark = VTAppearance::of(this) == VTAppearanceMode::Dark;
-        painter.fillRect(rect(), dark ? QColor(0x2b, 0x30, 0x3a) : QColor(0xc9, 0xd3, 0xdf));
-        const QRectF panel = m_feed ? QRectF(m_feed->geometry()) : QRectF(rect()).adjusted(16, 16, -16, -16);
-        if (m_surface == QLatin1String("window")) {
-            QColor fill = VTColor::notchBackground().resolve(this);
-            fill.setAlphaF(fill.alphaF() * m_opacity);
-            QPainterPath path;
-            path.addRoundedRect(panel, 10, 10);
-            painter.fillPath(path, fill);
-        } else if (m_surface == QLatin1String("island")) {
-            QPainterPath path;
-            path.addRoundedRect(panel, 22, 22);
-            painter.fillPath(path, VTColor::notchBackground().resolve(this));
-        }
-    }
-
-private:
-    QString m_surface;
-    double m_opacity;
-    QWidget* m_feed = nullptr;
-};
-
 
 bool wantsPngOnly(int argc, char** argv)
 {
@@ -128,6 +91,8 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("font"), QStringLiteral("Caption size: small, medium or large."),
                       QStringLiteral("LEVEL")});
     parser.addOption({QStringLiteral("hover"), QStringLiteral("Show the toolbar as under the pointer.")});
+    parser.addOption({QStringLiteral("ui-language"), QStringLiteral("The UI language (default: the script's)."),
+                      QStringLiteral("CODE")});
     parser.addOption({QStringLiteral("png"), QStringLiteral("Write the picture to OUT and exit."),
                       QStringLiteral("OUT")});
     parser.addOption({QStringLiteral("live"), QStringLiteral("The real island on the current display.")});
@@ -174,7 +139,7 @@ int main(int argc, char** argv)
     }
     bool widthOk = true;
     const int width = parser.isSet(QStringLiteral("width")) ? parser.value(QStringLiteral("width")).toInt(&widthOk)
-                                                            : (surface == QLatin1String("island") ? 530 : 780);
+                                                            : caption_screens::defaultWidth(surface);
     if (!widthOk || width < 200 || width > 4000) {
         qCritical("--width must be a number from 200 to 4000");
         return 2;
@@ -185,75 +150,20 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // The surface is a stored preference the session loads; the user chose it.
-    QJsonObject preferences = script->value(QStringLiteral("preferences")).toObject();
-    preferences.insert(QStringLiteral("captionSurface"),
-                       surface == QLatin1String("island") ? QStringLiteral("island") : QStringLiteral("window"));
-    preferences.insert(QStringLiteral("captionSurfaceUserSelected"), true);
-    if (surface != QLatin1String("island"))
-        preferences.insert(QStringLiteral("compactCaptions"), surface == QLatin1String("compact"));
-    if (parser.isSet(QStringLiteral("font"))) {
-        const QString font = parser.value(QStringLiteral("font"));
-        if (!QStringList{"small", "medium", "large"}.contains(font)) {
-            qCritical("--font must be small, medium or large");
-            return 2;
-        }
-        preferences.insert(QStringLiteral("captionFontLevel"), font);
+    if (parser.isSet(QStringLiteral("ui-language"))) {
+        QJsonObject preferences = script->value(QStringLiteral("preferences")).toObject();
+        preferences.insert(QStringLiteral("uiLanguage"), parser.value(QStringLiteral("ui-language")));
+        script->insert(QStringLiteral("preferences"), preferences);
     }
-    script->insert(QStringLiteral("preferences"), preferences);
-    const bool islandOpen = script->value(QStringLiteral("islandExpanded")).toBool(true);
-
-    // The sessions outlive the window: a feed reads its session until it is gone.
-    std::vector<std::unique_ptr<ScriptedSession>> sessions;
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Caption feed"));
-    auto* row = new QHBoxLayout(&window);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    const bool idlePill = surface == QLatin1String("island") && !islandOpen;
-    const bool settingsOpen = parser.isSet(QStringLiteral("settings-open")) && !idlePill;
-    // The desktop panel's heights (titled and compact); the island's is its content's.
-    const int fixedHeight = idlePill ? 36 : surface == QLatin1String("compact") ? 132 : 220;
-    const int paneWidth = idlePill ? 200 : width;
-    for (const VTAppearanceMode mode : {VTAppearanceMode::Light, VTAppearanceMode::Dark}) {
-        if (which != QLatin1String("both") && which != VTAppearance::name(mode))
-            continue;
-        auto session = std::make_unique<ScriptedSession>(*script);
-        CaptionState& s = session->state();
-        s.setSilentTooLong(script->value(QStringLiteral("silentTooLong")).toBool());
-        s.setAudioStalled(script->value(QStringLiteral("audioStalled")).toBool());
-        s.setIslandExpanded(surface == QLatin1String("island") && islandOpen);
-        if (script->value(QStringLiteral("mode")).toString() == QLatin1String("video"))
-            s.setEffectiveMode(EffectiveMode::video);
-
-        const int height = surface == QLatin1String("island") && !idlePill
-            ? qRound(IslandExpandedView::contentHeight(s))
-            : fixedHeight;
-        auto* backdrop = new Backdrop(surface, s.captionOpacity(), &window);
-        // Room below the captions for the open card.
-        const int cardRoom = settingsOpen ? IslandSettingsCard(s).sizeHint().height() + 40 : 0;
-        backdrop->setFixedSize(paneWidth + 32, height + 32 + cardRoom);
-        VTAppearance::force(backdrop, mode);
-        auto* inner = new QVBoxLayout(backdrop);
-        inner->setContentsMargins(16, 16, 16, 16);
-        const bool hosted = surface == QLatin1String("island") && islandOpen;
-        auto* feed = new CaptionFeedView(s, hosted, 15, backdrop);
-        feed->setFixedHeight(height);
-        inner->addWidget(feed);
-        inner->addStretch(1);
-        backdrop->setFeed(feed);
-        row->addWidget(backdrop);
-        sessions.push_back(std::move(session));
+    const QString font = parser.value(QStringLiteral("font"));
+    if (!font.isEmpty() && !QStringList{"small", "medium", "large"}.contains(font)) {
+        qCritical("--font must be small, medium or large");
+        return 2;
     }
-    window.show();
-    QApplication::processEvents();
-    for (CaptionFeedView* feed : window.findChildren<CaptionFeedView*>()) {
-        feed->finishTransitions();
-        if (settingsOpen)
-            feed->setShowSettings(true);
-        if (parser.isSet(QStringLiteral("hover")))
-            feed->setHovering(true);
-    }
+    caption_screens::Scene scene(*script, surface, which, width, parser.isSet(QStringLiteral("settings-open")), font,
+                                 parser.isSet(QStringLiteral("hover")));
+    QWidget& window = scene.window();
+    const bool settingsOpen = scene.settingsOpen();
     if (png.isEmpty())
         return app.exec();
 

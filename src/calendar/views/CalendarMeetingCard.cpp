@@ -142,8 +142,8 @@ void CalendarMeetingCard::buildContent()
         spinner->setTextVisible(false);
         spinner->setFixedSize(48, 6);
         row->addWidget(spinner);
-        row->addWidget(label(L10n::tr(QStringLiteral("正在读取会议…")), VTColor::textSecondary(), Font::body));
-        row->addStretch();
+        // The text takes the row's width: beside a stretch it would wrap at its narrowest.
+        row->addWidget(label(L10n::tr(QStringLiteral("正在读取会议…")), VTColor::textSecondary(), Font::body), 1);
         m_layout->addLayout(row);
         break;
     }
@@ -157,8 +157,8 @@ void CalendarMeetingCard::buildContent()
     }
     case CalendarPresentationState::empty: {
         auto* row = new QHBoxLayout;
-        row->addWidget(label(L10n::tr(QStringLiteral("接下来没有找到会议。")), VTColor::textSecondary(), Font::caption));
-        row->addStretch();
+        row->addWidget(label(L10n::tr(QStringLiteral("接下来没有找到会议。")), VTColor::textSecondary(), Font::caption),
+                       1);
         VTButton* refresh = button(VTButton::Style::Quiet, QStringLiteral("刷新"), this);
         refresh->setEnabled(!m_coordinator.isRefreshing());
         connect(refresh, &VTButton::clicked, this, [this] { m_coordinator.refresh(true); });

@@ -73,7 +73,9 @@ void CalendarMeetingPicker::rebuild()
         spinner->setFixedSize(64, 6);
         auto* loading = new QVBoxLayout;
         loading->addWidget(spinner, 0, Qt::AlignHCenter);
-        loading->addWidget(label(L10n::tr(QStringLiteral("正在读取会议…")), VTColor::textSecondary(), Font::body));
+        VTLabel* reading = label(L10n::tr(QStringLiteral("正在读取会议…")), VTColor::textSecondary(), Font::body);
+        reading->setWordWrap(false); // centred between stretches, a wrapping text would take its narrowest width
+        loading->addWidget(reading, 0, Qt::AlignHCenter);
         row->addLayout(loading);
         row->addStretch();
         m_body->addStretch();

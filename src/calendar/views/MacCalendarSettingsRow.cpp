@@ -23,8 +23,11 @@ MacCalendarSettingsRow::MacCalendarSettingsRow(CalendarCoordinator& coordinator,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
-    header->addWidget(symbolLabel(QStringLiteral("calendar"), L10n::tr(QStringLiteral("系统日历")),
-                                  VTColor::textPrimary(), Font::body));
+    QWidget* title = symbolLabel(QStringLiteral("calendar"), L10n::tr(QStringLiteral("系统日历")),
+                                 VTColor::textPrimary(), Font::body);
+    // Only as wide as their texts: the status sits at the row's end.
+    title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    header->addWidget(title);
     header->addStretch();
     m_status->setSpacing(6);
     header->addLayout(m_status);
@@ -90,10 +93,13 @@ void MacCalendarSettingsRow::buildStatusControl()
         m_status->addWidget(allow);
         break;
     }
-    case Authorization::authorized:
-        m_status->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), L10n::tr(QStringLiteral("已连接")),
-                                        VTColor::textSecondary(), Font::body));
+    case Authorization::authorized: {
+        QWidget* connected = symbolLabel(QStringLiteral("checkmark.circle.fill"), L10n::tr(QStringLiteral("已连接")),
+                                         VTColor::textSecondary(), Font::body);
+        connected->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        m_status->addWidget(connected);
         break;
+    }
     case Authorization::denied:
     case Authorization::restricted:
         m_status->addWidget(settingsButton());

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QEnterEvent>
 #include <QPainter>
+#include <QtMath>
 #include <QPainterPath>
 
 namespace {
@@ -170,10 +171,11 @@ qreal VTButton::contentOpacity() const
 
 QSize VTButton::labelSizeHint() const
 {
-    const QFontMetrics metrics(font());
+    // Whole pixels up: a text drawn in a rect rounded down would not fit.
+    const QFontMetricsF metrics(font());
     QSize size(0, 0);
     if (!text().isEmpty())
-        size = QSize(metrics.horizontalAdvance(text()), metrics.height());
+        size = QSize(qCeil(metrics.horizontalAdvance(text())), QFontMetrics(font()).height());
     if (!icon().isNull()) {
         const QSize iconSz = iconSize();
         size.setWidth(size.width() + iconSz.width() + (text().isEmpty() ? 0 : 4));

@@ -3,9 +3,11 @@
 #include "foundation/ui/VTAccessibility.h"
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTColor.h"
+#include "foundation/ui/VTElision.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QtMath>
 
 namespace {
 constexpr int plateRadius = 7;
@@ -30,8 +32,10 @@ protected:
     // The text's frame is at least 28 wide; the padding lies outside it.
     QSize labelSizeHint() const override
     {
-        const QFontMetrics metrics(font());
-        return {qMax(metrics.horizontalAdvance(text()), minimumSide) + 2 * segmentPadding, metrics.height()};
+        // Whole pixels up: the text is shortened when its room is a fraction too small.
+        const QFontMetricsF metrics(font());
+        return {qMax(qCeil(metrics.horizontalAdvance(text())), minimumSide) + 2 * segmentPadding,
+                QFontMetrics(font()).height()};
     }
 
     void paintLabel(QPainter& painter, const QRectF& frame, const QColor&) override
@@ -63,6 +67,8 @@ VTSegmentedPicker::VTSegmentedPicker(const QString& title, const QList<Option>& 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (int i = 0; i < m_options.size(); ++i) {
         auto* segment = new Segment(m_options[i].first, this);
+        // Too narrow a picker shortens its titles; each keeps the whole as tooltip and name.
+        VTElision::describe(segment, m_options[i].first);
         connect(segment, &QAbstractButton::clicked, this, [this, i] { setSelection(m_options[i].second); });
         m_segments.append(segment);
     }
@@ -108,6 +114,30 @@ QSize VTSegmentedPicker::minimumSizeHint() const
             sizeHint().height()};
 }
 
+QList<int> VTSegmentedPicker::segmentWidths(int available) const
+{
+    const int n = int(m_segments.size());
+    QList<int> widths;
+    int widest = 0;
+    int natural = 0;
+    for (const VTButton* segment : m_segments) {
+        widest = qMax(widest, segment->sizeHint().width());
+        natural += segment->sizeHint().width();
+    }
+    if (widest * n <= available || natural > available) {
+        // Equal shares; the remainder spread so the row ends exactly at the inner edge.
+        for (int i = 0; i < n; ++i)
+            widths.append(available * (i + 1) / n - available * i / n);
+        return widths;
+    }
+    // Equal shares would shorten a title that fits the row: each segment gets
+    // its own width and an equal part of what is left.
+    const int spare = available - natural;
+    for (int i = 0; i < n; ++i)
+        widths.append(m_segments[i]->sizeHint().width() + spare * (i + 1) / n - spare * i / n);
+    return widths;
+}
+
 void VTSegmentedPicker::layoutSegments()
 {
     const int n = int(m_segments.size());
@@ -115,10 +145,10 @@ void VTSegmentedPicker::layoutSegments()
         return;
     const QRect inner = rect().adjusted(plateInset, plateInset, -plateInset, -plateInset);
     const int available = inner.width() - spacing * (n - 1);
+    const QList<int> widths = segmentWidths(available);
     int x = inner.left();
     for (int i = 0; i < n; ++i) {
-        // Spread the remainder so the row ends exactly at the inner edge.
-        const int w = available * (i + 1) / n - available * i / n;
+        const int w = widths[i];
         m_segments[i]->setGeometry(x, inner.top(), w, inner.height());
         x += w + spacing;
     }

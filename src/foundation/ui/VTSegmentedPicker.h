@@ -3,7 +3,10 @@
 // on a surfaceRaised plate (radius 7, padding 2, spacing 2). The selected
 // segment has a surfaceSelected fill, textPrimary text and a 1 px textPrimary
 // border (radius 5); the others textSecondary on surfaceRaised with an
-// invisible border of the same size. Segments share the width equally.
+// invisible border of the same size. Segments share the width equally, unless
+// that would shorten a title the row has room for: then each gets its own
+// width and an equal part of the rest. Titles that still do not fit are
+// shortened with "…" (the whole title is the segment's tooltip).
 // A disabled picker draws at 0.75 opacity. The title is not drawn: it labels
 // the whole control for accessibility.
 #include <QList>
@@ -43,6 +46,8 @@ protected:
 
 private:
     void layoutSegments();
+    // The segments' widths in `available` px (the spacing excluded).
+    QList<int> segmentWidths(int available) const;
     void applyEnabledLook();
 
     QString m_title;

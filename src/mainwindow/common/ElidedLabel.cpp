@@ -1,5 +1,7 @@
 #include "mainwindow/common/ElidedLabel.h"
 
+#include "foundation/ui/VTElision.h"
+
 #include <QEvent>
 
 ElidedLabel::ElidedLabel(const QString& text, const VTDynamicColor& colour, QWidget* parent)
@@ -14,8 +16,7 @@ ElidedLabel::ElidedLabel(const QString& text, const VTDynamicColor& colour, QWid
 void ElidedLabel::setFullText(const QString& text)
 {
     m_full = text;
-    setToolTip(text);
-    setAccessibleName(text);
+    VTElision::describe(this, text);
     refit();
     updateGeometry();
 }

@@ -60,7 +60,10 @@ CaptionsHome::CaptionsHome(CaptionState& state, QWidget* parent)
     pageLayout->setContentsMargins(32, 0, 32, 32);
     auto* columnHolder = new QWidget;
     columnHolder->setMaximumWidth(maximumColumnWidth);
-    pageLayout->addWidget(columnHolder, 1, Qt::AlignTop | Qt::AlignLeft);
+    // The column takes the page's width up to its maximum and stays at the
+    // left; the space past its maximum is left empty.
+    pageLayout->addWidget(columnHolder, 1);
+    pageLayout->addStretch(0);
     vtPageScrollArea(this, page);
 
     auto* column = new QVBoxLayout(columnHolder);

@@ -3,6 +3,7 @@
 #include "foundation/L10n.h"
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTColor.h"
+#include "foundation/ui/VTComboBox.h"
 #include "foundation/ui/VTFocusRing.h"
 #include "foundation/ui/VTLabel.h"
 #include "mainwindow/home/CaptionsHomeRules.h"
@@ -40,7 +41,7 @@ QVBoxLayout* pickerColumn(const QString& title, QWidget* picker)
 HomeLanguagePickers::HomeLanguagePickers(CaptionState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(&state)
-    , m_meeting(new QComboBox)
+    , m_meeting(new VTComboBox)
     , m_target(new TargetLanguagePicker)
     , m_more(new VTButton(VTButton::Style::Link, L10n::tr(QStringLiteral("更多语言…"))))
 {

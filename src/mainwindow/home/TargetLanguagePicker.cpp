@@ -3,6 +3,7 @@
 #include "foundation/L10n.h"
 #include "foundation/ui/VTAccessibility.h"
 #include "foundation/ui/VTColor.h"
+#include "foundation/ui/VTComboBox.h"
 #include "foundation/ui/VTFocusRing.h"
 #include "foundation/ui/VTLabel.h"
 #include "mainwindow/home/TargetLanguages.h"
@@ -50,7 +51,7 @@ protected:
 
 TargetLanguagePicker::TargetLanguagePicker(QWidget* parent)
     : QWidget(parent)
-    , m_combo(new QComboBox)
+    , m_combo(new VTComboBox)
     , m_cover(new Cover)
 {
     auto* layout = new QVBoxLayout(this);

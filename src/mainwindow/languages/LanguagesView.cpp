@@ -4,6 +4,7 @@
 #include "foundation/UILang.h"
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTColor.h"
+#include "foundation/ui/VTComboBox.h"
 #include "foundation/ui/VTFocusRing.h"
 #include "foundation/ui/VTLabel.h"
 #include "foundation/ui/VTNativeSwitch.h"
@@ -35,7 +36,7 @@ constexpr int pickerWidth = 240;
 
 QComboBox* picker(const QString& title)
 {
-    auto* combo = new QComboBox;
+    auto* combo = new VTComboBox;
     combo->setAccessibleName(title);
     combo->setMaximumWidth(pickerWidth);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace RenameRecordDialog {
 
 std::optional<QString> ask(QWidget* parent, const QString& title)
@@ -23,7 +25,9 @@ std::optional<QString> ask(QWidget* parent, const QString& title)
     layout->addWidget(message);
     auto* field = new QLineEdit(title, &dialog);
     field->setObjectName(QStringLiteral("vt-rename-record-field"));
-    field->setFixedSize(360, 24);
+    // At least 360 px, wider (up to 560) so that a long title shows whole.
+    const int titleWidth = field->fontMetrics().horizontalAdvance(title) + 16;
+    field->setFixedSize(std::clamp(titleWidth, 360, 560), 24);
     field->selectAll();
     layout->addWidget(field);
     auto* buttons = new QDialogButtonBox(&dialog);

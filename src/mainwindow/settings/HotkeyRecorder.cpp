@@ -33,7 +33,7 @@ HotkeyRecorder::HotkeyRecorder(SettingsStore& settings, HotkeyBackend backend, s
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     auto* title = new VTLabel(L10n::tr(QStringLiteral("组合键")), VTColor::textPrimary());
-    title->setFixedWidth(60);
+    title->setMinimumWidth(60); // wider where the language needs it
     row->addWidget(title);
     m_record->setMinimumWidth(140);
     row->addWidget(m_record);

@@ -4,6 +4,7 @@
 #include "foundation/ui/VTAppearance.h"
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTColor.h"
+#include "foundation/ui/VTElision.h"
 #include "foundation/ui/VTFocusRing.h"
 #include "foundation/ui/VTLabel.h"
 #include "foundation/ui/VTMenuKeyboardAccess.h"
@@ -132,8 +133,9 @@ void MenuContent::build()
     m_signInHint->setObjectName(QStringLiteral("vt-menu-signin-hint"));
     m_signInHint->setFont(PanelText::sized(font(), captionTwoPx));
     m_signInHint->setTextFormat(Qt::PlainText);
+    m_signInHint->setWordWrap(true); // beside the hotkey it may take two lines
     footer->addWidget(m_hotkey, 1);
-    footer->addWidget(m_signInHint, 0);
+    footer->addWidget(m_signInHint, 1);
     column->addLayout(footer);
 
     // 5. Audio warning.
@@ -258,6 +260,7 @@ void MenuContent::refreshRows()
                                : L10n::tr(QStringLiteral("20 秒没听到声音：检查会议是否在播放、输出设备是否正确")));
 
     m_language->setText(L10n::tr(QStringLiteral("会议语言：%@"), {localeName(m_state.localeID())}));
+    VTElision::describe(m_language, m_language->text());
     m_language->setEnabled(!starting && !m_state.switchingMeetingLanguage() && !m_state.resuming());
 
     m_captionWindow->setTitle(L10n::tr(m_services.captionWindow->visible() ? QStringLiteral("隐藏字幕窗")

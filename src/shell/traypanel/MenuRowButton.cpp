@@ -1,5 +1,6 @@
 #include "shell/traypanel/MenuRowButton.h"
 
+#include "foundation/ui/VTElision.h"
 #include "foundation/ui/VTSymbol.h"
 
 #include <QPainter>
@@ -12,6 +13,10 @@ constexpr int symbolGap = 6;
 MenuRowButton::MenuRowButton(Style style, const QString& text, QWidget* parent) : VTButton(style, text, parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A row's text (a meeting language's name) may be longer than the panel
+    // is wide: it is shortened, and whoever sets it gives the whole as
+    // tooltip and name (VTElision::describe).
+    VTElision::markElides(this);
 }
 
 void MenuRowButton::setSymbol(const QString& symbol)

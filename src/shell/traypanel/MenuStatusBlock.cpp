@@ -4,6 +4,7 @@
 #include "foundation/L10n.h"
 #include "foundation/ui/VTAppearance.h"
 #include "foundation/ui/VTColor.h"
+#include "foundation/ui/VTElision.h"
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTLabel.h"
 #include "session/CaptionState.h"
@@ -170,8 +171,7 @@ void MenuStatusBlock::elideDevice()
 {
     const int room = m_device->width() > 0 ? m_device->width() : 200;
     m_device->setText(m_device->fontMetrics().elidedText(m_deviceFull, Qt::ElideRight, room));
-    m_device->setToolTip(m_deviceFull);
-    m_device->setAccessibleName(m_deviceFull);
+    VTElision::describe(m_device, m_deviceFull);
 }
 
 void MenuStatusBlock::refresh()

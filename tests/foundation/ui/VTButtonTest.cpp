@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QEnterEvent>
 #include <QSignalSpy>
+#include <QtMath>
 #include <gtest/gtest.h>
 
 using namespace design_test;
@@ -69,7 +70,9 @@ TEST(VTButtonTest, PaddingMinimumSizeAndFocusRingRadius)
     VTButton plain(VTButton::Style::Plain);
     plain.setRadius(5);
     const QFontMetrics metrics(filled.font());
-    const QSize label(metrics.horizontalAdvance(QStringLiteral("Go")), metrics.height());
+    // The text's width rounded up, so that the label is never drawn shortened.
+    const int textWidth = qCeil(QFontMetricsF(filled.font()).horizontalAdvance(QStringLiteral("Go")));
+    const QSize label(textWidth, metrics.height());
     EXPECT_EQ(filled.sizeHint(), (label + QSize(32, 16)).expandedTo({28, 28}));
     EXPECT_EQ(quiet.sizeHint(), (label + QSize(20, 12)).expandedTo({28, 28}));
     // A label smaller than 28 by 28 still gets a 28 by 28 button.

@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -149,8 +150,16 @@ inline QWidget* meetingLanguagesSheet(CaptionState& state)
         column->addWidget(caption(all ? QStringLiteral("SHOW ALL ON") : QStringLiteral("SHOW ALL OFF")));
         auto* page = new MeetingLanguagesPage(state);
         page->setShowAll(all);
-        page->setFixedSize(540, 520);
-        column->addWidget(page);
+        // In a scroll area, as the first-run window holds its pages: the
+        // whole list scrolls there.
+        auto* scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->viewport()->setAutoFillBackground(false);
+        scroll->setWidget(page);
+        scroll->setFixedSize(540, 520);
+        column->addWidget(scroll);
         row->addLayout(column);
     }
     return sheet;

@@ -195,7 +195,12 @@ bool HistoryView::event(QEvent* event)
     if (event->type() == VTAppearance::changeEventType() || event->type() == QEvent::Polish) {
         m_deleteSelected->setIcon(trashIcon(this));
         QPalette palette = m_search->palette();
+        // The border is drawn a shade darker than the window colour, which
+        // on the dark surface would vanish: there it is the tertiary grey.
+        const bool dark = VTAppearance::of(this) == VTAppearanceMode::Dark;
+        const QColor border = (dark ? VTColor::textTertiary() : VTColor::surfaceBase()).resolve(this);
         for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            palette.setColor(group, QPalette::Window, border);
             palette.setColor(group, QPalette::Base, VTColor::surfaceRaised().resolve(this));
             palette.setColor(group, QPalette::Text, VTColor::textPrimary().resolve(this));
             palette.setColor(group, QPalette::PlaceholderText, VTColor::textSecondary().resolve(this));

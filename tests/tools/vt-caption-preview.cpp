@@ -161,7 +161,7 @@ int main(int argc, char** argv)
         return 2;
     }
     caption_screens::Scene scene(*script, surface, which, width, parser.isSet(QStringLiteral("settings-open")), font,
-                                 parser.isSet(QStringLiteral("hover")));
+                                 parser.isSet(QStringLiteral("hover")), /*surfaceHeights=*/true);
     QWidget& window = scene.window();
     const bool settingsOpen = scene.settingsOpen();
     if (png.isEmpty())

@@ -1,6 +1,7 @@
 #include "surfaces/feed/CaptionTextLine.h"
 
 #include "foundation/ui/VTColor.h"
+#include "foundation/ui/VTElision.h"
 
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -21,6 +22,9 @@ CaptionTextLine::CaptionTextLine(const CaptionRowModel::Line& line, const QFont&
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAccessibleName(line.text);
+    // A long caption keeps its newest words and ends or begins with "…";
+    // the whole line is then its tooltip.
+    VTElision::markElides(this);
 }
 
 namespace {
@@ -142,7 +146,11 @@ void CaptionTextLine::paintEvent(QPaintEvent*)
     painter.setOpacity(m_line.opacity);
     painter.setPen(m_line.colour ? m_line.colour->resolve(this) : palette().color(QPalette::WindowText));
     QTextLayout layout;
-    layOut(layout, fitted(width()), width());
+    const QString shown = fitted(width());
+    const QString tip = shown == m_line.text ? QString() : m_line.text;
+    if (toolTip() != tip)
+        setToolTip(tip);
+    layOut(layout, shown, width());
     QList<QTextLayout::FormatRange> selections;
     if (m_anchor >= 0 && m_cursor != m_anchor) {
         QTextLayout::FormatRange range;

@@ -73,15 +73,17 @@ inline int defaultWidth(const QString& surface)
     return surface == QLatin1String("island") ? 530 : 780;
 }
 
-// The feeds, shown and settled, as tall as on the real surface: 220 for the
-// window, 132 compact, the open island's content height on the island. With
+// The feeds, shown and settled. With `surfaceHeights` they are as tall as on
+// the real surface: 220 for the window, 132 compact, the open island's content
+// height on the island; otherwise 320, 200 and 180, room enough to check each
+// row's own texts. With
 // `settingsOpen` the caption settings card is open below the toolbar's
 // settings button; `font` ("small", "medium", "large") overrides the script's
 // caption size; `hover` shows the toolbar as under the pointer.
 class Scene {
 public:
     Scene(QJsonObject script, const QString& surface, const QString& which, int width, bool settingsOpen,
-          const QString& font = {}, bool hover = false)
+          const QString& font = {}, bool hover = false, bool surfaceHeights = false)
     {
         m_window = std::make_unique<QWidget>();
         QWidget& window = *m_window;
@@ -104,7 +106,9 @@ public:
         const bool idlePill = surface == QLatin1String("island") && !islandOpen;
         settingsOpen = settingsOpen && !idlePill;
         // The desktop panel's heights (titled and compact); the island's is its content's.
-        const int fixedHeight = idlePill ? 36 : surface == QLatin1String("compact") ? 132 : 220;
+        const int fixedHeight = idlePill                              ? 36
+                                : surface == QLatin1String("compact") ? (surfaceHeights ? 132 : 200)
+                                                                      : (surfaceHeights ? 220 : 320);
         const int paneWidth = idlePill ? 200 : width;
         for (const VTAppearanceMode mode : {VTAppearanceMode::Light, VTAppearanceMode::Dark}) {
             if (which != QLatin1String("both") && which != VTAppearance::name(mode))
@@ -117,9 +121,9 @@ public:
             if (script.value(QStringLiteral("mode")).toString() == QLatin1String("video"))
                 s.setEffectiveMode(EffectiveMode::video);
 
-            const int height = surface == QLatin1String("island") && !idlePill
-                                   ? qRound(IslandExpandedView::contentHeight(s))
-                                   : fixedHeight;
+            const int height = surface != QLatin1String("island") || idlePill ? fixedHeight
+                               : surfaceHeights ? qRound(IslandExpandedView::contentHeight(s))
+                                                : 180;
             auto* backdrop = new Backdrop(surface, s.captionOpacity(), &window);
             // Room below the captions for the open card.
             const int cardRoom = settingsOpen ? IslandSettingsCard(s).sizeHint().height() + 40 : 0;

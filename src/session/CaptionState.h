@@ -561,6 +561,10 @@ public:
     ShellHooks& shell() const { return *m_shell; }
 
 Q_SIGNALS:
+    // The recogniser delivered a final while the session takes its words:
+    // its text and the audio its words span, in seconds of the engine run's
+    // audio (negative when unknown). Emitted before the text is committed.
+    void finalHeard(const QString& text, double audioFrom, double audioTo);
     void runningChanged();
     void startingChanged();
     void pausedChanged();

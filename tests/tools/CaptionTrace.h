@@ -2,50 +2,53 @@
 // vt-captions --trace: what the recogniser and the chunk cutting did, one
 // line per event, for tests that judge how steady the captions were.
 //
-//   utterance: <seconds> <text>   a final result: its text, and how long its
-//                                 provisional text was on screen before it
+//   utterance: <length> s of audio <from>-<to>, final at <at>: <text>
+//                                 a final result: how much audio its words
+//                                 span and where (seconds of the engine run's
+//                                 audio, decoder frames), and when it arrived
+//                                 (seconds since the session started, wall
+//                                 clock). The gap between <to> and <at> grows
+//                                 when the decoder falls behind real time.
+//                                 Unknown figures read -1.
 //   cut: <source>                 a chunk was cut (or came back)
 //   withdrawn: <source>           a revision withdrew a chunk
 //
 // Utterances only while a session runs or drains its last words.
 #include "session/CaptionState.h"
 
-#include <QElapsedTimer>
+#include "foundation/Clock.h"
+
+#include <QDateTime>
 #include <QHash>
 #include <QUuid>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 inline void traceCaptions(CaptionState& state, std::function<void(const QString&, const QString&)> print)
 {
     struct Trace {
         QHash<QUuid, QString> shown; // chunk id -> source
-        QElapsedTimer clock;
-        qint64 openedAt = -1; // when the current utterance's first provisional text came
-        qsizetype committed = 0;
     };
     auto trace = std::make_shared<Trace>();
-    trace->clock.start();
     const auto live = [&state] { return state.running() || state.drainingTranscription(); };
 
-    QObject::connect(&state, &CaptionState::volatileEnChanged, &state, [&state, trace, live] {
-        if (live() && trace->openedAt < 0 && !state.volatileEn().trimmed().isEmpty())
-            trace->openedAt = trace->clock.elapsed();
-    });
-    QObject::connect(&state, &CaptionState::committedEnChanged, &state, [&state, trace, live, print] {
-        const QString committed = state.committedEn();
-        const qsizetype before = trace->committed;
-        trace->committed = committed.size();
-        // A final grows the committed text; a trim of cut text shrinks it.
-        if (!live() || committed.size() <= before)
-            return;
-        const qint64 now = trace->clock.elapsed();
-        const double seconds = trace->openedAt < 0 ? 0.0 : double(now - trace->openedAt) / 1000.0;
-        trace->openedAt = -1;
-        print(QStringLiteral("utterance: "),
-              QString::number(seconds, 'f', 2) + u' ' + committed.mid(before).trimmed());
-    });
+    QObject::connect(&state, &CaptionState::finalHeard, &state,
+                     [&state, live, print](const QString& text, double audioFrom, double audioTo) {
+                         const QString words = text.simplified();
+                         if (!live() || words.isEmpty())
+                             return;
+                         const bool spanned = audioFrom >= 0 && audioTo >= audioFrom;
+                         const double length = spanned ? audioTo - audioFrom : -1;
+                         const std::optional<QDateTime> started = state.sessionStartedAt();
+                         const double at = started ? double(started->msecsTo(state.clock().now())) / 1000.0 : -1;
+                         print(QStringLiteral("utterance: "),
+                               QString::number(length, 'f', 2) + QStringLiteral(" s of audio ") +
+                                   QString::number(spanned ? audioFrom : -1, 'f', 2) + u'-' +
+                                   QString::number(spanned ? audioTo : -1, 'f', 2) + QStringLiteral(", final at ") +
+                                   QString::number(at, 'f', 2) + QStringLiteral(": ") + words);
+                     });
     QObject::connect(&state, &CaptionState::chunksChanged, &state, [&state, trace, print] {
         QHash<QUuid, QString> now;
         for (const CaptionChunk& chunk : state.chunks()) {

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <pocketsphinx.h>
 
 PocketSphinxRecognizer::PocketSphinxRecognizer(const SpeechModel& model)
@@ -22,6 +24,8 @@ PocketSphinxRecognizer::PocketSphinxRecognizer(const SpeechModel& model)
         m_config = nullptr;
         throw SpeechRecognizerError(SpeechRecognizerError::Kind::modelUnreadable, "cannot load speech model " + model.folder.toStdString());
     }
+    if (const long frameRate = cmd_ln_int32_r(m_config, "-frate"); frameRate > 0)
+        m_frameRate = int(frameRate);
 }
 
 PocketSphinxRecognizer::~PocketSphinxRecognizer()
@@ -60,8 +64,10 @@ QString PocketSphinxRecognizer::hypothesis()
     return hyp ? QString::fromUtf8(hyp).simplified() : QString();
 }
 
-QString PocketSphinxRecognizer::wordsAfterBoundary(int until, int* lastEnd)
+QString PocketSphinxRecognizer::wordsAfterBoundary(int until, int* firstStart, int* lastEnd)
 {
+    if (firstStart)
+        *firstStart = -1;
     if (lastEnd)
         *lastEnd = -1;
     QStringList words;
@@ -84,19 +90,38 @@ QString PocketSphinxRecognizer::wordsAfterBoundary(int until, int* lastEnd)
         if (const qsizetype variant = text.indexOf(u'('); variant > 0)
             text.truncate(variant); // "will(2)": the second pronunciation of "will"
         words << text;
+        if (firstStart && *firstStart < 0)
+            *firstStart = start;
         if (lastEnd)
             *lastEnd = end;
     }
     return words.join(u' ');
 }
 
+SpeechRecognizer::Result PocketSphinxRecognizer::finalResult(const QString& text, int firstStart, int lastEnd) const
+{
+    Result result{text, true};
+    if (firstStart < 0 || lastEnd < firstStart)
+        return result;
+    // The decoder numbers its frames from the first audio it was given, on
+    // across utterances and through the silence its voice detection drops.
+    const double given = double(m_samplesGiven) / kSampleRate;
+    result.audioFrom = std::clamp(double(firstStart) / m_frameRate, 0.0, given);
+    result.audioTo = std::clamp(double(lastEnd + 1) / m_frameRate, result.audioFrom, given);
+    return result;
+}
+
 void PocketSphinxRecognizer::finalizeSettledWords(const ResultSink& sink)
 {
+    int firstStart = -1;
     int lastEnd = -1;
-    const QString settled = wordsAfterBoundary(ps_get_n_frames(m_decoder) - kSettledLag, &lastEnd);
+    // Word frames count from the first audio given (not from the utterance's
+    // start), so the decoding front is the audio given so far.
+    const int front = int(m_samplesGiven * std::size_t(m_frameRate) / kSampleRate);
+    const QString settled = wordsAfterBoundary(front - kSettledLag, &firstStart, &lastEnd);
     if (settled.isEmpty() || lastEnd < 0)
         return;
-    sink({settled, true});
+    sink(finalResult(settled, firstStart, lastEnd));
     m_boundary = lastEnd;
     m_stretch = 0;
     m_lastPartial.clear();
@@ -108,8 +133,11 @@ void PocketSphinxRecognizer::endUtterance(const ResultSink& sink)
     if (ps_end_utt(m_decoder) < 0)
         throw SpeechRecognizerError(SpeechRecognizerError::Kind::decodingFailed, "the decoder cannot end an utterance");
     const QString text = hypothesis();
+    int firstStart = -1;
+    int lastEnd = -1;
+    wordsAfterBoundary(-1, &firstStart, &lastEnd);
     if (!text.isEmpty())
-        sink({text, true});
+        sink(finalResult(text, firstStart, lastEnd));
     else if (!m_lastPartial.isEmpty())
         sink({QString(), false}); // the provisional words turned out to be nothing
     m_lastPartial.clear();
@@ -122,6 +150,7 @@ void PocketSphinxRecognizer::process(std::span<const int16_t> samples, const Res
         return;
     if (!m_uttStarted)
         startUtterance();
+    m_samplesGiven += samples.size();
     if (ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, FALSE) < 0)
         throw SpeechRecognizerError(SpeechRecognizerError::Kind::decodingFailed, "the decoder rejected audio");
     const bool inSpeech = ps_get_in_speech(m_decoder) != 0;

@@ -47,9 +47,12 @@ private:
     QString hypothesis();
     // The hypothesis' words after the early-finalised ones (all of them when
     // none was finalised); words ending after `until` (a frame) are left out
-    // when `until` is not negative, and `lastEnd` receives the end frame of
-    // the last word taken (-1 when none).
-    QString wordsAfterBoundary(int until = -1, int* lastEnd = nullptr);
+    // when `until` is not negative. `firstStart` and `lastEnd` receive the
+    // start frame of the first word taken and the end frame of the last (-1
+    // when none).
+    QString wordsAfterBoundary(int until = -1, int* firstStart = nullptr, int* lastEnd = nullptr);
+    // A final of `text` whose words span the decoder frames firstStart..lastEnd.
+    Result finalResult(const QString& text, int firstStart, int lastEnd) const;
     void finalizeSettledWords(const ResultSink& sink);
 
     cmd_ln_s* m_config = nullptr;
@@ -60,4 +63,6 @@ private:
     std::size_t m_stretch = 0; // speech samples since the utterance began or its last early final
     int m_boundary = -1;       // end frame of the last early-finalised word; -1 when none
     QString m_lastPartial;
+    std::size_t m_samplesGiven = 0; // all audio passed to process()
+    int m_frameRate = 100;          // decoder frames per second
 };

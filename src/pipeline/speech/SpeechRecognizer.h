@@ -20,6 +20,11 @@ public:
     struct Result {
         QString text;
         bool isFinal = false; // end of an utterance; otherwise a provisional text
+        // For a final: the stretch of audio its words span, in seconds of the
+        // audio this recogniser was given (its first sample is 0); negative
+        // when the recogniser does not know.
+        double audioFrom = -1;
+        double audioTo = -1;
     };
     using ResultSink = std::function<void(const Result&)>;
 

@@ -187,7 +187,8 @@ void TranscribeRun::decode(const std::shared_ptr<TranscribeRun>& self, SpeechRec
         });
     };
     const auto sink = [&deliver](const SpeechRecognizer::Result& result) {
-        deliver(result.isFinal ? TranscriptEvent::makeFinalized(result.text) : TranscriptEvent::makeVolatile(result.text));
+        deliver(result.isFinal ? TranscriptEvent::makeFinalized(result.text, result.audioFrom, result.audioTo)
+                               : TranscriptEvent::makeVolatile(result.text));
     };
     std::vector<std::vector<int16_t>> batch;
     bool endOfInput = false;

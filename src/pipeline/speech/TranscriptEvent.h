@@ -11,9 +11,16 @@ struct TranscriptEvent {
 
     Kind kind = Kind::Volatile;
     QString text;
+    // For a final: the audio its words span, in seconds of the run's audio
+    // (its first sample is 0); negative when unknown.
+    double audioFrom = -1;
+    double audioTo = -1;
 
     static TranscriptEvent makeVolatile(const QString& text) { return {Kind::Volatile, text}; }
-    static TranscriptEvent makeFinalized(const QString& text) { return {Kind::Finalized, text}; }
+    static TranscriptEvent makeFinalized(const QString& text, double audioFrom = -1, double audioTo = -1)
+    {
+        return {Kind::Finalized, text, audioFrom, audioTo};
+    }
     static TranscriptEvent makeError(const QString& text) { return {Kind::Error, text}; }
 
     friend bool operator==(const TranscriptEvent&, const TranscriptEvent&) = default;

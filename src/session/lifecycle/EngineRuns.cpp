@@ -58,6 +58,7 @@ void EngineRuns::handle(const TranscriptEvent& event, quint64 generation)
         call(m_hooks.refreshPending);
         break;
     case TranscriptEvent::Kind::Finalized:
+        Q_EMIT s.finalHeard(event.text, event.audioFrom, event.audioTo);
         applyFinal(event.text);
         break;
     case TranscriptEvent::Kind::Error:

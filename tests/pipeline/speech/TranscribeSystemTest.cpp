@@ -30,8 +30,29 @@ const QStringList kSentences = FliteSpeech::meetingSentences();
 constexpr double kMaxFileWordErrorRate = 0.2;
 constexpr double kMaxLiveWordErrorRate = 0.25;
 
+// The audio a final's words span, in seconds of the audio fed.
+struct Span {
+    double from = -1;
+    double to = -1;
+};
+
+// Spans in order, each inside the audio and of a positive length.
+void expectOrderedWithin(const QList<Span>& spans, double audioSeconds, const QStringList& finals)
+{
+    double previous = 0;
+    for (const Span& span : spans) {
+        EXPECT_GE(span.from, 0.0) << finals.join(u'|').toStdString();
+        EXPECT_GT(span.to, span.from) << finals.join(u'|').toStdString();
+        EXPECT_LE(span.to, audioSeconds + 0.05) << finals.join(u'|').toStdString();
+        // A word on the boundary of an early final may straddle it by a frame or two.
+        EXPECT_GE(span.from, previous - 0.1) << finals.join(u'|').toStdString();
+        previous = span.to;
+    }
+}
+
 struct Transcript {
     QStringList finals;
+    QList<Span> spans;
     int volatiles = 0;
     QStringList errors;
 
@@ -40,7 +61,10 @@ struct Transcript {
         return [this](const TranscriptEvent& e) {
             switch (e.kind) {
             case TranscriptEvent::Kind::Volatile: ++volatiles; break;
-            case TranscriptEvent::Kind::Finalized: finals << e.text; break;
+            case TranscriptEvent::Kind::Finalized:
+                finals << e.text;
+                spans << Span{e.audioFrom, e.audioTo};
+                break;
             case TranscriptEvent::Kind::Error: errors << e.text; break;
             }
         };
@@ -84,6 +108,12 @@ TEST_F(TranscribeSystemTest, transcribesSpeechFromAFile)
     // The pauses end utterances: several finals, not one at the end.
     EXPECT_GE(transcript.finals.size(), kSentences.size() - 1);
     EXPECT_LE(wer, kMaxFileWordErrorRate) << "heard: " << transcript.text().toStdString();
+    // Each final says where its words lie in the audio, silences between
+    // utterances included: the last sentence ends where its 1 s pause begins.
+    expectOrderedWithin(transcript.spans, speech->durationSeconds(), transcript.finals);
+    ASSERT_FALSE(transcript.spans.isEmpty());
+    EXPECT_LT(transcript.spans.first().from, 1.0);
+    EXPECT_NEAR(transcript.spans.last().to, speech->durationSeconds() - 1.0, 0.4);
 }
 
 // Speech without a pause long enough to end an utterance (one flite passage
@@ -94,17 +124,22 @@ TEST_F(TranscribeSystemTest, transcribesSpeechFromAFile)
 TEST_F(TranscribeSystemTest, speechWithoutPausesIsFinalisedInBoundedPieces)
 {
     const QString runOn = FliteSpeech::words((kSentences + kSentences).join(u' ')).join(u' ');
-    const std::optional<WavFile> passage = FliteSpeech::speak({runOn}, work.path(), 0.5);
+    std::optional<WavFile> passage = FliteSpeech::speak({runOn}, work.path(), 0.5);
     ASSERT_TRUE(passage);
     ASSERT_GT(passage->durationSeconds(), 25.0);
+    // After 3 s of silence, so the passage is not the decoder's first audio.
+    constexpr double kLeadIn = 3.0;
+    passage->samples.prepend(QByteArray(qsizetype(kLeadIn * 16000) * 2, '\0'));
 
     TranscribeEngine engine;
     QStringList finals;
+    QList<Span> spans;
     QList<double> finalAt; // seconds of audio fed when each final arrived
     double fed = 0;
     runTask(engine.start(QStringLiteral("en-US"), [&](const TranscriptEvent& e) {
         if (e.kind == TranscriptEvent::Kind::Finalized && !e.text.isEmpty()) {
             finals << e.text;
+            spans << Span{e.audioFrom, e.audioTo};
             finalAt << fed;
         }
     }));
@@ -119,11 +154,26 @@ TEST_F(TranscribeSystemTest, speechWithoutPausesIsFinalisedInBoundedPieces)
 
     double longest = 0;
     for (qsizetype i = 0; i < finalAt.size(); ++i)
-        longest = std::max(longest, finalAt[i] - (i > 0 ? finalAt[i - 1] : 0.0));
+        longest = std::max(longest, finalAt[i] - (i > 0 ? finalAt[i - 1] : kLeadIn));
     EXPECT_GE(finals.size(), 3) << finals.join(u'|').toStdString();
     EXPECT_LE(longest, 15.0) << finals.join(u'|').toStdString();
     EXPECT_LE(FliteSpeech::wordErrorRate(runOn, finals.join(u' ')), kMaxFileWordErrorRate)
         << finals.join(u'|').toStdString();
+    // The pieces' own audio: each at most about 10 s, one after the other,
+    // together reaching from the first word to the last.
+    expectOrderedWithin(spans, passage->durationSeconds(), finals);
+    ASSERT_FALSE(spans.isEmpty());
+    double longestSpan = 0;
+    for (const Span& span : spans)
+        longestSpan = std::max(longestSpan, span.to - span.from);
+    EXPECT_LE(longestSpan, 15.0) << finals.join(u'|').toStdString();
+    // A piece is finalised soon after its last word, however long the
+    // silence before the passage was.
+    for (qsizetype i = 0; i < spans.size(); ++i)
+        EXPECT_LE(finalAt[i] - spans[i].to, 1.5) << finals[i].toStdString();
+    EXPECT_GE(spans.first().from, kLeadIn);
+    EXPECT_LT(spans.first().from, kLeadIn + 1.0);
+    EXPECT_NEAR(spans.last().to, passage->durationSeconds() - 0.5, 0.4);
 }
 
 TEST_F(TranscribeSystemTest, transcribesSpeechCapturedFromTheSystemOutput)

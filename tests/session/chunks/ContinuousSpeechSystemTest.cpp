@@ -66,6 +66,32 @@ QList<Paragraph> paragraphs(const QString& record)
     return out;
 }
 
+// A trace line "<length> s of audio <from>-<to>, final at <at>: <text>".
+struct Utterance {
+    double audioFrom = -1;
+    double audioTo = -1;
+    double arrival = -1; // seconds since the session started
+    QString text;
+
+    bool spanned() const { return audioFrom >= 0 && audioTo >= audioFrom && arrival >= 0; }
+    double length() const { return spanned() ? audioTo - audioFrom : 0; }
+};
+
+QList<Utterance> parsedUtterances(const QStringList& lines)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(-?[\\d.]+) s of audio (-?[\\d.]+)-(-?[\\d.]+), final at (-?[\\d.]+): (.*)$"));
+    QList<Utterance> out;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch m = form.match(line);
+        EXPECT_TRUE(m.hasMatch()) << "unreadable trace line: " << line.toStdString();
+        if (!m.hasMatch())
+            continue;
+        out << Utterance{m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(5)};
+    }
+    return out;
+}
+
 QString folded(const QString& text)
 {
     return FliteSpeech::words(text).join(u' ');
@@ -162,11 +188,24 @@ TEST_F(ContinuousSpeechSystemTest, StoppedMidSpeechTheRecordKeepsWhatWasShown)
     const QList<Paragraph> written = paragraphs(record);
     ASSERT_FALSE(written.isEmpty()) << record.toStdString();
 
-    // The figures.
-    QList<double> utterances;
-    for (const QString& line : linesAfter(QStringLiteral("utterance: ")))
-        utterances << line.section(u' ', 0, 0).toDouble();
-    const double longest = utterances.isEmpty() ? 0 : *std::max_element(utterances.begin(), utterances.end());
+    // The figures. Utterance lengths are the audio their words span, so a
+    // decoder that falls behind real time does not stretch them.
+    const QList<Utterance> utterances = parsedUtterances(linesAfter(QStringLiteral("utterance: ")));
+    ASSERT_FALSE(utterances.isEmpty()) << lines.join(u'\n').toStdString();
+    double longest = 0;
+    for (const Utterance& u : utterances) {
+        EXPECT_TRUE(u.spanned()) << "a final without its audio span: " << u.text.toStdString();
+        longest = std::max(longest, u.length());
+    }
+    // How far the decoder fell behind: each final's arrival less the end of
+    // its audio, against the least late one (the decoder starts level with
+    // the audio and can only fall behind from there).
+    double leastLate = utterances.first().arrival - utterances.first().audioTo;
+    for (const Utterance& u : utterances)
+        leastLate = std::min(leastLate, u.arrival - u.audioTo);
+    double mostBehind = 0;
+    for (const Utterance& u : utterances)
+        mostBehind = std::max(mostBehind, u.arrival - u.audioTo - leastLate);
     const auto requests = stub.requests(QStringLiteral("/translate"));
     QMap<QString, int> sent;
     for (const auto& request : requests)
@@ -178,14 +217,14 @@ TEST_F(ContinuousSpeechSystemTest, StoppedMidSpeechTheRecordKeepsWhatWasShown)
     int untranslated = 0;
     for (const Paragraph& p : written)
         untranslated += p.translation.isEmpty() ? 1 : 0;
-    std::printf("continuous speech: %lld utterances (longest %.1f s), %lld chunks cut, %lld withdrawn, "
-                "%zu requests (%d repeating a text), %lld translated rows shown, %lld paragraphs "
-                "(%d without translation)\n",
-                (long long)utterances.size(), longest, (long long)linesAfter(QStringLiteral("cut: ")).size(),
+    std::printf("continuous speech: %lld utterances (longest %.1f s of audio), decoder behind by up to %.1f s, "
+                "%lld chunks cut, %lld withdrawn, %zu requests (%d repeating a text), %lld translated rows shown, "
+                "%lld paragraphs (%d without translation)\n",
+                (long long)utterances.size(), longest, mostBehind, (long long)linesAfter(QStringLiteral("cut: ")).size(),
                 (long long)linesAfter(QStringLiteral("withdrawn: ")).size(), requests.size(), repeated,
                 (long long)shown.size(), (long long)written.size(), untranslated);
     for (const QString& line : linesAfter(QStringLiteral("utterance: ")))
-        std::printf("  utterance %s\n", qPrintable(line.left(100)));
+        std::printf("  utterance %s\n", qPrintable(line.left(140)));
     std::fflush(stdout);
 
     // No utterance grows long; the service sees each text about once.
@@ -206,18 +245,33 @@ TEST_F(ContinuousSpeechSystemTest, StoppedMidSpeechTheRecordKeepsWhatWasShown)
     }
 
     // Stamps: in order, within the speech, and close to when their words were
-    // spoken (words spread evenly over the passage).
+    // spoken (words spread evenly over the passage). A row is stamped when its
+    // words are first on screen, so a decoder behind real time stamps it late
+    // by as much as it was behind then: the allowance grows by the most the
+    // finals up to that moment (and the first after it) were behind.
     const double speechFrom = double(playedMs - sessionStartedMs) / 1000.0;
     const double stopAt = double(stoppedMs - sessionStartedMs) / 1000.0;
     const double wordsPerSecond = double(FliteSpeech::words(kPassage).size()) / passageSeconds;
+    const auto behindBy = [&](double at) {
+        double behind = 0;
+        for (const Utterance& u : utterances) {
+            behind = std::max(behind, u.arrival - u.audioTo - leastLate);
+            if (u.arrival > at)
+                break;
+        }
+        return behind;
+    };
     qsizetype wordsBefore = 0;
     int previous = 0;
     for (const Paragraph& p : written) {
+        const double behind = behindBy(p.stamp + 1);
         EXPECT_GE(p.stamp, previous) << record.toStdString();
         EXPECT_GE(p.stamp, int(speechFrom) - 1) << p.source.toStdString();
-        EXPECT_LE(p.stamp, stopAt + 1) << p.source.toStdString();
+        EXPECT_LE(p.stamp, stopAt + 1 + behind) << p.source.toStdString();
         const double expected = speechFrom + double(wordsBefore) / wordsPerSecond;
-        EXPECT_NEAR(p.stamp, expected, 5.0) << p.source.toStdString() << "\n" << record.toStdString();
+        EXPECT_GE(p.stamp, expected - 5.0) << p.source.toStdString() << "\n" << record.toStdString();
+        EXPECT_LE(p.stamp, expected + 5.0 + behind)
+            << p.source.toStdString() << " (decoder behind by " << behind << " s)\n" << record.toStdString();
         previous = p.stamp;
         wordsBefore += FliteSpeech::words(p.source).size();
     }

@@ -37,6 +37,36 @@ TEST(EngineRuns, AppliesVolatileAndFinalTextOfTheCurrentRunOnly)
     EXPECT_TRUE(r.state().volatileEn().isEmpty());
 }
 
+TEST(EngineRuns, AnnouncesEachTakenFinalWithItsAudioBeforeCommittingIt)
+{
+    Running r;
+    struct Heard {
+        QString text;
+        double from;
+        double to;
+        QString committedBefore;
+    };
+    QList<Heard> heard;
+    QObject::connect(&r.state(), &CaptionState::finalHeard, [&](const QString& text, double from, double to) {
+        heard.append({text, from, to, r.state().committedEn()});
+    });
+
+    r.engine().deliver(TranscriptEvent::makeFinalized(QStringLiteral("good morning"), 0.25, 1.5));
+    r.engine().deliver(TranscriptEvent::makeFinalized(QStringLiteral("everyone")));
+    r.state().setPaused(true);
+    r.engine().deliver(TranscriptEvent::makeFinalized(QStringLiteral("while paused"), 3.0, 4.0));
+
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_EQ(heard[0].text, QStringLiteral("good morning"));
+    EXPECT_DOUBLE_EQ(heard[0].from, 0.25);
+    EXPECT_DOUBLE_EQ(heard[0].to, 1.5);
+    EXPECT_TRUE(heard[0].committedBefore.isEmpty());
+    EXPECT_EQ(heard[1].text, QStringLiteral("everyone"));
+    EXPECT_LT(heard[1].from, 0.0);
+    EXPECT_LT(heard[1].to, 0.0);
+    EXPECT_EQ(heard[1].committedBefore, QStringLiteral("good morning"));
+}
+
 TEST(EngineRuns, DrainAppliesTheLastFinalsBeforeTheSessionEnds)
 {
     Running r;

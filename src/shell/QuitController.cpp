@@ -26,13 +26,7 @@ QuitController::Reply QuitController::requestQuit()
 
 QCoro::Task<> QuitController::terminateWhenDone()
 {
-    try {
-        co_await m_session.pendingWorkFinished();
-    } catch (const std::exception& error) {
-        qCWarning(lcShell) << "end-of-session work failed:" << error.what();
-    } catch (...) {
-        qCWarning(lcShell) << "end-of-session work failed";
-    }
+    co_await pendingWorkSettled(m_session);
     finish();
 }
 

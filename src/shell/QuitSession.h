@@ -19,3 +19,7 @@ public:
     // reached) have ended, whatever their results.
     virtual QCoro::Task<> pendingWorkFinished() = 0;
 };
+
+// Completes when `session.pendingWorkFinished()` does; a failure of that work
+// is logged, not thrown, since whoever waits goes on either way.
+QCoro::Task<> pendingWorkSettled(QuitSession& session);

@@ -46,13 +46,7 @@ void SessionEndWait::run(std::chrono::milliseconds bound, std::function<void()> 
 QCoro::Task<> SessionEndWait::awaitWork()
 {
     std::weak_ptr<bool> alive = m_alive;
-    try {
-        co_await m_session.pendingWorkFinished();
-    } catch (const std::exception& error) {
-        qCWarning(lcShell) << "end-of-session work failed:" << error.what();
-    } catch (...) {
-        qCWarning(lcShell) << "end-of-session work failed";
-    }
+    co_await pendingWorkSettled(m_session);
     if (alive.expired())
         co_return;
     m_working = false;

@@ -97,6 +97,7 @@ int main(int argc, char** argv)
     AppDelegate delegate(state, SettingsStore::standard());
     AppDelegate::openMainWindow = [] { MainWindow::present(CaptionState::shared()); };
     VantorelApp::showOnboarding = [] { OnboardingController::shared().show(); };
+    VantorelApp::rerunOnboarding = [] { OnboardingController::shared().rerun(); };
 
     CaptionQuitSession quitSession(state);
     QuitController quit(quitSession, [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); });

@@ -5,11 +5,11 @@
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTColor.h"
 #include "mainwindow/MainPages.h"
-#include "mainwindow/common/KeyboardPage.h"
 #include "mainwindow/sidebar/SidebarAccountCard.h"
 #include "mainwindow/sidebar/SidebarBrandRow.h"
 #include "mainwindow/sidebar/SidebarNavigation.h"
 #include "session/CaptionState.h"
+#include "views/KeyboardPage.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

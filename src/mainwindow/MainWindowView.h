@@ -7,7 +7,7 @@
 // keeps no copy of it. Every change of section builds the page anew.
 #include "foundation/MainSection.h"
 #include "foundation/ui/VTSidebarToggle.h"
-#include "mainwindow/common/KeyboardPage.h"
+#include "views/KeyboardPage.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -42,6 +42,14 @@ void OnboardingController::setWindow(QWidget* window)
     m_window = window;
 }
 
+void OnboardingController::rerun()
+{
+    if (m_window)
+        m_window->hide();
+    setWindow(nullptr);
+    show();
+}
+
 void OnboardingController::show()
 {
     if (!m_window)

@@ -35,6 +35,10 @@ public:
     void setWindow(QWidget* window);  // null drops the old window (deleteLater)
     void show();                      // create when none, then raise and activate
 
+    // Discards the window, whatever page it is on and whether or not it was
+    // closed, and shows a new one from its first page (the help page's link).
+    void rerun();
+
     // Ends onboarding: "onboarded" = true, the window hidden (and kept), and
     // with `openMain` the main window brought forward on the page it last showed.
     void finish(bool openMain);

@@ -6,13 +6,13 @@
 #include "foundation/ui/VTColor.h"
 #include "foundation/ui/VTKeepWhole.h"
 #include "foundation/ui/VTLabel.h"
-#include "mainwindow/home/HomeCaptionPreview.h"
-#include "mainwindow/home/HomeSymbolButton.h"
 #include "onboarding/OnboardingText.h"
 #include "onboarding/PermissionsPage.h"
 #include "session/CaptionState.h"
 #include "shell/AppDelegate.h"
 #include "shell/GlobalHotkey.h"
+#include "views/HomeCaptionPreview.h"
+#include "views/HomeSymbolButton.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

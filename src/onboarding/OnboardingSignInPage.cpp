@@ -6,9 +6,9 @@
 #include "foundation/ui/VTLabel.h"
 #include "onboarding/OnboardingText.h"
 #include "onboarding/PermissionGlyphs.h"
-#include "onboarding/SignInControls.h"
-#include "onboarding/SignInTile.h"
 #include "session/CaptionState.h"
+#include "views/SignInControls.h"
+#include "views/SignInTile.h"
 
 #include <QLineEdit>
 #include <QPainter>

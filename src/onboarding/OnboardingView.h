@@ -10,8 +10,8 @@
 // is shown from its top. Pages 0 to 3 are built afresh on every entry; the
 // sign-in and ready pages once per view, so what is typed there lives as long
 // as the view. Main thread.
-#include "mainwindow/common/KeyboardPage.h"
 #include "onboarding/PermissionServices.h"
+#include "views/KeyboardPage.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "foundation/L10n.h"
 #include "foundation/ui/VTColor.h"
 #include "foundation/ui/VTLabel.h"
-#include "mainwindow/common/BrandImage.h"
+#include "views/BrandImage.h"
 
 #include <QVBoxLayout>
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 std::function<void()> VantorelApp::showOnboarding;
+std::function<void()> VantorelApp::rerunOnboarding;
 
 VantorelApp::VantorelApp(CaptionState& state, SettingsStore& settings, AppDelegate& delegate, QObject* parent)
     : QObject(parent)

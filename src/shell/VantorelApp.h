@@ -18,6 +18,9 @@ class VantorelApp : public QObject {
 public:
     // Shows the first-run onboarding; set by main().
     static std::function<void()> showOnboarding;
+    // Discards the first-run window, whatever page it is on, and shows a new one
+    // from its first page (the help page's link); set by main().
+    static std::function<void()> rerunOnboarding;
 
     // Installs the hotkey, posts the onboarding when "onboarded" is not true.
     VantorelApp(CaptionState& state, SettingsStore& settings, AppDelegate& delegate, QObject* parent = nullptr);

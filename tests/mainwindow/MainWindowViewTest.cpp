@@ -2,11 +2,11 @@
 // the sizes the columns keep.
 #include "MainWindowTestSupport.h"
 #include "foundation/ui/MainPageTitle.h"
-#include "mainwindow/common/KeyboardPage.h"
 #include "mainwindow/glossary/GlossaryPage.h"
 #include "mainwindow/settings/SettingsPane.h"
 #include "mainwindow/sidebar/SidebarNavigation.h"
 #include "mainwindow/sidebar/SidebarRow.h"
+#include "views/KeyboardPage.h"
 
 #include <QAccessible>
 #include <QPointer>

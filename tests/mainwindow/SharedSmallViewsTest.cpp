@@ -3,7 +3,7 @@
 #include "foundation/ui/DesignTestSupport.h"
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTSegmentedPicker.h"
-#include "mainwindow/common/ModelDownloadProgress.h"
+#include "views/ModelDownloadProgress.h"
 
 #include <QAccessible>
 #include <QSignalSpy>

@@ -5,7 +5,6 @@
 #include "foundation/L10n.h"
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTLabel.h"
-#include "mainwindow/home/HomeSymbolButton.h"
 #include "onboarding/LanguagePage.h"
 #include "onboarding/OnboardingReadyPage.h"
 #include "onboarding/OnboardingController.h"
@@ -19,6 +18,7 @@
 #include "support/WaitUntil.h"
 #include "support/OnboardingWindows.h"
 #include "onboarding/ProbeGate.h"
+#include "views/HomeSymbolButton.h"
 
 #include <QApplication>
 #include <QJsonDocument>

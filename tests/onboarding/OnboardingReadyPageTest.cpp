@@ -8,14 +8,14 @@
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTColor.h"
 #include "foundation/ui/VTLabel.h"
-#include "mainwindow/home/HomeCaptionPreview.h"
-#include "mainwindow/home/HomeSymbolButton.h"
 #include "onboarding/OnboardingReadyPage.h"
 #include "session/CaptionState.h"
 #include "session/SessionTestEnvironment.h"
 #include "shell/AppDelegate.h"
 #include "support/ScriptedSession.h"
 #include "support/WaitUntil.h"
+#include "views/HomeCaptionPreview.h"
+#include "views/HomeSymbolButton.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>

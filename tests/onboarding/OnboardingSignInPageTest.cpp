@@ -6,13 +6,13 @@
 #include "foundation/ui/VTFocusRing.h"
 #include "foundation/ui/VTLabel.h"
 #include "onboarding/OnboardingSignInPage.h"
-#include "onboarding/SignInControls.h"
-#include "onboarding/SignInTile.h"
 #include "session/CaptionState.h"
 #include "session/SessionTestEnvironment.h"
 #include "support/ScriptedSession.h"
 #include "support/StubServer.h"
 #include "support/WaitUntil.h"
+#include "views/SignInControls.h"
+#include "views/SignInTile.h"
 
 #include <QJsonObject>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "foundation/ui/VTLabel.h"
 #include "onboarding/LanguageChoiceTile.h"
 #include "onboarding/OnboardingWelcome.h"
-#include "onboarding/SignInTile.h"
+#include "views/SignInTile.h"
 
 #include <QAccessible>
 #include <QSignalSpy>

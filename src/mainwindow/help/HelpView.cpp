@@ -8,9 +8,10 @@
 #include "mainwindow/help/AboutView.h"
 #include "mainwindow/help/HelpTexts.h"
 #include "mainwindow/home/HomeGroupBox.h"
-#include "onboarding/OnboardingController.h"
 #include "session/CaptionState.h"
 #include "shell/GlobalHotkey.h"
+#include "shell/ShellLog.h"
+#include "shell/VantorelApp.h"
 
 #include <QVBoxLayout>
 
@@ -30,14 +31,6 @@ HomeGroupBox* box(const char* title)
 }
 
 } // namespace
-
-void HelpView::rerunOnboarding(OnboardingController& controller)
-{
-    if (controller.window())
-        controller.window()->hide();
-    controller.setWindow(nullptr);
-    controller.show();
-}
 
 HelpView::HelpView(QWidget* parent, Rerun rerun)
     : QWidget(parent)
@@ -78,8 +71,14 @@ HelpView::HelpView(QWidget* parent, Rerun rerun)
 
     m_rerun->setObjectName(QStringLiteral("vt-help-rerun-onboarding"));
     column->addWidget(m_rerun, 0, Qt::AlignLeft);
-    if (!rerun)
-        rerun = [] { rerunOnboarding(OnboardingController::shared()); };
+    if (!rerun) {
+        rerun = [] {
+            if (VantorelApp::rerunOnboarding)
+                VantorelApp::rerunOnboarding();
+            else
+                qCInfo(lcShell) << "no onboarding to rerun yet";
+        };
+    }
     connect(m_rerun, &VTButton::clicked, this, std::move(rerun));
 
     column->addWidget(m_about);

@@ -10,18 +10,14 @@
 #include <functional>
 
 class AboutView;
-class OnboardingController;
 class VTButton;
 class VTLabel;
 
 class HelpView : public QWidget {
     Q_OBJECT
 public:
-    // Discards the first-run window of `controller`, whatever page it is on and
-    // whether or not it was closed, and shows a new one from its first page.
-    static void rerunOnboarding(OnboardingController& controller);
-
-    // What the re-run link does; the default reruns the process's first-run window.
+    // What the re-run link does; the default asks the shell to rerun the
+    // process's first-run window (VantorelApp::rerunOnboarding).
     using Rerun = std::function<void()>;
     explicit HelpView(QWidget* parent = nullptr, Rerun rerun = {});
 

@@ -8,9 +8,7 @@
 #include "mainwindow/common/PageScrollArea.h"
 #include "mainwindow/home/CaptionsHomeRules.h"
 #include "mainwindow/home/HomeCaptionControls.h"
-#include "mainwindow/home/HomeCaptionPreview.h"
 #include "mainwindow/home/HomeLanguagePickers.h"
-#include "mainwindow/home/HomeSymbols.h"
 #include "mainwindow/home/RecentTranscripts.h"
 #include "mainwindow/home/SummaryConsentCard.h"
 #include "session/CaptionState.h"
@@ -18,6 +16,8 @@
 #include "session/ports/SpeechModels.h"
 #include "session/preferences/LocaleIdentifier.h"
 #include "shell/GlobalHotkey.h"
+#include "views/HomeCaptionPreview.h"
+#include "views/HomeSymbols.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "mainwindow/home/CaptionsHomeRules.h"
 
 #include "foundation/L10n.h"
-#include "mainwindow/home/HomeCaptionPreview.h"
 #include "pipeline/text/TranslationText.h"
 #include "session/CaptionState.h"
 #include "session/preferences/LocaleIdentifier.h"
+#include "views/HomeCaptionPreview.h"
 
 namespace CaptionsHomeRules {
 

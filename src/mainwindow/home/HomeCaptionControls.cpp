@@ -3,7 +3,7 @@
 #include "foundation/L10n.h"
 #include "foundation/ui/VTNativeSwitch.h"
 #include "foundation/ui/VTSegmentedPicker.h"
-#include "mainwindow/home/HomeSymbolButton.h"
+#include "views/HomeSymbolButton.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "foundation/ui/VTColor.h"
 #include "foundation/ui/VTLabel.h"
-#include "mainwindow/home/HomeSymbols.h"
+#include "views/HomeSymbols.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

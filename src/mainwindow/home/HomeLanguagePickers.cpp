@@ -7,9 +7,9 @@
 #include "foundation/ui/VTFocusRing.h"
 #include "foundation/ui/VTLabel.h"
 #include "mainwindow/home/CaptionsHomeRules.h"
-#include "mainwindow/home/HomeSymbols.h"
 #include "mainwindow/home/TargetLanguagePicker.h"
 #include "session/CaptionState.h"
+#include "views/HomeSymbols.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

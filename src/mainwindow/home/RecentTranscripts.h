@@ -8,7 +8,7 @@
 // a newer one overtook, or that ends after the box is gone, is dropped. The
 // ages count on the session's clock, refreshed each minute. Main thread.
 #include "foundation/Generation.h"
-#include "mainwindow/records/TranscriptFile.h"
+#include "session/records/TranscriptFile.h"
 
 #include <QList>
 #include <QPointer>

@@ -5,8 +5,8 @@
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTColor.h"
 #include "foundation/ui/VTLabel.h"
-#include "mainwindow/common/MainWindowAccessibility.h"
-#include "mainwindow/common/ModelDownloadProgress.h"
+#include "views/MainWindowAccessibility.h"
+#include "views/ModelDownloadProgress.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

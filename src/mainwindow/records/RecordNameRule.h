@@ -3,7 +3,7 @@
 // carriage return and tab each become one space, then white space is trimmed
 // from both ends. The destination is "<name>.md" beside the record; none when
 // the cleaned name is empty or equals the record's title.
-#include "mainwindow/records/TranscriptFile.h"
+#include "session/records/TranscriptFile.h"
 
 #include <QString>
 

@@ -11,7 +11,7 @@
 // record's document; nothing is read again. File work runs on worker threads
 // and on the page's own summary store. Main thread only.
 #include "mainwindow/records/RecordSearch.h"
-#include "mainwindow/records/TranscriptFile.h"
+#include "session/records/TranscriptFile.h"
 #include "summaries/store/MeetingSummaryStore.h"
 
 #include "foundation/Generation.h"

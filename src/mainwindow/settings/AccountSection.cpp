@@ -7,10 +7,10 @@
 #include "mainwindow/common/ElidedLabel.h"
 #include "mainwindow/settings/SettingsSection.h"
 #include "mainwindow/settings/SettingsViewState.h"
-#include "onboarding/SignInControls.h"
-#include "onboarding/SignInTile.h"
 #include "session/CaptionState.h"
 #include "session/signin/AppleSignIn.h"
+#include "views/SignInControls.h"
+#include "views/SignInTile.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

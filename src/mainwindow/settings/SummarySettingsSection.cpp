@@ -7,9 +7,9 @@
 #include "foundation/ui/VTLabel.h"
 #include "foundation/ui/VTNativeSwitch.h"
 #include "mainwindow/common/OutlinedEditorFrame.h"
-#include "mainwindow/common/InputColours.h"
 #include "mainwindow/settings/SettingsSection.h"
 #include "session/CaptionState.h"
+#include "views/InputColours.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>

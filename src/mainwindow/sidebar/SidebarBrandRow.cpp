@@ -1,7 +1,7 @@
 #include "mainwindow/sidebar/SidebarBrandRow.h"
 
 #include "foundation/ui/VTLabel.h"
-#include "mainwindow/common/BrandImage.h"
+#include "views/BrandImage.h"
 
 #include <QHBoxLayout>
 

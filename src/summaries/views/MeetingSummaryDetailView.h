@@ -8,7 +8,7 @@
 // The page makes a new view for each record, so the unfolded segments start
 // folded; a new document for the same record (setDocument) keeps them.
 // Everything from the record or the service is shown as plain text.
-#include "mainwindow/records/TranscriptFile.h"
+#include "session/records/TranscriptFile.h"
 #include "summaries/model/MeetingSummaryDocument.h"
 
 #include <QList>

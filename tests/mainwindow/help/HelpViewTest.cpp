@@ -12,13 +12,14 @@
 #include "onboarding/OnboardingSignInPage.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/PermissionDropHelper.h"
-#include "onboarding/SignInTile.h"
 #include "onboarding/ProbeGate.h"
 #include "platform/SettingsStore.h"
+#include "shell/VantorelApp.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedSession.h"
 #include "support/TempHome.h"
 #include "support/OnboardingWindows.h"
+#include "views/SignInTile.h"
 
 #include <QCoreApplication>
 #include <QApplication>
@@ -174,8 +175,14 @@ protected:
     {
         SettingsStore::resetStandardForTesting();
         controller.setPermissionServices([this] { return system.services(&hints); });
+        // The link reaches the first-run window only through the shell's hook.
+        VantorelApp::rerunOnboarding = [this] { controller.rerun(); };
     }
-    ~HelpRerunTest() override { SettingsStore::resetStandardForTesting(); }
+    ~HelpRerunTest() override
+    {
+        VantorelApp::rerunOnboarding = nullptr;
+        SettingsStore::resetStandardForTesting();
+    }
 
     OnboardingView* view() const { return onboarding_windows::view(controller); }
     static int onboardingWindows() { return onboarding_windows::count(); }
@@ -205,7 +212,7 @@ TEST_F(HelpRerunTest, RerunFromTheSignInPageStartsANewWindowOnTheFirstPageOpenOr
         if (closedFirst)
             old->close();
 
-        HelpView page(nullptr, [this] { HelpView::rerunOnboarding(controller); });
+        HelpView page;
         page.rerunButton()->click();
 
         QWidget* fresh = controller.window();

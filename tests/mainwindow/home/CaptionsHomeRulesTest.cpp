@@ -2,12 +2,12 @@
 // row texts, the hotkey line, the example sentences and record ages.
 #include "foundation/L10n.h"
 #include "mainwindow/home/CaptionsHomeRules.h"
-#include "mainwindow/home/HomeCaptionPreview.h"
 #include "mainwindow/home/RelativeAge.h"
 #include "mainwindow/home/TargetLanguages.h"
 #include "shell/HotkeyInForce.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedSession.h"
+#include "views/HomeCaptionPreview.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>

@@ -6,8 +6,6 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/home/CaptionsHome.h"
 #include "mainwindow/home/HomeCaptionControls.h"
-#include "mainwindow/home/HomeCaptionPreview.h"
-#include "mainwindow/home/HomeSymbolButton.h"
 #include "mainwindow/home/RecentTranscripts.h"
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
@@ -24,6 +22,8 @@
 #include "support/StubServer.h"
 #include "support/TempHome.h"
 #include "support/WaitUntil.h"
+#include "views/HomeCaptionPreview.h"
+#include "views/HomeSymbolButton.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -8,9 +8,7 @@
 #include "foundation/ui/VTSegmentedPicker.h"
 #include "mainwindow/home/CaptionsHome.h"
 #include "mainwindow/home/HomeCaptionControls.h"
-#include "mainwindow/home/HomeCaptionPreview.h"
 #include "mainwindow/home/HomeLanguagePickers.h"
-#include "mainwindow/home/HomeSymbolButton.h"
 #include "mainwindow/home/SummaryConsentCard.h"
 #include "mainwindow/home/TargetLanguagePicker.h"
 #include "platform/SettingsStore.h"
@@ -18,6 +16,8 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedSession.h"
 #include "support/WaitUntil.h"
+#include "views/HomeCaptionPreview.h"
+#include "views/HomeSymbolButton.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "foundation/ui/VTAppearance.h"
 #include "foundation/ui/VTColor.h"
 #include "foundation/ui/VTLabel.h"
-#include "mainwindow/home/HomeCaptionPreview.h"
+#include "views/HomeCaptionPreview.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -4,7 +4,6 @@
 // archive whose SHA-256 differs from the catalogue's is refused, and the row
 // is back at "需下载" with no progress left.
 #include "foundation/ui/VTLabel.h"
-#include "mainwindow/common/ModelDownloadProgress.h"
 #include "mainwindow/languages/LanguagesView.h"
 #include "mainwindow/languages/MeetingLocaleRow.h"
 #include "pipeline/speech/ModelStore.h"
@@ -13,6 +12,7 @@
 #include "support/StubServer.h"
 #include "support/TempHome.h"
 #include "support/WaitUntil.h"
+#include "views/ModelDownloadProgress.h"
 
 #include <QAction>
 #include <QCryptographicHash>

@@ -7,7 +7,6 @@
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTLabel.h"
 #include "foundation/ui/VTNativeSwitch.h"
-#include "mainwindow/common/ModelDownloadProgress.h"
 #include "mainwindow/home/TargetLanguagePicker.h"
 #include "mainwindow/languages/LanguageRelaunchPrompt.h"
 #include "mainwindow/languages/LanguagesRules.h"
@@ -17,6 +16,7 @@
 #include "support/ScriptedSession.h"
 #include "support/WaitUntil.h"
 #include "surfaces/controls/CaptionSizeLevelPicker.h"
+#include "views/ModelDownloadProgress.h"
 
 #include <QAccessible>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 // Records folders for the records page tests: transcripts with chosen
 // modification times and summary sidecars saved through a store of their own.
-#include "mainwindow/records/TranscriptFile.h"
+#include "session/records/TranscriptFile.h"
 #include "support/RunTask.h"
 #include "summaries/store/MeetingSummaryStore.h"
 

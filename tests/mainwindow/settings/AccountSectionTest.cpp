@@ -9,7 +9,7 @@
 #include "mainwindow/MainWindowView.h"
 #include "mainwindow/common/ElidedLabel.h"
 #include "mainwindow/settings/AccountSection.h"
-#include "onboarding/SignInTile.h"
+#include "views/SignInTile.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>

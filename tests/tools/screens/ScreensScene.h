@@ -20,11 +20,9 @@
 #include "foundation/ui/VTLabel.h"
 #include "foundation/ui/VTSegmentedPicker.h"
 #include "mainwindow/MainWindowView.h"
-#include "mainwindow/common/ModelDownloadProgress.h"
 #include "mainwindow/records/page/HistoryView.h"
 #include "onboarding/LanguageChoiceTile.h"
 #include "onboarding/OnboardingWelcome.h"
-#include "onboarding/SignInTile.h"
 #include "summaries/model/MeetingSummaryDocument.h"
 #include "summaries/model/SummaryJSON.h"
 #include "support/ScriptedSession.h"
@@ -36,6 +34,8 @@
 #include "tools/screens/OnboardingScreens.h"
 #include "tools/screens/OnboardingWindowScreens.h"
 #include "tools/screens/SettingsScreens.h"
+#include "views/ModelDownloadProgress.h"
+#include "views/SignInTile.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 // opening, revealing, the delete confirmation, the error alert and the
 // summary re-run.
 #include "mainwindow/records/RecordsPageModel.h"
-#include "mainwindow/records/TranscriptFile.h"
+#include "session/records/TranscriptFile.h"
 
 #include <QMessageBox>
 #include <QPointer>

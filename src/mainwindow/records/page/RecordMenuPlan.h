@@ -6,7 +6,7 @@
 // clicked row alone; only records listed now, in list order. One target:
 // open, show in the file manager, rename, a separator, delete. Several:
 // delete only. None: nothing.
-#include "mainwindow/records/TranscriptFile.h"
+#include "session/records/TranscriptFile.h"
 
 #include <QList>
 #include <QSet>

@@ -8,7 +8,7 @@
 // It reports a user's change of the selection, the primary action (double
 // click or Return) on a row, the Delete key, and a context-menu request on a
 // row (none when the pointer is over no row).
-#include "mainwindow/records/TranscriptFile.h"
+#include "session/records/TranscriptFile.h"
 
 #include <QListWidget>
 #include <QSet>

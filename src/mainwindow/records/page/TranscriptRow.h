@@ -5,7 +5,7 @@
 // row. The row paints the selection itself: surfaceRaised, with
 // surfaceSelected over it at full opacity in dark and 4/7 in light.
 // objectName "vt-transcript-row-<accessibilityID>", accessible name = title.
-#include "mainwindow/records/TranscriptFile.h"
+#include "session/records/TranscriptFile.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "onboarding/SignInTile.h"
+#include "views/SignInTile.h"
 
 #include "foundation/ui/VTColor.h"
 #include "foundation/ui/VTSymbol.h"

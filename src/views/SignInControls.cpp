@@ -1,11 +1,11 @@
-#include "onboarding/SignInControls.h"
+#include "views/SignInControls.h"
 
 #include "foundation/L10n.h"
 #include "foundation/ui/VTButton.h"
-#include "onboarding/SignInField.h"
-#include "onboarding/SignInTile.h"
 #include "session/CaptionState.h"
 #include "session/signin/AppleSignIn.h"
+#include "views/SignInField.h"
+#include "views/SignInTile.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

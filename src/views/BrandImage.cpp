@@ -1,4 +1,4 @@
-#include "mainwindow/common/BrandImage.h"
+#include "views/BrandImage.h"
 
 #include "foundation/ui/VTAccessibility.h"
 #include "shell/BrandIcons.h"

@@ -1,6 +1,6 @@
-#include "mainwindow/common/KeyboardPage.h"
+#include "views/KeyboardPage.h"
 
-#include "mainwindow/common/MainWindowAccessibility.h"
+#include "views/MainWindowAccessibility.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

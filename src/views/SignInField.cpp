@@ -1,7 +1,7 @@
-#include "onboarding/SignInField.h"
+#include "views/SignInField.h"
 
 #include "foundation/ui/VTFocusRing.h"
-#include "mainwindow/common/InputColours.h"
+#include "views/InputColours.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/home/ReducedMotion.h"
+#include "views/ReducedMotion.h"
 
 #include "platform/PortalSettings.h"
 

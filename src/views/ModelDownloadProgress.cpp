@@ -1,9 +1,9 @@
-#include "mainwindow/common/ModelDownloadProgress.h"
+#include "views/ModelDownloadProgress.h"
 
 #include "foundation/L10n.h"
 #include "foundation/ui/VTColor.h"
 #include "foundation/ui/VTLabel.h"
-#include "mainwindow/common/MainWindowAccessibility.h"
+#include "views/MainWindowAccessibility.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "mainwindow/home/HomeSymbolButton.h"
+#include "views/HomeSymbolButton.h"
 
-#include "mainwindow/home/HomeSymbols.h"
+#include "views/HomeSymbols.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "mainwindow/records/TranscriptFile.h"
+#include "session/records/TranscriptFile.h"
 #include "support/TempHome.h"
 
-#include "RecordFolder.h"
+#include "mainwindow/records/RecordFolder.h"
 
 #include <QDir>
 #include <QRegularExpression>

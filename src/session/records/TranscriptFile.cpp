@@ -1,6 +1,7 @@
-#include "mainwindow/records/TranscriptFile.h"
+#include "session/records/TranscriptFile.h"
 
-#include "session/CaptionState.h"
+#include "platform/SettingsStore.h"
+#include "session/preferences/TranscriptFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,7 +69,7 @@ QDateTime TranscriptFile::distantPast()
 
 QList<TranscriptFile> loadTranscripts(const QString& folder)
 {
-    const QString dirPath = folder.isEmpty() ? CaptionState::transcriptDir() : folder;
+    const QString dirPath = folder.isEmpty() ? TranscriptFolder::path(SettingsStore::standard()) : folder;
     const QByteArray encoded = QFile::encodeName(dirPath);
     DIR* dir = ::opendir(encoded.constData());
     if (!dir)

@@ -1,7 +1,7 @@
-#include "mainwindow/common/MainWindowAccessibility.h"
+#include "views/MainWindowAccessibility.h"
 
-#include "mainwindow/common/KeyboardPage.h"
-#include "mainwindow/common/ModelDownloadProgress.h"
+#include "views/KeyboardPage.h"
+#include "views/ModelDownloadProgress.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -33,7 +33,7 @@ struct TranscriptFile {
 
 inline size_t qHash(const TranscriptFile& file, size_t seed = 0) { return qHash(file.path, seed); }
 
-// The records of `folder` (CaptionState::transcriptDir() when empty), newest
+// The records of `folder` (the records folder of the settings when empty), newest
 // first; records with equal dates keep the listing's order. A record is a
 // direct entry whose name ends exactly in ".md" (hidden ones too) and that is
 // a regular file or a link to one. Nothing is created; any listing problem

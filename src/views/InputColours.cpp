@@ -1,4 +1,4 @@
-#include "mainwindow/common/InputColours.h"
+#include "views/InputColours.h"
 
 #include "foundation/ui/VTColor.h"
 

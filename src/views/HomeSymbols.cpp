@@ -1,4 +1,4 @@
-#include "mainwindow/home/HomeSymbols.h"
+#include "views/HomeSymbols.h"
 
 #include "foundation/ui/VTAccessibility.h"
 #include "foundation/ui/VTColor.h"

@@ -1,10 +1,10 @@
-#include "mainwindow/home/HomeCaptionPreview.h"
+#include "views/HomeCaptionPreview.h"
 
 #include "foundation/L10n.h"
 #include "foundation/ui/VTAppearance.h"
 #include "foundation/ui/VTColor.h"
 #include "foundation/ui/VTLabel.h"
-#include "mainwindow/home/ReducedMotion.h"
+#include "views/ReducedMotion.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>

@@ -54,8 +54,8 @@ void CalendarCoordinator::publish()
         Q_EMIT selectedContextChanged();
     if (changed & IsRefreshingField)
         Q_EMIT isRefreshingChanged();
-    if (changed & IsRequestingMacAccessField)
-        Q_EMIT isRequestingMacAccessChanged();
+    if (changed & IsRequestingDesktopAccessField)
+        Q_EMIT isRequestingDesktopAccessChanged();
     if (changed & FailedSourcesField)
         Q_EMIT failedSourcesChanged();
     if (changed & LastErrorField)
@@ -72,7 +72,7 @@ CalendarPresentationState CalendarCoordinator::presentationState() const
     using State = CalendarPresentationState;
     if (m_selectedContext)
         return State::selected;
-    if (m_isRequestingMacAccess)
+    if (m_isRequestingDesktopAccess)
         return State::loading;
     if (m_isRefreshing && m_upcoming.candidates.isEmpty())
         return State::loading;
@@ -188,9 +188,9 @@ void CalendarCoordinator::apply(const CalendarRefreshResult& result, CandidateLi
     assign(list.candidates, CalendarCandidatePolicy::process(result.events, now, m_timeZone), list.field);
 }
 
-QCoro::Task<CalendarProviderAuthorization> CalendarCoordinator::requestMacAccess()
+QCoro::Task<CalendarProviderAuthorization> CalendarCoordinator::requestDesktopAccess()
 {
-    if (m_isRequestingMacAccess)
+    if (m_isRequestingDesktopAccess)
         co_return m_authorizations.value(CalendarSource::macOS, Authorization::notDetermined);
     const auto provider = std::find_if(m_providers.cbegin(), m_providers.cend(), [](const auto& p) {
         return p->source() == CalendarSource::macOS;
@@ -204,13 +204,13 @@ QCoro::Task<CalendarProviderAuthorization> CalendarCoordinator::requestMacAccess
     }
 
     const Generation::Ticket alive = m_alive.ticket();
-    const std::shared_ptr<CalendarProviding> macProvider = *provider;
-    assign(m_isRequestingMacAccess, true, IsRequestingMacAccessField);
+    const std::shared_ptr<CalendarProviding> desktopProvider = *provider;
+    assign(m_isRequestingDesktopAccess, true, IsRequestingDesktopAccessField);
     publish();
 
     Authorization answer = Authorization::notDetermined;
     try {
-        answer = co_await macProvider->requestAccess();
+        answer = co_await desktopProvider->requestAccess();
     } catch (...) {
         // Providers report a failed request as a state; should one throw
         // anyway, the request ended without a decision.
@@ -231,7 +231,7 @@ QCoro::Task<CalendarProviderAuthorization> CalendarCoordinator::requestMacAccess
         if (!alive)
             co_return kept;
     }
-    assign(m_isRequestingMacAccess, false, IsRequestingMacAccessField);
+    assign(m_isRequestingDesktopAccess, false, IsRequestingDesktopAccessField);
     publish();
     co_return kept;
 }

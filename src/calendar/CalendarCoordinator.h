@@ -54,7 +54,7 @@ class CalendarCoordinator : public QObject {
     Q_PROPERTY(std::optional<MeetingContext> selectedContext READ selectedContext WRITE setSelectedContext NOTIFY
                    selectedContextChanged)
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
-    Q_PROPERTY(bool isRequestingMacAccess READ isRequestingMacAccess NOTIFY isRequestingMacAccessChanged)
+    Q_PROPERTY(bool isRequestingDesktopAccess READ isRequestingDesktopAccess NOTIFY isRequestingDesktopAccessChanged)
     Q_PROPERTY(CalendarSources failedSources READ failedSources NOTIFY failedSourcesChanged)
     Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
     Q_PROPERTY(CalendarPresentationState presentationState READ presentationState NOTIFY presentationStateChanged)
@@ -87,7 +87,7 @@ public:
     // Whether at least one refresh call of either list waits for its fetch.
     bool isRefreshing() const { return m_isRefreshing; }
     // Whether an access request, or the refreshes after a grant, run.
-    bool isRequestingMacAccess() const { return m_isRequestingMacAccess; }
+    bool isRequestingDesktopAccess() const { return m_isRequestingDesktopAccess; }
     // The outcome of the latest refresh of either list.
     CalendarSources failedSources() const { return m_failedSources; }
     std::optional<QString> lastError() const { return m_lastError; }
@@ -107,7 +107,7 @@ public:
     // lists. Returns the state kept: `needsReconnect` when the request ended
     // without a decision, `restricted` when there is no such provider. A
     // second call while one runs returns the stored state at once.
-    QCoro::Task<CalendarProviderAuthorization> requestMacAccess();
+    QCoro::Task<CalendarProviderAuthorization> requestDesktopAccess();
 
 Q_SIGNALS:
     void authorizationsChanged();
@@ -115,7 +115,7 @@ Q_SIGNALS:
     void todayCandidatesChanged();
     void selectedContextChanged();
     void isRefreshingChanged();
-    void isRequestingMacAccessChanged();
+    void isRequestingDesktopAccessChanged();
     void failedSourcesChanged();
     void lastErrorChanged();
     void presentationStateChanged();
@@ -127,7 +127,7 @@ private:
         TodayCandidatesField = 1u << 2,
         SelectedContextField = 1u << 3,
         IsRefreshingField = 1u << 4,
-        IsRequestingMacAccessField = 1u << 5,
+        IsRequestingDesktopAccessField = 1u << 5,
         FailedSourcesField = 1u << 6,
         LastErrorField = 1u << 7,
     };
@@ -174,7 +174,7 @@ private:
     CandidateList m_today{TodayCandidatesField};
     std::optional<MeetingContext> m_selectedContext;
     bool m_isRefreshing = false;
-    bool m_isRequestingMacAccess = false;
+    bool m_isRequestingDesktopAccess = false;
     CalendarSources m_failedSources;
     std::optional<QString> m_lastError;
 

@@ -1,8 +1,8 @@
-#include "calendar/MacCalendarEventMapper.h"
+#include "calendar/DesktopCalendarEventMapper.h"
 
-namespace MacCalendarEventMapper {
+namespace DesktopCalendarEventMapper {
 
-CalendarEventCandidate map(const MacCalendarRawEvent& raw)
+CalendarEventCandidate map(const DesktopCalendarRawEvent& raw)
 {
     CalendarEventCandidate candidate;
     candidate.providerEventIDs.insert(CalendarSource::macOS, raw.eventID);
@@ -18,9 +18,9 @@ CalendarEventCandidate map(const MacCalendarRawEvent& raw)
     }
     candidate.participationStatus = raw.currentUserStatus;
     candidate.isAllDay = raw.isAllDay;
-    candidate.isCancelled = raw.status == MacCalendarRawStatus::cancelled;
+    candidate.isCancelled = raw.status == DesktopCalendarRawStatus::cancelled;
     candidate.sources = {CalendarSource::macOS};
     return candidate;
 }
 
-} // namespace MacCalendarEventMapper
+} // namespace DesktopCalendarEventMapper

@@ -1,12 +1,12 @@
 #pragma once
 // Turns a raw event of the desktop's calendar into a candidate. Pure.
 #include "calendar/CalendarEventCandidate.h"
-#include "calendar/MacCalendarRawEvent.h"
+#include "calendar/DesktopCalendarRawEvent.h"
 
-namespace MacCalendarEventMapper {
+namespace DesktopCalendarEventMapper {
 
 // Attendee names are trimmed and blank ones dropped; order and repeats are
 // kept (the candidate policy removes repeats). The title is kept as written.
-CalendarEventCandidate map(const MacCalendarRawEvent& raw);
+CalendarEventCandidate map(const DesktopCalendarRawEvent& raw);
 
-} // namespace MacCalendarEventMapper
+} // namespace DesktopCalendarEventMapper

@@ -1,3 +1,3 @@
 #pragma once
 // What the desktop calendar provider throws when it may not read the calendars.
-enum class MacCalendarProviderError { unauthorized };
+enum class DesktopCalendarProviderError { unauthorized };

@@ -3,13 +3,13 @@
 // desktop's calendar, as flat data: the step between the calendar service and
 // a CalendarEventCandidate.
 #include "calendar/CalendarParticipationStatus.h"
-#include "calendar/MacCalendarRawStatus.h"
+#include "calendar/DesktopCalendarRawStatus.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
-struct MacCalendarRawEvent {
+struct DesktopCalendarRawEvent {
     QString eventID;       // the event's UID
     QString calendarID;    // the calendar holding it
     QString calendarTitle; // that calendar's display name
@@ -17,9 +17,9 @@ struct MacCalendarRawEvent {
     QDateTime startDate;
     QDateTime endDate;
     bool isAllDay = false;
-    MacCalendarRawStatus status = MacCalendarRawStatus::none;
+    DesktopCalendarRawStatus status = DesktopCalendarRawStatus::none;
     CalendarParticipationStatus currentUserStatus = CalendarParticipationStatus::unknown;
     QStringList attendeeDisplayNames; // as written, untrimmed; attendees without a name left out
 
-    friend bool operator==(const MacCalendarRawEvent&, const MacCalendarRawEvent&) = default;
+    friend bool operator==(const DesktopCalendarRawEvent&, const DesktopCalendarRawEvent&) = default;
 };

@@ -1,5 +1,5 @@
 #include "foundation/Log.h"
 
-Q_LOGGING_CATEGORY(lcAudioTap, "com.vantorel.mac.AudioTap")
-Q_LOGGING_CATEGORY(lcTranscribe, "com.vantorel.mac.Transcribe")
-Q_LOGGING_CATEGORY(lcCalendar, "com.vantorel.mac.calendar")
+Q_LOGGING_CATEGORY(lcAudioTap, "vantorel.audio")
+Q_LOGGING_CATEGORY(lcTranscribe, "vantorel.transcribe")
+Q_LOGGING_CATEGORY(lcCalendar, "vantorel.calendar")

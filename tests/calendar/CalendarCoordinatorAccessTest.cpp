@@ -29,7 +29,7 @@ TEST_F(CalendarCoordinatorAccess, PresentationState)
     };
     const auto requesting = [](CalendarCoordinatorAccess& t, std::vector<StartedTask<>>& running) {
         t.mac->accessGate.hold();
-        running.emplace_back(awaitRequest(t.coordinator->requestMacAccess()));
+        running.emplace_back(awaitRequest(t.coordinator->requestDesktopAccess()));
     };
     const auto fetching = [](bool today) {
         return [today](CalendarCoordinatorAccess& t, std::vector<StartedTask<>>& running) {
@@ -49,7 +49,7 @@ TEST_F(CalendarCoordinatorAccess, PresentationState)
         {"needs reconnect",
          {[](CalendarCoordinatorAccess& t, auto&) {
              t.mac->accessAnswer = Authorization::notDetermined;
-             StartedTask<Authorization> call(t.coordinator->requestMacAccess());
+             StartedTask<Authorization> call(t.coordinator->requestDesktopAccess());
          }},
          State::denied},
         {"authorized, no meetings", {refreshed(Authorization::authorized)}, State::empty},
@@ -92,12 +92,12 @@ TEST_F(CalendarCoordinatorAccess, ASecondRequestWhileTheFirstWaitsReturnsTheStor
     mac->authorization = Authorization::denied;
     CalendarCoordinator& c = make();
     mac->accessGate.hold();
-    StartedTask<Authorization> first(c.requestMacAccess());
-    StartedTask<Authorization> second(c.requestMacAccess());
+    StartedTask<Authorization> first(c.requestDesktopAccess());
+    StartedTask<Authorization> second(c.requestDesktopAccess());
     ASSERT_TRUE(second.done());
     EXPECT_EQ(second.value(), Authorization::notDetermined); // nothing stored yet
     finish(c.refresh(true));
-    StartedTask<Authorization> third(c.requestMacAccess());
+    StartedTask<Authorization> third(c.requestDesktopAccess());
     ASSERT_TRUE(third.done());
     EXPECT_EQ(third.value(), Authorization::denied);
     EXPECT_EQ(mac->accessRequests, 1);
@@ -114,8 +114,8 @@ TEST_F(CalendarCoordinatorAccess, AGrantShowsAccessAtOnceThenRefreshesBothListsI
     QStringList& log = mac->calls; // the provider's calls and the coordinator's signals, interleaved
     recordChanges(c, log);
     mac->accessGate.hold();
-    StartedTask<Authorization> request(c.requestMacAccess());
-    EXPECT_TRUE(c.isRequestingMacAccess());
+    StartedTask<Authorization> request(c.requestDesktopAccess());
+    EXPECT_TRUE(c.isRequestingDesktopAccess());
     EXPECT_EQ(c.presentationState(), State::loading);
     mac->accessGate.release();
     ASSERT_TRUE(request.done());
@@ -135,10 +135,10 @@ TEST_F(CalendarCoordinatorAccess, ARequestEndingUndecidedNeedsAReconnectUntilADe
     mac->authorization = Authorization::notDetermined;
     mac->accessAnswer = Authorization::notDetermined;
     CalendarCoordinator& c = make();
-    StartedTask<Authorization> request(c.requestMacAccess());
+    StartedTask<Authorization> request(c.requestDesktopAccess());
     ASSERT_TRUE(request.done());
     EXPECT_EQ(request.value(), Authorization::needsReconnect);
-    EXPECT_FALSE(c.isRequestingMacAccess());
+    EXPECT_FALSE(c.isRequestingDesktopAccess());
     EXPECT_TRUE(mac->fetches.isEmpty());
 
     const struct {
@@ -162,7 +162,7 @@ TEST_F(CalendarCoordinatorAccess, ADeniedRequestIsStoredWithoutRefreshing)
     mac->authorization = Authorization::notDetermined;
     mac->accessAnswer = Authorization::denied;
     CalendarCoordinator& c = make();
-    StartedTask<Authorization> request(c.requestMacAccess());
+    StartedTask<Authorization> request(c.requestDesktopAccess());
     ASSERT_TRUE(request.done());
     EXPECT_EQ(request.value(), Authorization::denied);
     EXPECT_EQ(mac->calls, QStringList{u"request"_s});
@@ -175,7 +175,7 @@ TEST_F(CalendarCoordinatorAccess, WithoutADesktopCalendarProviderAccessIsRestric
         SCOPED_TRACE(withGoogle ? "only another source" : "no provider");
         auto google = std::make_shared<FakeCalendarProvider>(CalendarSource::google);
         CalendarCoordinator& c = withGoogle ? make({google}) : make({});
-        StartedTask<Authorization> request(c.requestMacAccess());
+        StartedTask<Authorization> request(c.requestDesktopAccess());
         ASSERT_TRUE(request.done());
         EXPECT_EQ(request.value(), Authorization::restricted);
         EXPECT_EQ(macAccess(c.authorizations()), u"restricted"_s);
@@ -188,7 +188,7 @@ TEST_F(CalendarCoordinatorAccess, ARequestOutlivingTheCoordinatorTouchesNothing)
 {
     mac->accessGate.hold();
     make();
-    StartedTask<Authorization> request(coordinator->requestMacAccess());
+    StartedTask<Authorization> request(coordinator->requestDesktopAccess());
     coordinator.reset();
     mac->accessGate.release();
     ASSERT_TRUE(request.done());

@@ -89,8 +89,8 @@ inline void recordChanges(CalendarCoordinator& c, QStringList& log)
     QObject::connect(&c, &C::isRefreshingChanged, &c, [&c, &log] {
         log << QStringLiteral("refreshing %1").arg(c.isRefreshing());
     });
-    QObject::connect(&c, &C::isRequestingMacAccessChanged, &c, [&c, &log] {
-        log << QStringLiteral("requesting %1").arg(c.isRequestingMacAccess());
+    QObject::connect(&c, &C::isRequestingDesktopAccessChanged, &c, [&c, &log] {
+        log << QStringLiteral("requesting %1").arg(c.isRequestingDesktopAccess());
     });
     QObject::connect(&c, &C::failedSourcesChanged, &c, [&c, &log] {
         log << QStringLiteral("failed %1").arg(c.failedSources().size());

@@ -1,7 +1,7 @@
 #include "calendar/eds/EdsCalendarProvider.h"
 
-#include "calendar/MacCalendarEventMapper.h"
-#include "calendar/MacCalendarProviderError.h"
+#include "calendar/DesktopCalendarEventMapper.h"
+#include "calendar/DesktopCalendarProviderError.h"
 #include "calendar/eds/CalendarConsent.h"
 #include "calendar/eds/CalendarConsentPrompt.h"
 #include "calendar/eds/EdsCalendarReader.h"
@@ -103,13 +103,13 @@ QCoro::Task<Authorization> EdsCalendarProvider::requestAccess()
     co_return status;
 }
 
-QCoro::Task<QList<MacCalendarRawEvent>> EdsCalendarProvider::fetchRawEvents(QDateTime from, QDateTime to)
+QCoro::Task<QList<DesktopCalendarRawEvent>> EdsCalendarProvider::fetchRawEvents(QDateTime from, QDateTime to)
 {
     if (!m_onGLibLoop || m_consent.stored() != CalendarConsent::granted())
-        throw MacCalendarProviderError::unauthorized;
+        throw DesktopCalendarProviderError::unauthorized;
     const EdsRegistryResult reached = co_await reachService();
     if (!reached.reachable())
-        throw MacCalendarProviderError::unauthorized;
+        throw DesktopCalendarProviderError::unauthorized;
 
     const QStringList addresses = EdsRegistry::identityAddresses(reached.registry.get());
     const QList<GObjectPtr<ESource>> calendars = EdsRegistry::enabledCalendars(reached.registry.get());
@@ -118,7 +118,7 @@ QCoro::Task<QList<MacCalendarRawEvent>> EdsCalendarProvider::fetchRawEvents(QDat
     for (const GObjectPtr<ESource>& calendar : calendars)
         reads.push_back(EdsCalendarReader::read(GObjectPtr<ESource>::ref(calendar.get()), addresses, from, to,
                                                 m_calendarWait));
-    QList<MacCalendarRawEvent> events;
+    QList<DesktopCalendarRawEvent> events;
     int readCount = 0;
     for (int i = 0; i < int(reads.size()); ++i) {
         const EdsCalendarReadResult result = co_await std::move(reads[size_t(i)]);
@@ -137,11 +137,11 @@ QCoro::Task<QList<MacCalendarRawEvent>> EdsCalendarProvider::fetchRawEvents(QDat
 
 QCoro::Task<QList<CalendarEventCandidate>> EdsCalendarProvider::fetchEvents(QDateTime from, QDateTime to)
 {
-    const QList<MacCalendarRawEvent> raw = co_await fetchRawEvents(from, to);
+    const QList<DesktopCalendarRawEvent> raw = co_await fetchRawEvents(from, to);
     QList<CalendarEventCandidate> candidates;
     candidates.reserve(raw.size());
-    for (const MacCalendarRawEvent& event : raw)
-        candidates.append(MacCalendarEventMapper::map(event));
+    for (const DesktopCalendarRawEvent& event : raw)
+        candidates.append(DesktopCalendarEventMapper::map(event));
     co_return candidates;
 }
 

@@ -13,7 +13,7 @@
 // runs without it, the provider answers `restricted` to everything.
 #include "calendar/CalendarChangeProviding.h"
 #include "calendar/CalendarProviding.h"
-#include "calendar/MacCalendarRawEvent.h"
+#include "calendar/DesktopCalendarRawEvent.h"
 #include "calendar/eds/EdsRegistry.h"
 
 #include <QPointer>
@@ -42,14 +42,14 @@ public:
     CalendarSource source() const override { return CalendarSource::macOS; }
     QCoro::Task<CalendarProviderAuthorization> currentAuthorization() override;
     QCoro::Task<CalendarProviderAuthorization> requestAccess() override;
-    // Throws MacCalendarProviderError::unauthorized without access, and
+    // Throws DesktopCalendarProviderError::unauthorized without access, and
     // std::runtime_error when calendars exist but none could be read.
     QCoro::Task<QList<CalendarEventCandidate>> fetchEvents(QDateTime from, QDateTime to) override;
     std::unique_ptr<CalendarChangeStream> changeStream() override;
 
     // The raw occurrences of every enabled calendar over [from, to]; what
     // fetchEvents maps. Same failures.
-    QCoro::Task<QList<MacCalendarRawEvent>> fetchRawEvents(QDateTime from, QDateTime to);
+    QCoro::Task<QList<DesktopCalendarRawEvent>> fetchRawEvents(QDateTime from, QDateTime to);
     // Whether the calendar service can be reached now (asks it; no consent needed).
     QCoro::Task<bool> serviceReachable();
     // How many calendar views the live subscriptions have started.

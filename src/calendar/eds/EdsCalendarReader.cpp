@@ -42,7 +42,7 @@ void useLocalZone(ECalClient* client)
 // What the instance callback collects; freed by the destroy notify.
 struct Collector {
     gpointer operationData;
-    std::shared_ptr<QList<MacCalendarRawEvent>> events;
+    std::shared_ptr<QList<DesktopCalendarRawEvent>> events;
     EdsEventContext context;
 };
 
@@ -96,7 +96,7 @@ QCoro::Task<EdsCalendarReadResult> read(GObjectPtr<ESource> calendar, QStringLis
         g_free(address);
     }
 
-    auto events = std::make_shared<QList<MacCalendarRawEvent>>();
+    auto events = std::make_shared<QList<DesktopCalendarRawEvent>>();
     GLibOperation generateOp(remaining(deadline));
     auto* collector = new Collector{generateOp.notifyData(), events, std::move(context)};
     e_cal_client_generate_instances(client.get(), time_t(from.toSecsSinceEpoch()), time_t(to.toSecsSinceEpoch()),

@@ -2,7 +2,7 @@
 // Reads the occurrences of one calendar over a time window through the
 // calendar service: series are expanded (RRULE, RDATE, EXDATE, RECURRENCE-ID)
 // and time zones honoured by the service; floating times are local time.
-#include "calendar/MacCalendarRawEvent.h"
+#include "calendar/DesktopCalendarRawEvent.h"
 #include "calendar/eds/GObjectPtr.h"
 
 #include <QDateTime>
@@ -18,7 +18,7 @@ typedef struct _ESource ESource;
 struct EdsCalendarReadResult {
     bool read = false;      // false: the calendar could not be read in time
     QString failure;        // why not, for the log
-    QList<MacCalendarRawEvent> events;
+    QList<DesktopCalendarRawEvent> events;
 };
 
 namespace EdsCalendarReader {

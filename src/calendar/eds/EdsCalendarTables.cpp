@@ -4,18 +4,18 @@
 
 namespace EdsCalendarTables {
 
-MacCalendarRawStatus rawStatus(const std::optional<QString>& status)
+DesktopCalendarRawStatus rawStatus(const std::optional<QString>& status)
 {
     if (!status)
-        return MacCalendarRawStatus::none;
+        return DesktopCalendarRawStatus::none;
     const QString value = status->trimmed().toUpper();
     if (value == u"CONFIRMED")
-        return MacCalendarRawStatus::confirmed;
+        return DesktopCalendarRawStatus::confirmed;
     if (value == u"TENTATIVE")
-        return MacCalendarRawStatus::tentative;
+        return DesktopCalendarRawStatus::tentative;
     if (value == u"CANCELLED")
-        return MacCalendarRawStatus::cancelled;
-    return MacCalendarRawStatus::none;
+        return DesktopCalendarRawStatus::cancelled;
+    return DesktopCalendarRawStatus::none;
 }
 
 CalendarParticipationStatus participation(const std::optional<QString>& partstat)

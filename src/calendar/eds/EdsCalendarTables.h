@@ -3,7 +3,7 @@
 // states. Pure functions.
 #include "calendar/CalendarParticipationStatus.h"
 #include "calendar/CalendarProviderAuthorization.h"
-#include "calendar/MacCalendarRawStatus.h"
+#include "calendar/DesktopCalendarRawStatus.h"
 
 #include <QString>
 
@@ -13,7 +13,7 @@ namespace EdsCalendarTables {
 
 // An event's STATUS value (absent: none). CONFIRMED, TENTATIVE and CANCELLED
 // map to their cases, anything else to `none`. Case-insensitive.
-MacCalendarRawStatus rawStatus(const std::optional<QString>& status);
+DesktopCalendarRawStatus rawStatus(const std::optional<QString>& status);
 
 // An ATTENDEE's PARTSTAT parameter (absent: none). NEEDS-ACTION, and no
 // PARTSTAT at all (the iCalendar default), is `needsAction`; ACCEPTED,

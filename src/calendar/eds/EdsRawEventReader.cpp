@@ -34,7 +34,7 @@ std::optional<QString> propertyValue(ICalComponent* event, ICalPropertyKind kind
 }
 
 // The current user's answer and the attendee names, in the order written.
-void readAttendees(ICalComponent* event, const QStringList& userAddresses, MacCalendarRawEvent& raw)
+void readAttendees(ICalComponent* event, const QStringList& userAddresses, DesktopCalendarRawEvent& raw)
 {
     bool userFound = false;
     for (auto property = GObjectPtr<ICalProperty>::adopt(
@@ -85,9 +85,9 @@ QDateTime instant(ICalTime* time, bool* isDate)
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime); // floating
 }
 
-MacCalendarRawEvent read(ICalComponent* event, ICalTime* start, ICalTime* end, const EdsEventContext& context)
+DesktopCalendarRawEvent read(ICalComponent* event, ICalTime* start, ICalTime* end, const EdsEventContext& context)
 {
-    MacCalendarRawEvent raw;
+    DesktopCalendarRawEvent raw;
     raw.eventID = fromUtf8(i_cal_component_get_uid(event));
     raw.calendarID = context.calendarID;
     raw.calendarTitle = context.calendarTitle;
@@ -103,9 +103,9 @@ MacCalendarRawEvent read(ICalComponent* event, ICalTime* start, ICalTime* end, c
     return raw;
 }
 
-QList<MacCalendarRawEvent> readText(const QString& text, const EdsEventContext& context)
+QList<DesktopCalendarRawEvent> readText(const QString& text, const EdsEventContext& context)
 {
-    QList<MacCalendarRawEvent> events;
+    QList<DesktopCalendarRawEvent> events;
     const auto root = GObjectPtr<ICalComponent>::adopt(i_cal_component_new_from_string(text.toUtf8().constData()));
     if (!root)
         return events;

@@ -1,8 +1,8 @@
 #pragma once
 // Reads one iCalendar event (a VEVENT, as the calendar service hands it out)
-// into a MacCalendarRawEvent. No calendar service is needed: the component is
+// into a DesktopCalendarRawEvent. No calendar service is needed: the component is
 // plain data, and every text in it is treated as data only.
-#include "calendar/MacCalendarRawEvent.h"
+#include "calendar/DesktopCalendarRawEvent.h"
 
 #include <QDateTime>
 #include <QList>
@@ -25,12 +25,12 @@ namespace EdsRawEventReader {
 // One occurrence of `event`, from `start` to `end` (the instance times the
 // calendar service computed). A DATE start is an all-day event; a floating
 // time is local time.
-MacCalendarRawEvent read(ICalComponent* event, ICalTime* start, ICalTime* end, const EdsEventContext& context);
+DesktopCalendarRawEvent read(ICalComponent* event, ICalTime* start, ICalTime* end, const EdsEventContext& context);
 
 // Every VEVENT of an iCalendar text (a VCALENDAR or one VEVENT), each read
 // over its own DTSTART and DTEND or DURATION; recurrences are not expanded.
 // An event without a usable DTSTART is left out.
-QList<MacCalendarRawEvent> readText(const QString& text, const EdsEventContext& context);
+QList<DesktopCalendarRawEvent> readText(const QString& text, const EdsEventContext& context);
 
 // The instant an iCalendar time stands for; a DATE is local midnight,
 // a floating time local time. Invalid for a null time. Sets `isDate`.

@@ -130,7 +130,7 @@ void CalendarMeetingCard::buildContent()
                                       "连接系统日历，开会前选择会议，Vantorel 会用标题和参会者姓名准备术语。")),
                                   VTColor::textSecondary(), Font::caption));
         VTButton* allow = button(VTButton::Style::Link, QStringLiteral("允许访问日历"), this);
-        connect(allow, &VTButton::clicked, this, [this] { m_coordinator.requestMacAccess(); });
+        connect(allow, &VTButton::clicked, this, [this] { m_coordinator.requestDesktopAccess(); });
         m_layout->addWidget(allow, 0, Qt::AlignLeft);
         break;
     }

@@ -1,4 +1,4 @@
-#include "calendar/views/MacCalendarSettingsRow.h"
+#include "calendar/views/DesktopCalendarSettingsRow.h"
 
 #include "calendar/CalendarCoordinator.h"
 #include "calendar/views/CalendarConsentDialog.h"
@@ -14,7 +14,7 @@
 using namespace CalendarViewParts;
 using Authorization = CalendarProviderAuthorization;
 
-MacCalendarSettingsRow::MacCalendarSettingsRow(CalendarCoordinator& coordinator, QWidget* parent)
+DesktopCalendarSettingsRow::DesktopCalendarSettingsRow(CalendarCoordinator& coordinator, QWidget* parent)
     : QWidget(parent)
     , m_coordinator(coordinator)
     , m_status(new QHBoxLayout)
@@ -39,19 +39,19 @@ MacCalendarSettingsRow::MacCalendarSettingsRow(CalendarCoordinator& coordinator,
     column->addWidget(m_path);
 
     for (auto changed : {&CalendarCoordinator::authorizationsChanged, &CalendarCoordinator::isRefreshingChanged,
-                         &CalendarCoordinator::isRequestingMacAccessChanged})
-        connect(&m_coordinator, changed, this, &MacCalendarSettingsRow::rebuild);
+                         &CalendarCoordinator::isRequestingDesktopAccessChanged})
+        connect(&m_coordinator, changed, this, &DesktopCalendarSettingsRow::rebuild);
     CalendarConsentDialogPrompt::installIfNone();
     rebuild();
 }
 
-void MacCalendarSettingsRow::showEvent(QShowEvent* event)
+void DesktopCalendarSettingsRow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_coordinator.refresh(false); // also brings the access state up to date
 }
 
-void MacCalendarSettingsRow::rebuild()
+void DesktopCalendarSettingsRow::rebuild()
 {
     clear(m_status);
     buildStatusControl();
@@ -76,7 +76,7 @@ void MacCalendarSettingsRow::rebuild()
     m_path->setVisible(!path.isEmpty());
 }
 
-void MacCalendarSettingsRow::buildStatusControl()
+void DesktopCalendarSettingsRow::buildStatusControl()
 {
     const CalendarAuthorizations authorizations = m_coordinator.authorizations();
     const Authorization state = authorizations.value(CalendarSource::macOS, Authorization::notDetermined);
@@ -88,8 +88,8 @@ void MacCalendarSettingsRow::buildStatusControl()
     switch (state) {
     case Authorization::notDetermined: {
         auto* allow = new VTButton(VTButton::Style::Link, L10n::tr(QStringLiteral("允许访问")));
-        allow->setEnabled(!m_coordinator.isRefreshing() && !m_coordinator.isRequestingMacAccess());
-        connect(allow, &VTButton::clicked, this, [this] { m_coordinator.requestMacAccess(); });
+        allow->setEnabled(!m_coordinator.isRefreshing() && !m_coordinator.isRequestingDesktopAccess());
+        connect(allow, &VTButton::clicked, this, [this] { m_coordinator.requestDesktopAccess(); });
         m_status->addWidget(allow);
         break;
     }
@@ -106,8 +106,8 @@ void MacCalendarSettingsRow::buildStatusControl()
         break;
     case Authorization::needsReconnect: {
         auto* retry = new VTButton(VTButton::Style::Quiet, L10n::tr(QStringLiteral("重试")));
-        retry->setEnabled(!m_coordinator.isRequestingMacAccess());
-        connect(retry, &VTButton::clicked, this, [this] { m_coordinator.requestMacAccess(); });
+        retry->setEnabled(!m_coordinator.isRequestingDesktopAccess());
+        connect(retry, &VTButton::clicked, this, [this] { m_coordinator.requestDesktopAccess(); });
         m_status->addWidget(retry);
         m_status->addWidget(settingsButton());
         break;

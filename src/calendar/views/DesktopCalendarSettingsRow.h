@@ -8,10 +8,10 @@ class QHBoxLayout;
 class QVBoxLayout;
 class VTLabel;
 
-class MacCalendarSettingsRow : public QWidget {
+class DesktopCalendarSettingsRow : public QWidget {
     Q_OBJECT
 public:
-    explicit MacCalendarSettingsRow(CalendarCoordinator& coordinator, QWidget* parent = nullptr);
+    explicit DesktopCalendarSettingsRow(CalendarCoordinator& coordinator, QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;

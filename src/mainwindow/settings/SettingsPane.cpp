@@ -1,6 +1,6 @@
 #include "mainwindow/settings/SettingsPane.h"
 
-#include "calendar/views/MacCalendarSettingsRow.h"
+#include "calendar/views/DesktopCalendarSettingsRow.h"
 #include "foundation/L10n.h"
 #include "mainwindow/common/PageScrollArea.h"
 #include "mainwindow/settings/AccountSection.h"
@@ -43,7 +43,7 @@ SettingsPane::SettingsPane(CaptionState& state, SettingsPaneServices services, Q
     section("账号")->addRow(m_account);
     m_hotkey = new HotkeySection(state, m_view, services.hotkey ? *services.hotkey : HotkeyBackend::standard());
     section("快捷键")->addRow(m_hotkey);
-    section("日历")->addRow(new MacCalendarSettingsRow(state.calendarCoordinator()));
+    section("日历")->addRow(new DesktopCalendarSettingsRow(state.calendarCoordinator()));
     m_summaries = new SummarySettingsSection(state);
     section("会议总结")->addRow(m_summaries);
     m_updates = new UpdateSettingsSection(services.updater ? *services.updater : UpdaterController::shared());

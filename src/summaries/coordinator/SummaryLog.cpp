@@ -1,3 +1,3 @@
 #include "summaries/coordinator/SummaryLog.h"
 
-Q_LOGGING_CATEGORY(lcSummaries, "com.vantorel.mac.summaries")
+Q_LOGGING_CATEGORY(lcSummaries, "vantorel.summaries")

@@ -1,6 +1,6 @@
 // The desktop calendar provider against a real, private Evolution Data Server.
 #include "calendar/CalendarCoordinator.h"
-#include "calendar/MacCalendarProviderError.h"
+#include "calendar/DesktopCalendarProviderError.h"
 #include "calendar/eds/CalendarConsent.h"
 #include "calendar/eds/EdsCalendarProvider.h"
 #include "calendar/eds/EdsRegistry.h"
@@ -90,7 +90,7 @@ QStringList calendarLog;
 QtMessageHandler previousHandler = nullptr;
 void captureLog(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (context.category && QByteArray(context.category) == "com.vantorel.mac.calendar") {
+    if (context.category && QByteArray(context.category) == "vantorel.calendar") {
         std::lock_guard lock(logMutex);
         calendarLog << message;
     }
@@ -162,10 +162,10 @@ TEST_F(EdsCalendarProviderSystemTest, ReadsTheSeededCalendar)
 {
     consent.setGranted(true);
     const auto provider = makeProvider();
-    const QList<MacCalendarRawEvent> raw = runTask(provider->fetchRawEvents(base.addDays(-15), base.addDays(8)));
+    const QList<DesktopCalendarRawEvent> raw = runTask(provider->fetchRawEvents(base.addDays(-15), base.addDays(8)));
 
     QList<Seen> seen;
-    for (const MacCalendarRawEvent& e : raw)
+    for (const DesktopCalendarRawEvent& e : raw)
         seen.append({e.title, e.startDate.toUTC()});
     const QDateTime series = base.addSecs(2 * 3600).toUTC();
     const QList<Seen> expected{
@@ -181,7 +181,7 @@ TEST_F(EdsCalendarProviderSystemTest, ReadsTheSeededCalendar)
     for (const Seen& e : expected)
         EXPECT_TRUE(seen.contains(e)) << e.title.toStdString() << " at " << e.start.toString().toStdString();
 
-    for (const MacCalendarRawEvent& e : raw) {
+    for (const DesktopCalendarRawEvent& e : raw) {
         SCOPED_TRACE(e.title.toStdString());
         EXPECT_EQ(e.calendarID, u"system-calendar"_s);
         if (e.title == u"Design review") {
@@ -191,7 +191,7 @@ TEST_F(EdsCalendarProviderSystemTest, ReadsTheSeededCalendar)
         } else if (e.title == u"Declined review") {
             EXPECT_EQ(e.currentUserStatus, CalendarParticipationStatus::declined);
         } else if (e.title == u"Cancelled sync") {
-            EXPECT_EQ(e.status, MacCalendarRawStatus::cancelled);
+            EXPECT_EQ(e.status, DesktopCalendarRawStatus::cancelled);
         } else if (e.title == u"Offsite") {
             EXPECT_TRUE(e.isAllDay);
             EXPECT_EQ(e.currentUserStatus, CalendarParticipationStatus::unknown);
@@ -223,7 +223,7 @@ TEST_F(EdsCalendarProviderSystemTest, AccessFollowsConsentAndTheServiceAndIsLogg
     previousHandler = qInstallMessageHandler(captureLog);
     const auto provider = makeProvider();
     EXPECT_EQ(runTask(provider->currentAuthorization()), Authorization::notDetermined);
-    EXPECT_THROW(runTask(provider->fetchEvents(base, base.addDays(1))), MacCalendarProviderError);
+    EXPECT_THROW(runTask(provider->fetchEvents(base, base.addDays(1))), DesktopCalendarProviderError);
 
     prompt->answer = CalendarConsentAnswer::closed;
     EXPECT_EQ(runTask(provider->requestAccess()), Authorization::notDetermined);
@@ -240,7 +240,7 @@ TEST_F(EdsCalendarProviderSystemTest, AccessFollowsConsentAndTheServiceAndIsLogg
     ASSERT_TRUE(eds.stop());
     EXPECT_EQ(runTask(provider->currentAuthorization()), Authorization::restricted);
     EXPECT_FALSE(runTask(provider->serviceReachable()));
-    EXPECT_THROW(runTask(provider->fetchEvents(base, base.addDays(1))), MacCalendarProviderError);
+    EXPECT_THROW(runTask(provider->fetchEvents(base, base.addDays(1))), DesktopCalendarProviderError);
     EXPECT_EQ(runTask(provider->requestAccess()), Authorization::restricted);
     EXPECT_EQ(prompt->asked, 4);
     qInstallMessageHandler(previousHandler);

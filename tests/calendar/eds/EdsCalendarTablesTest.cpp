@@ -1,4 +1,4 @@
-#include "calendar/MacCalendarEventMapper.h"
+#include "calendar/DesktopCalendarEventMapper.h"
 #include "calendar/eds/CalendarConsent.h"
 #include "calendar/eds/EdsCalendarTables.h"
 #include "platform/SettingsStore.h"
@@ -15,7 +15,7 @@ using Authorization = CalendarProviderAuthorization;
 
 TEST(EdsCalendarTables, StatusAndParticipationFromICalendarTexts)
 {
-    using R = MacCalendarRawStatus;
+    using R = DesktopCalendarRawStatus;
     const struct {
         std::optional<QString> status;
         R expected;
@@ -62,20 +62,20 @@ TEST(EdsCalendarTables, AuthorizationFromConsentAndReachability)
     }
 }
 
-TEST(MacCalendarEventMapper, TrimsNamesDropsBlanksKeepsRepeatsAndOrder)
+TEST(DesktopCalendarEventMapper, TrimsNamesDropsBlanksKeepsRepeatsAndOrder)
 {
-    MacCalendarRawEvent raw;
+    DesktopCalendarRawEvent raw;
     raw.eventID = u"uid-1"_s;
     raw.calendarID = u"system-calendar"_s;
     raw.calendarTitle = u"Personal"_s;
     raw.title = u"  Design review "_s;
     raw.startDate = QDateTime(QDate(2026, 1, 5), QTime(9, 30), QTimeZone::utc());
     raw.endDate = raw.startDate.addSecs(1800);
-    raw.status = MacCalendarRawStatus::tentative;
+    raw.status = DesktopCalendarRawStatus::tentative;
     raw.currentUserStatus = CalendarParticipationStatus::accepted;
     raw.attendeeDisplayNames = {u" Ana "_s, u"   "_s, u"\nBo\t"_s, u""_s, u"Ana"_s};
 
-    const CalendarEventCandidate c = MacCalendarEventMapper::map(raw);
+    const CalendarEventCandidate c = DesktopCalendarEventMapper::map(raw);
     EXPECT_EQ(c.attendeeNames, (QStringList{u"Ana"_s, u"Bo"_s, u"Ana"_s}));
     EXPECT_EQ(c.title, raw.title); // kept as written
     EXPECT_EQ(c.providerEventIDs.value(CalendarSource::macOS), u"uid-1"_s);
@@ -87,16 +87,16 @@ TEST(MacCalendarEventMapper, TrimsNamesDropsBlanksKeepsRepeatsAndOrder)
     EXPECT_FALSE(c.isCancelled); // tentative is not cancelled
     EXPECT_EQ(c.sources, CalendarSources{CalendarSource::macOS});
 
-    for (const auto& [status, cancelled] : {std::pair{MacCalendarRawStatus::cancelled, true},
-                                            std::pair{MacCalendarRawStatus::none, false},
-                                            std::pair{MacCalendarRawStatus::confirmed, false}}) {
+    for (const auto& [status, cancelled] : {std::pair{DesktopCalendarRawStatus::cancelled, true},
+                                            std::pair{DesktopCalendarRawStatus::none, false},
+                                            std::pair{DesktopCalendarRawStatus::confirmed, false}}) {
         raw.status = status;
-        EXPECT_EQ(MacCalendarEventMapper::map(raw).isCancelled, cancelled);
+        EXPECT_EQ(DesktopCalendarEventMapper::map(raw).isCancelled, cancelled);
     }
     raw.attendeeDisplayNames = {u" "_s};
     raw.isAllDay = true;
-    EXPECT_TRUE(MacCalendarEventMapper::map(raw).attendeeNames.isEmpty());
-    EXPECT_TRUE(MacCalendarEventMapper::map(raw).isAllDay);
+    EXPECT_TRUE(DesktopCalendarEventMapper::map(raw).attendeeNames.isEmpty());
+    EXPECT_TRUE(DesktopCalendarEventMapper::map(raw).isAllDay);
 }
 
 TEST(CalendarConsent, StoresTheAnswerAndAnnouncesOnlyChanges)

@@ -23,14 +23,14 @@ QDateTime local(int year, int month, int day, int hour = 0, int minute = 0)
 }
 
 // One VEVENT between the lines of `body`.
-MacCalendarRawEvent readOne(const QString& body)
+DesktopCalendarRawEvent readOne(const QString& body)
 {
     const QString text = u"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantorel tests//EN\r\n"
                          u"BEGIN:VTIMEZONE\r\nTZID:Asia/Tokyo\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
                          u"TZOFFSETFROM:+0900\r\nTZOFFSETTO:+0900\r\nTZNAME:JST\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
                          u"BEGIN:VEVENT\r\nUID:event-1\r\n"_s
                          + body + u"END:VEVENT\r\nEND:VCALENDAR\r\n"_s;
-    const QList<MacCalendarRawEvent> events = EdsRawEventReader::readText(text, context);
+    const QList<DesktopCalendarRawEvent> events = EdsRawEventReader::readText(text, context);
     EXPECT_EQ(events.size(), 1);
     return events.value(0);
 }
@@ -46,30 +46,30 @@ TEST(EdsRawEventReader, TimesTitlesAndStatusFromICalendarText)
         QDateTime end;
         bool allDay;
         QString title;
-        MacCalendarRawStatus status;
+        DesktopCalendarRawStatus status;
     } cases[] = {
         {"UTC start and end", u"DTSTART:20260105T093000Z\r\nDTEND:20260105T100000Z\r\nSUMMARY:Standup\r\n"_s,
-         utc(2026, 1, 5, 9, 30), utc(2026, 1, 5, 10), false, u"Standup"_s, MacCalendarRawStatus::none},
+         utc(2026, 1, 5, 9, 30), utc(2026, 1, 5, 10), false, u"Standup"_s, DesktopCalendarRawStatus::none},
         {"DURATION instead of DTEND", u"DTSTART:20260105T093000Z\r\nDURATION:PT45M\r\nSUMMARY:Sync\r\n"
                                       u"STATUS:CONFIRMED\r\n"_s,
-         utc(2026, 1, 5, 9, 30), utc(2026, 1, 5, 10, 15), false, u"Sync"_s, MacCalendarRawStatus::confirmed},
+         utc(2026, 1, 5, 9, 30), utc(2026, 1, 5, 10, 15), false, u"Sync"_s, DesktopCalendarRawStatus::confirmed},
         {"DATE start and end", u"DTSTART;VALUE=DATE:20260105\r\nDTEND;VALUE=DATE:20260107\r\nSUMMARY:Offsite\r\n"_s,
-         local(2026, 1, 5), local(2026, 1, 7), true, u"Offsite"_s, MacCalendarRawStatus::none},
+         local(2026, 1, 5), local(2026, 1, 7), true, u"Offsite"_s, DesktopCalendarRawStatus::none},
         {"DATE without end lasts a day", u"DTSTART;VALUE=DATE:20260105\r\nSUMMARY:Holiday\r\n"_s, local(2026, 1, 5),
-         local(2026, 1, 6), true, u"Holiday"_s, MacCalendarRawStatus::none},
+         local(2026, 1, 6), true, u"Holiday"_s, DesktopCalendarRawStatus::none},
         {"no SUMMARY", u"DTSTART:20260105T093000Z\r\nDTEND:20260105T100000Z\r\nSTATUS:CANCELLED\r\n"_s,
-         utc(2026, 1, 5, 9, 30), utc(2026, 1, 5, 10), false, u""_s, MacCalendarRawStatus::cancelled},
+         utc(2026, 1, 5, 9, 30), utc(2026, 1, 5, 10), false, u""_s, DesktopCalendarRawStatus::cancelled},
         {"TZID", u"DTSTART;TZID=Asia/Tokyo:20260105T180000\r\nDTEND;TZID=Asia/Tokyo:20260105T183000\r\n"
                  u"SUMMARY:Tokyo sync\r\nSTATUS:TENTATIVE\r\n"_s,
-         utc(2026, 1, 5, 9), utc(2026, 1, 5, 9, 30), false, u"Tokyo sync"_s, MacCalendarRawStatus::tentative},
+         utc(2026, 1, 5, 9), utc(2026, 1, 5, 9, 30), false, u"Tokyo sync"_s, DesktopCalendarRawStatus::tentative},
         {"floating time is local", u"DTSTART:20260105T093000\r\nDTEND:20260105T100000\r\nSUMMARY:Local\r\n"_s,
-         local(2026, 1, 5, 9, 30), local(2026, 1, 5, 10), false, u"Local"_s, MacCalendarRawStatus::none},
+         local(2026, 1, 5, 9, 30), local(2026, 1, 5, 10), false, u"Local"_s, DesktopCalendarRawStatus::none},
         {"markup stays text", u"DTSTART:20260105T093000Z\r\nDTEND:20260105T100000Z\r\nSUMMARY:<b>x</b>\r\n"_s,
-         utc(2026, 1, 5, 9, 30), utc(2026, 1, 5, 10), false, u"<b>x</b>"_s, MacCalendarRawStatus::none},
+         utc(2026, 1, 5, 9, 30), utc(2026, 1, 5, 10), false, u"<b>x</b>"_s, DesktopCalendarRawStatus::none},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const MacCalendarRawEvent raw = readOne(c.body);
+        const DesktopCalendarRawEvent raw = readOne(c.body);
         EXPECT_EQ(raw.startDate, c.start);
         EXPECT_EQ(raw.endDate, c.end);
         EXPECT_EQ(raw.isAllDay, c.allDay);
@@ -111,7 +111,7 @@ TEST(EdsRawEventReader, AttendeesAndTheUsersAnswer)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const MacCalendarRawEvent raw = readOne(times + c.attendees);
+        const DesktopCalendarRawEvent raw = readOne(times + c.attendees);
         EXPECT_EQ(raw.currentUserStatus, c.status);
         EXPECT_EQ(raw.attendeeDisplayNames, c.names);
     }
@@ -124,7 +124,7 @@ TEST(EdsRawEventReader, EveryEventOfACalendarAndNormalisedAddresses)
                          u"BEGIN:VEVENT\r\nUID:no-start\r\nSUMMARY:B\r\nEND:VEVENT\r\n"
                          u"BEGIN:VEVENT\r\nUID:c\r\nDTSTART:20260105T100000Z\r\nSUMMARY:C\r\nEND:VEVENT\r\n"
                          u"END:VCALENDAR\r\n"_s;
-    const QList<MacCalendarRawEvent> events = EdsRawEventReader::readText(text, context);
+    const QList<DesktopCalendarRawEvent> events = EdsRawEventReader::readText(text, context);
     ASSERT_EQ(events.size(), 2);
     EXPECT_EQ(events[0].eventID, u"a"_s);
     EXPECT_EQ(events[0].endDate, events[0].startDate); // no end, no duration: an instant

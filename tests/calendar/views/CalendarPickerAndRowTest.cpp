@@ -3,7 +3,7 @@
 #include "calendar/views/CalendarMeetingCard.h"
 #include "calendar/views/CalendarMeetingPicker.h"
 #include "calendar/views/CalendarSystemSettings.h"
-#include "calendar/views/MacCalendarSettingsRow.h"
+#include "calendar/views/DesktopCalendarSettingsRow.h"
 #include "foundation/ui/VTNativeSwitch.h"
 #include "platform/SettingsStore.h"
 
@@ -102,15 +102,15 @@ TEST_F(CalendarMeetingPickerTest, TheCardOpensThePickerFromTodaysMeetings)
     EXPECT_EQ(card.picker(), nullptr);
 }
 
-class MacCalendarSettingsRowTest : public CalendarViewsFixture {};
+class DesktopCalendarSettingsRowTest : public CalendarViewsFixture {};
 
-TEST_F(MacCalendarSettingsRowTest, EachAccessStateHasItsControlAndTexts)
+TEST_F(DesktopCalendarSettingsRowTest, EachAccessStateHasItsControlAndTexts)
 {
     const QString description = u"日历来自 GNOME 日历、Evolution 和在线账户。Vantorel 只读取会议标题、时间和参会者姓名，不会修改你的日历。"_s;
     const QString allowPath = u"请在“日历权限”中允许 Vantorel 读取日历。"_s;
     const QString installPath = u"未找到日历服务。请安装 evolution-data-server，并在 GNOME 日历或 Evolution 中添加日历。"_s;
     {
-        MacCalendarSettingsRow fresh(coordinator); // no state yet
+        DesktopCalendarSettingsRow fresh(coordinator); // no state yet
         EXPECT_EQ(texts(&fresh), (QStringList{u"系统日历"_s, description}));
         EXPECT_EQ(buttons(&fresh), (QMap<QString, bool>{{u"允许访问"_s, true}}));
     }
@@ -128,7 +128,7 @@ TEST_F(MacCalendarSettingsRowTest, EachAccessStateHasItsControlAndTexts)
         SCOPED_TRACE(int(c.authorization));
         mac->authorization = c.authorization;
         refreshBoth();
-        MacCalendarSettingsRow row(coordinator);
+        DesktopCalendarSettingsRow row(coordinator);
         const QStringList shown = texts(&row); // the status control may come after the description
         EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()), QSet<QString>(c.texts.begin(), c.texts.end()));
         EXPECT_EQ(buttons(&row), c.buttons);
@@ -138,9 +138,9 @@ TEST_F(MacCalendarSettingsRowTest, EachAccessStateHasItsControlAndTexts)
     mac->authorization = Authorization::notDetermined;
     mac->accessAnswer = Authorization::notDetermined;
     refreshBoth();
-    MacCalendarSettingsRow row(coordinator);
+    DesktopCalendarSettingsRow row(coordinator);
     mac->accessGate.hold();
-    StartedTask<Authorization> first(coordinator.requestMacAccess());
+    StartedTask<Authorization> first(coordinator.requestDesktopAccess());
     EXPECT_EQ(buttons(&row), (QMap<QString, bool>{{u"允许访问"_s, false}}));
     mac->accessGate.release();
     ASSERT_EQ(first.value(), Authorization::needsReconnect);
@@ -151,7 +151,7 @@ TEST_F(MacCalendarSettingsRowTest, EachAccessStateHasItsControlAndTexts)
     EXPECT_TRUE(buttons(&row).value(u"重试"_s));
     mac->fetchGate.release();
     mac->accessGate.hold();
-    StartedTask<Authorization> second(coordinator.requestMacAccess());
+    StartedTask<Authorization> second(coordinator.requestDesktopAccess());
     EXPECT_FALSE(buttons(&row).value(u"重试"_s));
     mac->accessGate.release();
 }
@@ -197,7 +197,7 @@ TEST(CalendarAccessWindow, TheSwitchRecordsConsentAndTheRowFollows)
     CalendarCoordinator coordinator({std::make_shared<ConsentProvider>(consent)}, clock, QTimeZone::utc(),
                                     std::chrono::milliseconds(500));
     StartedTask<> first(coordinator.refresh(true));
-    MacCalendarSettingsRow row(coordinator);
+    DesktopCalendarSettingsRow row(coordinator);
     ASSERT_TRUE(CalendarViewsFixture::buttons(&row).contains(u"允许访问"_s));
 
     CalendarAccessWindow window(consent, serviceFound);

@@ -1,7 +1,7 @@
 // The settings page's frame: its sections, the launch-at-login alert and the
 // caption-setting rows.
 #include "SettingsTestSupport.h"
-#include "calendar/views/MacCalendarSettingsRow.h"
+#include "calendar/views/DesktopCalendarSettingsRow.h"
 #include "foundation/ui/VTLabel.h"
 #include "foundation/ui/VTNativeSwitch.h"
 #include "foundation/ui/VTSegmentedPicker.h"
@@ -31,7 +31,7 @@ TEST_F(SettingsPaneTest, SevenHeadedSectionsInTheirOrderInOneScrollingForm)
                                    QStringLiteral("常规")}));
     for (SettingsSection* section : pane->sections())
         EXPECT_EQ(section->rowCount(), 1) << qPrintable(section->title());
-    EXPECT_EQ(pane->sections()[2]->findChildren<MacCalendarSettingsRow*>().size(), 1);
+    EXPECT_EQ(pane->sections()[2]->findChildren<DesktopCalendarSettingsRow*>().size(), 1);
     ASSERT_NE(pane->scrollArea()->widget(), nullptr);
     EXPECT_EQ(pane->scrollArea()->widget()->font().pixelSize(), 13);
     EXPECT_TRUE(pane->scrollArea()->widgetResizable());

@@ -434,7 +434,7 @@ TEST_F(MeetingSummaryCoordinatorTest, AParkedMeetingsFailureIsSavedAndLogged)
     static QStringList* sink = nullptr;
     sink = &logged;
     const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
-        if (QLatin1String(context.category) == QLatin1String("com.vantorel.mac.summaries"))
+        if (QLatin1String(context.category) == QLatin1String("vantorel.summaries"))
             sink->append(text);
     });
     begin(1);

@@ -8,7 +8,7 @@
 #include "calendar/CalendarCoordinator.h"
 #include "calendar/views/CalendarMeetingCard.h"
 #include "calendar/views/CalendarMeetingPicker.h"
-#include "calendar/views/MacCalendarSettingsRow.h"
+#include "calendar/views/DesktopCalendarSettingsRow.h"
 #include "foundation/ui/VTAppearance.h"
 #include "foundation/ui/VTColor.h"
 
@@ -183,7 +183,7 @@ inline void pieces(VTAppearanceMode mode, const Take& take)
     picker(QStringLiteral("picker: list, second chosen"), selected);
 
     const auto row = [&](const QString& caption, Scene& s) {
-        take(caption, *frame(new MacCalendarSettingsRow(*s.coordinator), mode, 560));
+        take(caption, *frame(new DesktopCalendarSettingsRow(*s.coordinator), mode, 560));
     };
     // Its first refresh never ends: no state is known yet.
     Scene& none = scene([](ScriptedProvider& p) { p.hold = true; });
@@ -198,7 +198,7 @@ inline void pieces(VTAppearanceMode mode, const Take& take)
         p.authorization = Authorization::notDetermined;
         p.accessAnswer = Authorization::notDetermined;
     });
-    reconnect.coordinator->requestMacAccess();
+    reconnect.coordinator->requestDesktopAccess();
     Scene::settle();
     row(QStringLiteral("row: needsReconnect"), reconnect);
 }

@@ -1,8 +1,41 @@
 # Helpers shared by the source, test, tool and benchmark folders.
 # Every folder globs its own files, so adding a file needs no edit here.
 
+# Headers by library. Every library has an include root of its own in the build tree,
+# build/include/vt_<name>/, holding a link to each of its own headers at the path it
+# is included by ("session/records/CaptionChunk.h"). A library is compiled against its
+# own root and the roots of the libraries it links, directly or through another, and
+# nothing else: an include of a library it does not link finds no file and fails to
+# build. Tests, tools, benchmarks and the program see all of src/ (vt_all).
+
+# vt_library_headers(TARGET FOLDER): links the headers of FOLDER (a folder of src/)
+# into the include root of TARGET.
+function(vt_library_headers target folder)
+  file(GLOB _hdrs CONFIGURE_DEPENDS ${folder}/*.h)
+  file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR}/src ${folder})
+  set(_dir ${PROJECT_BINARY_DIR}/include/${target}/${_rel})
+  file(MAKE_DIRECTORY ${_dir})
+  foreach(_hdr ${_hdrs})
+    get_filename_component(_file ${_hdr} NAME)
+    file(CREATE_LINK ${_hdr} ${_dir}/${_file} SYMBOLIC)
+  endforeach()
+endfunction()
+
+# The include root of a new library TARGET, emptied first so that a header moved or
+# removed since the last configure leaves no link behind. It reaches only libraries
+# (VT_LIBRARY): the other targets include from src/ through vt_all.
+function(_vt_include_root target scope)
+  set(_root ${PROJECT_BINARY_DIR}/include/${target})
+  file(REMOVE_RECURSE ${_root})
+  vt_library_headers(${target} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_target_properties(${target} PROPERTIES VT_LIBRARY TRUE)
+  target_include_directories(${target} ${scope} $<$<BOOL:$<TARGET_PROPERTY:VT_LIBRARY>>:${_root}>)
+endfunction()
+
 # vt_subsystem_library(NAME DEPS ...): one static library per folder of src/ (its
 # own files only: a sub-folder is a library of its own, with its own dependencies).
+# DEPS names every library it uses; each must sit below it in the order the top
+# CMakeLists.txt lists.
 function(vt_subsystem_library name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS
@@ -10,13 +43,13 @@ function(vt_subsystem_library name)
   list(FILTER _srcs INCLUDE REGEX "\\.(cpp|qrc)$")
   if(NOT _srcs)
     add_library(vt_${name} INTERFACE)
-    target_include_directories(vt_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    _vt_include_root(vt_${name} INTERFACE)
     target_link_libraries(vt_${name} INTERFACE ${A_DEPS})
     return()
   endif()
   file(GLOB _hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(vt_${name} STATIC ${_srcs} ${_hdrs})
-  target_include_directories(vt_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  _vt_include_root(vt_${name} PUBLIC)
   target_link_libraries(vt_${name} PUBLIC ${A_DEPS})
   target_compile_options(vt_${name} PRIVATE -Wall -Wextra)
   set_property(GLOBAL APPEND PROPERTY VT_LIBRARIES vt_${name})

@@ -52,38 +52,6 @@ TEST(IslandGeometryTest, ContentHeightFollowsFontDisplayBannerAndRows)
     }
 }
 
-TEST(IslandGeometryTest, APendingBlockCountsOnlyTheLinesItHas)
-{
-    // Without a draft (the usual case: nothing drafts translations) the pending
-    // block is its source line alone, and the island leaves no room for a draft.
-    struct Case {
-        const char* display;
-        int rows;
-        bool draft;
-        bool source;
-        double height;
-    };
-    const Case cases[] = {
-        {"both", 2, false, true, 92},       // 16 + 2 x 29 + 18
-        {"both", 2, true, true, 144},       // draft and source: as a translated row
-        {"both", 2, true, false, 122},      // a draft alone
-        {"both", 1, false, true, 64},       // 63 clamped
-        {"source", 2, false, true, 92},
-        {"translation", 2, false, true, 74}, // nothing of it shows in this mode
-    };
-    for (const Case& c : cases) {
-        HeightInputs in;
-        in.fontLevel = QStringLiteral("medium");
-        in.display = QString::fromLatin1(c.display);
-        in.rows = c.rows;
-        in.pending = true;
-        in.pendingDraft = c.draft;
-        in.pendingSource = c.source;
-        EXPECT_NEAR(IslandGeometry::contentHeight(in), c.height, 0.001)
-            << c.display << " rows " << c.rows << " draft " << c.draft << " source " << c.source;
-    }
-}
-
 // A screen with a housing `housing` wide in a strip `strip` high (the housing
 // itself `inset` high), as VANTOREL_SIMULATED_NOTCH gives one.
 ScreenInfo housed(double width, double height, double housing, double inset, double strip)

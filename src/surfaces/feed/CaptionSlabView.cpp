@@ -168,7 +168,9 @@ void CaptionSlabView::relayout()
     for (qsizetype i = 0; i < first; ++i)
         m_items.at(i)->hide();
     const int cardHeight = arrange(first, cardX, innerWidth, m_trimmed, true);
-    m_card->setGeometry(cardX, 0, cardWidth, first >= m_items.size() ? 0 : cardHeight);
+    // The rows sit at the top of a card that reaches the surface's lower edge:
+    // no strip of another colour below short text.
+    m_card->setGeometry(cardX, 0, cardWidth, first >= m_items.size() ? 0 : std::max(cardHeight, height()));
     m_arranging = false;
 }
 

@@ -5,7 +5,8 @@
 // "vt-caption-text-slab".
 //
 // Every row takes the height its lines need at the slab's width, up to their
-// line limits; the card is as tall as its rows. When the surface is too short
+// line limits; the rows sit at the top of the card, which reaches down to the
+// slab's lower edge. When the surface is too short
 // for all of them, the oldest rows give way; when the newest row (or the
 // pending block) alone is too tall, its lower line goes and then its first keeps
 // one line, and when even that does not fit the slab shows nothing: no row is

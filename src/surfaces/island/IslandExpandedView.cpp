@@ -25,8 +25,6 @@ IslandGeometry::HeightInputs IslandExpandedView::heightInputs(const CaptionState
 {
     IslandGeometry::HeightInputs in;
     in.pending = !state.pendingEn().isEmpty() || !state.pendingDraft().isEmpty();
-    in.pendingDraft = !state.pendingDraft().isEmpty();
-    in.pendingSource = !state.pendingEn().isEmpty();
     in.fontLevel = state.captionFontLevel();
     in.display = state.captionDisplay();
     in.blocked = state.errorBanner().has_value() || state.paused();

@@ -22,12 +22,8 @@ double contentHeight(const HeightInputs& in)
     const int rows = std::max(in.rows, 0) + (in.pending ? 1 : 0);
     const int n = std::min(rows, int(extra) + 1);
     const int k = std::max(n - 1, 0);
-    const bool pendingNewest = in.pending && n > 0;
-    const bool draftLine = !sourceOnly && (!pendingNewest || in.pendingDraft);
-    const bool sourceLine = !translationOnly && (!pendingNewest || in.pendingSource);
-    const double t = draftLine ? 48 : 0;
-    // The source line sits 4 below a line above it; alone it is 18 high.
-    const double src = !sourceLine ? 0 : t > 0 || !pendingNewest ? 22 : 18;
+    const double t = sourceOnly ? 0 : 48;
+    const double src = translationOnly ? 0 : 22;
     return std::clamp(16 + banner + 4 * k + s * (t + src + 25 * k), 64.0, 153.0);
 }
 

@@ -18,18 +18,12 @@ namespace IslandGeometry {
 // What the open island's height depends on.
 struct HeightInputs {
     bool pending = false;        // uncut source text or a draft of it
-    // Which lines the pending block has (the draft, the uncut source); it is
-    // as tall as those, not as a translated row.
-    bool pendingDraft = true;
-    bool pendingSource = true;
     QString fontLevel;           // "small", "large", else medium
     QString display;             // "source", "translation", else both
     bool blocked = false;        // an error banner or the paused banner
     int rows = 0;                // visible chunks that are not markers
 };
-// 16 + banner + the newest row + as many further rows as fit, clamped to
-// 64...153. When the newest is the pending block, it counts only the lines it
-// has: no draft line without a draft.
+// 16 + banner + the newest row + as many further rows as fit, clamped to 64...153.
 double contentHeight(const HeightInputs& in);
 
 // The housing's width on a screen (0 without one).

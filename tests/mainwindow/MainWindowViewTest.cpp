@@ -2,6 +2,7 @@
 // the sizes the columns keep.
 #include "MainWindowTestSupport.h"
 #include "foundation/ui/MainPageTitle.h"
+#include "foundation/ui/VTFocusRing.h"
 #include "mainwindow/glossary/GlossaryPage.h"
 #include "mainwindow/settings/SettingsPane.h"
 #include "mainwindow/sidebar/SidebarNavigation.h"
@@ -119,6 +120,37 @@ TEST(MainWindowViewTest, AClickPicksAPageWithoutTakingTheFocus)
     EXPECT_EQ(open.state().mainSection(), MainSection::glossary);
     EXPECT_EQ(QApplication::focusWidget(), focusBefore);
     EXPECT_NE(navigation.focused(), MainSection::glossary);
+}
+
+TEST(MainWindowViewTest, AClickTakesTheRingAwayAndTabFindsTheSelectedRow)
+{
+    OpenWindow open;
+    ASSERT_TRUE(open.active);
+    const auto ringOn = [](QWidget* w) { return VTFocusRing::of(w) && VTFocusRing::of(w)->isShowing(); };
+    for (QWidget* w : open.window->findChildren<QWidget*>())
+        EXPECT_FALSE(ringOn(w)) << "the window opens without a ring: " << qPrintable(w->objectName());
+
+    SidebarNavigation& navigation = *open.view().navigation();
+    SidebarRow* captions = navigation.row(MainSection::captions);
+    navigation.row(MainSection::history)->setFocus(Qt::TabFocusReason);
+    captions->setFocus(Qt::BacktabFocusReason);
+    ASSERT_TRUE(ringOn(captions));
+    QTest::mouseClick(navigation.row(MainSection::glossary), Qt::LeftButton);
+    EXPECT_TRUE(captions->hasFocus());
+    EXPECT_FALSE(ringOn(captions));
+
+    // The list is one stop for Tab: the selected row.
+    QTest::keyClick(captions, Qt::Key_Tab);
+    EXPECT_EQ(navigation.focused(), MainSection::glossary);
+    EXPECT_TRUE(ringOn(navigation.row(MainSection::glossary)));
+
+    // After a click the arrow keys start from the page it picked.
+    QTest::mouseClick(navigation.row(MainSection::captions), Qt::LeftButton);
+    ASSERT_EQ(navigation.focused(), MainSection::glossary);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(open.state().mainSection(), MainSection::history);
+    EXPECT_EQ(navigation.focused(), MainSection::history);
+    EXPECT_TRUE(ringOn(navigation.row(MainSection::history)));
 }
 
 TEST(MainWindowViewTest, ArrowKeysOnAFocusedRowMoveSelectionAndFocusTogether)

@@ -85,7 +85,8 @@ struct Rig {
     // Shows `script` (chunks, pending text, banner) on the surface.
     void showState(QJsonObject script)
     {
-        script.insert(QStringLiteral("state"), QStringLiteral("running"));
+        if (!script.contains(QStringLiteral("state")))
+            script.insert(QStringLiteral("state"), QStringLiteral("running"));
         session.apply(script);
         controller->show();
         controller->place(true);
@@ -276,6 +277,62 @@ TEST(CaptionSlabLinesTest, TheToolbarCoversNoCaptionLine)
                     EXPECT_TRUE(feed->rect().contains(inFeed))
                         << inFeed.y() << "+" << inFeed.height() << " of " << feed->height();
                 }
+            }
+        }
+    }
+}
+
+TEST(CaptionSlabLinesTest, OnAShortSurfaceRowsAreWholeOrGiveWay)
+{
+    // Both banners take most of the 132-point compact panel: the older rows give
+    // way, then the newest one's lower line, then its second line; what stays
+    // is whole, and a line that lost words says so with "…" and its tooltip.
+    const QJsonObject banner{{QStringLiteral("text"), QStringLiteral("翻译服务暂时不可用")},
+                             {QStringLiteral("severity"), QStringLiteral("error")},
+                             {QStringLiteral("action"), QStringLiteral("retry")}};
+    const Surface compact{"compact", "window", true};
+    for (const char* level : levels) {
+        for (const bool draft : {false, true}) {
+            for (const bool longText : {false, true}) {
+                SCOPED_TRACE(where(compact, level, draft) + (longText ? " long" : " short"));
+                Rig rig(compact, QLatin1String(level));
+                const QString text = longText ? textOf(200) : QStringLiteral("短句。");
+                QJsonObject script = draft ? draftScript(text) : rowsScript(text);
+                script.insert(QStringLiteral("banner"), banner);
+                script.insert(QStringLiteral("state"), QStringLiteral("paused"));
+                rig.showState(script);
+                CaptionFeedView* feed = rig.feed();
+                ASSERT_NE(feed, nullptr);
+                ASSERT_NE(feed->banner(), nullptr);
+                ASSERT_NE(feed->pausedBanner(), nullptr);
+                CaptionSlabView* slab = feed->slab();
+                const QRect slabInFeed(slab->mapTo(feed, QPoint(0, 0)), slab->size());
+                ASSERT_LE(slabInFeed.bottom(), feed->rect().bottom());
+
+                for (CaptionTextLine* line : feed->findChildren<CaptionTextLine*>()) {
+                    if (!line->isVisibleTo(feed))
+                        continue;
+                    const QRect inSlab(line->mapTo(slab, QPoint(0, 0)), line->size());
+                    EXPECT_TRUE(slab->rect().contains(inSlab))
+                        << "a line at " << inSlab.y() << "+" << inSlab.height() << " in a slab " << slab->height()
+                        << " high";
+                    EXPECT_EQ(line->lineRects().size(), line->lineCountForWidth(line->width()));
+                    if (line->shownText().contains(QChar(0x2026)))
+                        EXPECT_EQ(line->toolTip(), line->line().text);
+                }
+                // The newest text keeps at least its first line; at the large size
+                // not even that fits, and the slab shows nothing rather than half a line.
+                CaptionTextLine* newest = lineUnderTest(feed, draft);
+                ASSERT_NE(newest, nullptr);
+                if (QLatin1String(level) == QLatin1String("large")) {
+                    EXPECT_FALSE(newest->isVisibleTo(feed));
+                    EXPECT_EQ(slab->card()->height(), 0);
+                    continue;
+                }
+                EXPECT_TRUE(newest->isVisibleTo(feed));
+                if (longText)
+                    EXPECT_TRUE(newest->shownText().endsWith(QChar(0x2026))) << newest->shownText().toStdString();
+                EXPECT_NE(slab->trimmed(), CaptionSlabView::Trim::none) << "no room for the whole newest row";
             }
         }
     }

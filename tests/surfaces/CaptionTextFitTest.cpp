@@ -1,5 +1,7 @@
 // The caption surfaces fit their texts (toolbar, banners, markers, the
-// settings card) in each UI language and appearance, for each sample state.
+// settings card) in each UI language and appearance, for each sample state:
+// at the surfaces' real heights, where rows give way, and in room enough for
+// every row, where each row's own texts show.
 #include "support/TempHome.h"
 #include "support/TextFitCases.h"
 #include "support/TextFitCheck.h"
@@ -28,13 +30,18 @@ TEST(CaptionTextFitTest, EveryTextFits)
             script->insert(QStringLiteral("preferences"), preferences);
             for (const QString& surface : caption_screens::surfaces()) {
                 for (const bool settingsOpen : {false, true}) {
-                    SCOPED_TRACE(qPrintable(QStringLiteral("%1 %2 %3%4").arg(c.name(), file, surface,
-                                                                           settingsOpen ? QStringLiteral(" settings")
-                                                                                        : QString())));
-                    caption_screens::Scene scene(*script, surface, c.appearance,
-                                                 caption_screens::defaultWidth(surface), settingsOpen);
-                    QStringList problems = textFitProblems(&scene.window());
-                    EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join(QLatin1Char('\n')));
+                    for (const bool realHeight : {true, false}) {
+                        SCOPED_TRACE(qPrintable(QStringLiteral("%1 %2 %3%4%5")
+                                                    .arg(c.name(), file, surface,
+                                                         settingsOpen ? QStringLiteral(" settings") : QString(),
+                                                         realHeight ? QStringLiteral(" real height")
+                                                                    : QStringLiteral(" roomy"))));
+                        caption_screens::Scene scene(*script, surface, c.appearance,
+                                                     caption_screens::defaultWidth(surface), settingsOpen, {}, false,
+                                                     realHeight);
+                        QStringList problems = textFitProblems(&scene.window());
+                        EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join(QLatin1Char('\n')));
+                    }
                 }
             }
         }

@@ -2,6 +2,7 @@
 
 #include "foundation/ui/VTAccessibility.h"
 #include "foundation/ui/VTColor.h"
+#include "foundation/ui/VTFocusVisibility.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -168,6 +169,10 @@ VTFocusRing::VTFocusRing(QWidget* control, qreal radius) : QObject(control), m_c
 {
     control->setProperty(ringProperty, QVariant::fromValue<QObject*>(this));
     control->installEventFilter(this);
+    connect(&VTFocusVisibility::instance(), &VTFocusVisibility::changed, this, [this](QWidget* window) {
+        if (m_control->window() == window)
+            sync();
+    });
 }
 
 VTFocusRing::~VTFocusRing()
@@ -203,19 +208,24 @@ bool VTFocusRing::eventFilter(QObject*, QEvent* event)
 
 void VTFocusRing::sync()
 {
-    const bool showing = m_control->hasFocus() && m_control->isActiveWindow() && m_control->isVisible();
-    if (showing == m_showing)
+    const bool focused = m_control->hasFocus() && m_control->isActiveWindow() && m_control->isVisible();
+    const bool showing = focused && VTFocusVisibility::ringFor(m_control);
+    if (showing != m_showing) {
+        m_showing = showing;
+        if (!m_outline && showing)
+            m_outline = new VTFocusOutline(m_control, m_radius);
+        if (m_outline)
+            m_outline->setActive(showing);
+    }
+    if (focused == m_focused)
         return;
-    m_showing = showing;
-    if (!m_outline && showing)
-        m_outline = new VTFocusOutline(m_control, m_radius);
-    if (m_outline)
-        m_outline->setActive(showing);
-    if (!showing)
+    m_focused = focused;
+    if (!focused)
         return;
-    // After the layout that follows the focus change.
+    // After the layout that follows the focus change; with or without a ring,
+    // the focused control comes into view and to the accessibility layer.
     QTimer::singleShot(0, this, [this] {
-        if (!m_showing)
+        if (!m_focused)
             return;
         reveal(m_control, m_control->rect().adjusted(-4, -4, 4, 4));
         QAccessibleEvent focused(m_control, QAccessible::Focus);

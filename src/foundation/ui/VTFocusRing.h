@@ -9,8 +9,10 @@
 // the control or its ancestors move.
 //
 // VTFocusRing attaches such an outline to a control and shows it exactly while
-// the control has keyboard focus in the active window; on gaining it, it
-// scrolls the control into view and moves the accessibility focus to it.
+// the control has keyboard focus in the active window and that window shows
+// its focus (VTFocusVisibility: not after a click until the next key). On
+// gaining the focus, ring or not, it scrolls the control into view and moves
+// the accessibility focus to it.
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -80,4 +82,5 @@ private:
     QPointer<VTFocusOutline> m_outline;
     qreal m_radius;
     bool m_showing = false;
+    bool m_focused = false;
 };

@@ -3,6 +3,7 @@
 #include "foundation/ui/VTAccessibility.h"
 #include "foundation/ui/VTColor.h"
 #include "foundation/ui/VTFocusRing.h"
+#include "foundation/ui/VTFocusVisibility.h"
 #include "foundation/ui/VTLabel.h"
 
 #include <QAccessible>
@@ -43,6 +44,11 @@ VTNativeSwitch::VTNativeSwitch(const QString& label, QWidget* parent)
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // A click hides the window's focus ring and a key brings it back.
+    connect(&VTFocusVisibility::instance(), &VTFocusVisibility::changed, this, [this](QWidget* w) {
+        if (w == window())
+            update();
+    });
     // The label is part of the control: invisible to the keyboard and the mouse.
     m_labelView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_labelView->setFocusPolicy(Qt::NoFocus);
@@ -188,7 +194,7 @@ void VTNativeSwitch::paintEvent(QPaintEvent*)
     painter.setBrush(VTColor::surfaceBase().resolve(mode));
     painter.drawEllipse(QRectF(knobX, capsule.top() + 2, knob, knob));
 
-    if (hasKeyboardFocus())
+    if (hasKeyboardFocus() && VTFocusVisibility::ringFor(this))
         VTFocusOutline::paint(painter, capsule, radius, this);
 }
 

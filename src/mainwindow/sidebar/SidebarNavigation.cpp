@@ -2,6 +2,7 @@
 
 #include "mainwindow/sidebar/SidebarRow.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -41,13 +42,19 @@ SidebarNavigation::SidebarNavigation(QWidget* parent) : QScrollArea(parent)
     layout->addStretch();
     setWidget(column);
     column->setAutoFillBackground(false); // the sidebar's own colour shows through
+    setSelection(m_selection);
 }
 
 void SidebarNavigation::setSelection(std::optional<MainSection> section)
 {
     m_selection = section;
-    for (SidebarRow* row : m_rows)
+    // One stop for Tab, as in any list: the selected row (the first without
+    // a selection); the arrow keys reach the others.
+    const MainSection stop = section.value_or(allMainSections.front());
+    for (SidebarRow* row : m_rows) {
         row->setSelected(section && row->section() == *section);
+        row->setFocusPolicy(row->section() == stop ? Qt::TabFocus : Qt::NoFocus);
+    }
 }
 
 std::optional<MainSection> SidebarNavigation::focused() const
@@ -66,7 +73,9 @@ SidebarRow* SidebarNavigation::row(MainSection section) const
 
 bool SidebarNavigation::moveBy(SidebarArrow key)
 {
-    const std::optional<MainSection> target = sidebarArrowTarget(key, focused(), m_selection);
+    // After a click the selection is where the user looks, not a focus left behind.
+    const std::optional<MainSection> from = m_focusLeads ? focused() : std::nullopt;
+    const std::optional<MainSection> target = sidebarArrowTarget(key, from, m_selection);
     if (!target)
         return false;
     row(*target)->setFocus(Qt::TabFocusReason);
@@ -76,7 +85,13 @@ bool SidebarNavigation::moveBy(SidebarArrow key)
 
 bool SidebarNavigation::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_focusLeads = false;
+    } else if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            m_focusLeads = true;
+    } else if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() & ~Qt::KeypadModifier)
             return QScrollArea::eventFilter(watched, event);

@@ -4,6 +4,9 @@
 // the page the user picks, by a click (which leaves the keyboard focus where it
 // was) or by the arrow keys (SidebarArrowRule; the picked row also takes the
 // focus). The selection itself lives with whoever listens.
+//
+// Tab stops once in the list, on the selected row. A focus a click left on
+// another row no longer leads: the arrow keys then start from the selection.
 #include "foundation/MainSection.h"
 #include "mainwindow/sidebar/SidebarArrowRule.h"
 
@@ -41,4 +44,6 @@ protected:
 private:
     QList<SidebarRow*> m_rows;
     std::optional<MainSection> m_selection;
+    // The focused row is where the arrow keys start (false after a click on a row).
+    bool m_focusLeads = true;
 };

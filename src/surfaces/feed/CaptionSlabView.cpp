@@ -97,11 +97,15 @@ void CaptionSlabView::setTrailingReserve(const QRect& area)
     relayout();
 }
 
-int CaptionSlabView::arrange(qsizetype first, int cardX, int innerWidth, bool place)
+int CaptionSlabView::arrange(qsizetype first, int cardX, int innerWidth, Trim trim, bool place)
 {
     int y = kCardPadY; // slab coordinates: the card sits at the slab's top
     for (qsizetype i = first; i < m_items.size(); ++i) {
         QWidget* item = m_items.at(i);
+        const bool newest = i + 1 == m_items.size();
+        // Only the newest item is ever trimmed: the older ones gave way whole.
+        const Trim t = newest ? trim : Trim::none;
+        const int firstCap = t >= Trim::oneLine ? 1 : 0;
         const int itemX = cardX + kCardPadX;
         int height = 0;
         if (auto* row = qobject_cast<CaptionRowView*>(item)) {
@@ -110,12 +114,24 @@ int CaptionSlabView::arrange(qsizetype first, int cardX, int innerWidth, bool pl
             const QList<CaptionTextLine*> lines = row->lines();
             for (qsizetype k = 0; k < lines.size(); ++k) {
                 CaptionTextLine* line = lines.at(k);
+                const bool dropped = k > 0 && t >= Trim::firstLineOnly;
+                if (place) {
+                    line->setLineCap(k == 0 ? firstCap : 0);
+                    if (line->isHidden() != dropped)
+                        line->setVisible(!dropped);
+                }
+                if (dropped)
+                    continue;
+                if (k > 0)
+                    height += kLineSpacing;
                 line->setTrailingExclusion(m_reserve.translated(-lineX, -(y + height)));
-                height += line->heightForWidth(lineWidth) + (k + 1 < lines.size() ? kLineSpacing : 0);
+                height += line->heightForWidth(lineWidth, k == 0 ? firstCap : 0);
             }
         } else if (auto* line = qobject_cast<CaptionTextLine*>(item)) {
+            if (place)
+                line->setLineCap(firstCap);
             line->setTrailingExclusion(m_reserve.translated(-itemX, -y));
-            height = line->heightForWidth(innerWidth);
+            height = line->heightForWidth(innerWidth, firstCap);
         }
         if (place) {
             // Card coordinates: the card starts at (cardX, 0).
@@ -135,14 +151,26 @@ void CaptionSlabView::relayout()
     const int cardX = m_pad;
     const int cardWidth = std::max(0, width() - 2 * m_pad);
     const int innerWidth = std::max(1, cardWidth - 2 * kCardPadX);
-    // The oldest rows give way until the rest fits; the newest item always stays.
+    // The oldest rows give way until the rest fits. When the newest alone is
+    // still too tall, its second line goes, then its first keeps one line
+    // (ending in "…"); when even that is too tall, nothing is shown rather
+    // than a row cut at the edge.
     qsizetype first = 0;
-    while (first + 1 < m_items.size() && arrange(first, cardX, innerWidth, false) > height())
+    while (first + 1 < m_items.size() && arrange(first, cardX, innerWidth, Trim::none, false) > height())
         ++first;
+    Trim trim = Trim::none;
+    while (trim != Trim::oneLine && !m_items.isEmpty() && arrange(first, cardX, innerWidth, trim, false) > height())
+        trim = Trim(int(trim) + 1);
+    const bool fits = m_items.isEmpty() || arrange(first, cardX, innerWidth, trim, false) <= height();
+    m_trimmed = fits ? trim : Trim::none;
+    if (!fits)
+        first = m_items.size();
     for (qsizetype i = 0; i < first; ++i)
         m_items.at(i)->hide();
-    const int cardHeight = arrange(first, cardX, innerWidth, true);
-    m_card->setGeometry(cardX, 0, cardWidth, m_items.isEmpty() ? 0 : cardHeight);
+    const int cardHeight = arrange(first, cardX, innerWidth, m_trimmed, true);
+    // The rows sit at the top of a card that reaches the surface's lower edge:
+    // no strip of another colour below short text.
+    m_card->setGeometry(cardX, 0, cardWidth, first >= m_items.size() ? 0 : std::max(cardHeight, height()));
     m_arranging = false;
 }
 

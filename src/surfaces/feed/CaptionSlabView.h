@@ -5,9 +5,12 @@
 // "vt-caption-text-slab".
 //
 // Every row takes the height its lines need at the slab's width, up to their
-// line limits; the card is as tall as its rows. When the surface is too short
-// for all of them, the oldest rows give way, so the newest row (or the pending
-// block) always shows whole. A trailing reserve (the toolbar's place, in the
+// line limits; the rows sit at the top of the card, which reaches down to the
+// slab's lower edge. When the surface is too short
+// for all of them, the oldest rows give way; when the newest row (or the
+// pending block) alone is too tall, its lower line goes and then its first keeps
+// one line, and when even that does not fit the slab shows nothing: no row is
+// ever cut at the edge. A trailing reserve (the toolbar's place, in the
 // slab's coordinates) is kept free of text: the lines it reaches end before it.
 #include "surfaces/feed/CaptionRowModel.h"
 #include "surfaces/feed/CaptionRowView.h"
@@ -30,6 +33,10 @@ public:
     void setTrailingReserve(const QRect& area);
     QRect trailingReserve() const { return m_reserve; }
 
+    // How far the newest item was cut down to fit.
+    enum class Trim { none, firstLineOnly, oneLine };
+    Trim trimmed() const { return m_trimmed; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,7 +45,7 @@ private:
     void relayout();
     // Lays the items from `first` on top down (exclusions included) and returns
     // the card's height; with `place`, the items get their geometry.
-    int arrange(qsizetype first, int cardX, int innerWidth, bool place);
+    int arrange(qsizetype first, int cardX, int innerWidth, Trim trim, bool place);
 
     CaptionFontFor m_fontFor;
     std::function<QString()> m_allTranslations;
@@ -49,4 +56,5 @@ private:
     int m_pad = 20;
     QRect m_reserve;
     bool m_arranging = false;
+    Trim m_trimmed = Trim::none;
 };

@@ -67,18 +67,38 @@ void CaptionTextLine::layOut(QTextLayout& layout, const QString& text, int width
     layout.endLayout();
 }
 
+int CaptionTextLine::limit(int cap) const
+{
+    return cap > 0 ? std::min(m_line.lineLimit, cap) : m_line.lineLimit;
+}
+
+void CaptionTextLine::setLineCap(int cap)
+{
+    cap = std::max(0, cap);
+    if (cap == m_cap)
+        return;
+    m_cap = cap;
+    updateGeometry();
+    update();
+}
+
 QString CaptionTextLine::fitted(int width) const
+{
+    return fitted(width, limit(m_cap));
+}
+
+QString CaptionTextLine::fitted(int width, int lineLimit) const
 {
     const QFontMetricsF metrics(m_font);
     const QString text = QString(m_line.text).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (m_line.lineLimit <= 1)
+    if (lineLimit <= 1)
         return metrics.elidedText(text, m_line.elide, lineWidth(0, width));
     QTextLayout layout;
     layOut(layout, text, width);
-    if (layout.lineCount() <= m_line.lineLimit)
+    if (layout.lineCount() <= lineLimit)
         return text;
     // Keep the first lines whole and elide the rest into the last allowed line.
-    const int lastIndex = m_line.lineLimit - 1;
+    const int lastIndex = lineLimit - 1;
     const QTextLine last = layout.lineAt(lastIndex);
     const QString head = text.left(last.textStart());
     return head + metrics.elidedText(text.mid(last.textStart()), Qt::ElideRight, lineWidth(lastIndex, width));
@@ -96,14 +116,25 @@ QString CaptionTextLine::shownText() const
 
 int CaptionTextLine::lineCountForWidth(int width) const
 {
+    return lineCountForWidth(width, m_cap);
+}
+
+int CaptionTextLine::lineCountForWidth(int width, int cap) const
+{
+    const int lines = limit(cap);
     QTextLayout layout;
-    layOut(layout, fitted(width), width);
-    return std::clamp(layout.lineCount(), 1, std::max(1, m_line.lineLimit));
+    layOut(layout, fitted(width, lines), width);
+    return std::clamp(layout.lineCount(), 1, std::max(1, lines));
 }
 
 int CaptionTextLine::heightForWidth(int width) const
 {
-    return qCeil(lineCountForWidth(width) * m_line.lineHeight);
+    return heightForWidth(width, m_cap);
+}
+
+int CaptionTextLine::heightForWidth(int width, int cap) const
+{
+    return qCeil(lineCountForWidth(width, cap) * m_line.lineHeight);
 }
 
 void CaptionTextLine::setTrailingExclusion(const QRect& area)

@@ -25,6 +25,8 @@ public:
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // The height at `width` were its lines capped at `cap` (0: its own limit).
+    int heightForWidth(int width, int cap) const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -36,6 +38,12 @@ public:
     QList<QRectF> lineRects() const;
     // How many lines the text takes at `width` (at most the limit).
     int lineCountForWidth(int width) const;
+    int lineCountForWidth(int width, int cap) const;
+
+    // Fewer lines than its limit where room is short (0 lifts the cap); the
+    // rest is elided as beyond the limit.
+    void setLineCap(int cap);
+    int lineCap() const { return m_cap; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,8 +54,10 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    // The text cut to the line limit at `width`.
+    // The text cut to the line limit (and cap) at `width`.
     QString fitted(int width) const;
+    QString fitted(int width, int lineLimit) const;
+    int limit(int cap) const;
     void layOut(QTextLayout& layout, const QString& text, int width) const;
     // The width line `index` may take within `width`.
     double lineWidth(int index, int width) const;
@@ -56,6 +66,7 @@ private:
     CaptionRowModel::Line m_line;
     QFont m_font;
     QRect m_exclusion;
+    int m_cap = 0;
     int m_anchor = -1;
     int m_cursor = -1;
 };

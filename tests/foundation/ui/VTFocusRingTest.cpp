@@ -54,11 +54,49 @@ TEST(VTFocusRingTest, DrawnAroundTheKeyboardFocusOnly)
     }
 }
 
+TEST(VTFocusRingTest, AClickHidesTheRingUntilTheNextKeyWhileTextFieldsKeepTheirs)
+{
+    Placed p(VTAppearanceMode::Light);
+    auto* field = new QLineEdit(&p.backdrop);
+    field->setGeometry(20, 60, 80, 24);
+    VTFocusRing::attach(field, 6);
+    ASSERT_TRUE(activate(&p.backdrop));
+    const auto showing = [](QWidget* w) { return VTFocusRing::of(w)->isShowing(); };
+
+    // Focus that no key brought (the window's first focus, a program's) draws no ring.
+    p.first->setFocus(Qt::ActiveWindowFocusReason);
+    EXPECT_FALSE(showing(p.first));
+    EXPECT_FALSE(p.ringShown());
+    QTest::keyClick(p.first, Qt::Key_Shift);
+    EXPECT_FALSE(showing(p.first)) << "a modifier alone is no keyboard use";
+    QTest::keyClick(p.first, Qt::Key_F5);
+    EXPECT_TRUE(p.ringShown());
+
+    // A click elsewhere leaves the focus where it was, without its ring.
+    QTest::mouseClick(&p.backdrop, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(p.first->hasFocus());
+    EXPECT_FALSE(showing(p.first));
+    EXPECT_FALSE(p.ringShown());
+
+    // Tab shows it again, on the control it reaches.
+    QTest::keyClick(p.first, Qt::Key_Tab);
+    ASSERT_TRUE(p.second->hasFocus());
+    EXPECT_TRUE(showing(p.second));
+
+    // A clicked text field shows where the typing goes; a clicked button does not.
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(field->hasFocus());
+    EXPECT_TRUE(showing(field));
+    p.first->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(showing(p.first));
+}
+
 TEST(VTFocusRingTest, HiddenWhileTheWindowIsInactive)
 {
     Placed p(VTAppearanceMode::Light);
     ASSERT_TRUE(activate(&p.backdrop));
-    p.first->setFocus(Qt::TabFocusReason);
+    p.second->setFocus(Qt::TabFocusReason);
+    p.first->setFocus(Qt::BacktabFocusReason);
     ASSERT_TRUE(p.ringShown());
 
     QWidget other;
@@ -76,7 +114,9 @@ TEST(VTFocusRingTest, FollowsTheControlWhenItsContainerMoves)
     auto* button = new VTButton(VTButton::Style::Filled, QStringLiteral("Go"), box);
     button->setGeometry(20, 20, 60, 30);
     ASSERT_TRUE(activate(&backdrop));
-    button->setFocus(Qt::TabFocusReason);
+    // The window focused the button on opening; a key shows where.
+    ASSERT_TRUE(button->hasFocus());
+    QTest::keyClick(button, Qt::Key_F5);
     const QColor brand = VTColor::brand().resolve(VTAppearanceMode::Light);
     EXPECT_TRUE(colourNear(pixel(grab(&backdrop), QPointF(50, 17)), brand, 8));
 

@@ -183,13 +183,13 @@ TEST_F(LanguageRelaunchSystemTest, TheProgramRestartsInTheLanguageChosenOnItsLan
     }));
 
     const QStringList windowsBefore = visibleWindows();
-    // The sidebar down to "语言", then along the tab chain (the next two rows,
-    // the sign-in button, the sidebar toggle, the page) to "界面语言", and its
+    // The sidebar down to "语言", then along the tab chain (the sidebar is one
+    // stop, so: the sign-in button, the sidebar toggle, the page) to "界面语言", and its
     // next choice: 繁體中文, another family than the Chinese this process runs in.
     int status = -1;
     QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")};
     keys << QStringLiteral("Down") << QStringLiteral("Down") << QStringLiteral("Down");
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 4; ++i)
         keys << QStringLiteral("Tab");
     keys << QStringLiteral("Down");
     run(QStringLiteral("xdotool"), keys, &status);

@@ -32,6 +32,20 @@ function(_vt_include_root target scope)
   target_include_directories(${target} ${scope} $<$<BOOL:$<TARGET_PROPERTY:VT_LIBRARY>>:${_root}>)
 endfunction()
 
+# vt_unity_exclusions(SOURCES...): sources that include the X11 headers are compiled on
+# their own. Those headers define macros (Status, Bool, None, KeyPress...) that break Qt
+# and GoogleTest headers included after them in the same batch of a unity build.
+function(vt_unity_exclusions)
+  foreach(src ${ARGN})
+    if(src MATCHES "\\.cpp$")
+      file(STRINGS ${src} _x11 REGEX "#include [<\"](X11/|xcb/|X11Probe\\.h)" LIMIT_COUNT 1)
+      if(_x11)
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 # vt_subsystem_library(NAME DEPS ...): one static library per folder of src/ (its
 # own files only: a sub-folder is a library of its own, with its own dependencies).
 # DEPS names every library it uses; each must sit below it in the order the top
@@ -48,6 +62,7 @@ function(vt_subsystem_library name)
     return()
   endif()
   file(GLOB _hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  vt_unity_exclusions(${_srcs})
   add_library(vt_${name} STATIC ${_srcs} ${_hdrs})
   _vt_include_root(vt_${name} PUBLIC)
   target_link_libraries(vt_${name} PUBLIC ${A_DEPS})
@@ -80,6 +95,7 @@ function(vt_test_folder sub)
   if(_sys)
     list(REMOVE_ITEM _unit ${_sys})
   endif()
+  vt_unity_exclusions(${_all})
   if(_unit)
     add_executable(${sub}_tests ${_unit} ${_extra})
     target_link_libraries(${sub}_tests PRIVATE vt_test_support)

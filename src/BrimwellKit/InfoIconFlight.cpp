@@ -17,7 +17,7 @@ NotchContentView* contentOf(QWidget* w)
     return nullptr;
 }
 
-QRectF mix(const QRectF& a, const QRectF& b, double t)
+QRectF rectBetween(const QRectF& a, const QRectF& b, double t)
 {
     auto m = [t](double x, double y) { return x + (y - x) * t; };
     return QRectF(m(a.x(), b.x()), m(a.y(), b.y()), m(a.width(), b.width()), m(a.height(), b.height()));
@@ -58,7 +58,7 @@ InfoIconFlight::InfoIconFlight(QWidget* content, InfoLabelView* from, InfoLabelV
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_now = mix(m_from, m_to, m_spring.eased(v.toDouble()));
+        m_now = rectBetween(m_from, m_to, m_spring.eased(v.toDouble()));
         update();
     });
     connect(&m_animation, &QVariantAnimation::finished, this, &InfoIconFlight::land);

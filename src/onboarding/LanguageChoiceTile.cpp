@@ -6,14 +6,14 @@
 #include <QPainter>
 
 namespace {
-constexpr int tileRadius = 8;
+constexpr int languageTileRadius = 8;
 constexpr int tilePadding = 12;
 } // namespace
 
 LanguageChoiceTile::LanguageChoiceTile(const QString& title, bool selected, QWidget* parent)
     : VTButton(Style::Plain, title, parent)
 {
-    setRadius(tileRadius);
+    setRadius(languageTileRadius);
     QFont f = font();
     f.setPixelSize(15);
     setFont(f);
@@ -52,13 +52,13 @@ void LanguageChoiceTile::paintLabel(QPainter& painter, const QRectF& frame, cons
     const bool selected = isSelected();
     painter.setPen(Qt::NoPen);
     painter.setBrush((selected ? VTColor::surfaceSelected() : VTColor::surfaceRaised()).resolve(this));
-    painter.drawRoundedRect(frame, tileRadius, tileRadius);
+    painter.drawRoundedRect(frame, languageTileRadius, languageTileRadius);
     const QColor ink = VTColor::textPrimary().resolve(this);
     if (selected) {
         // Stroked inside the tile's border.
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(ink, 1));
-        painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), tileRadius - 0.5, tileRadius - 0.5);
+        painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), languageTileRadius - 0.5, languageTileRadius - 0.5);
     }
     const QFont f = titleFont();
     painter.setFont(f);

@@ -8,7 +8,7 @@
 #include <QPainter>
 
 namespace {
-constexpr int tileRadius = 8;
+constexpr int localeTileRadius = 8;
 constexpr int inset = 8;
 constexpr int mark = 14;
 } // namespace
@@ -17,7 +17,7 @@ MeetingLocaleTile::MeetingLocaleTile(const QString& localeID, const QString& nam
     : VTButton(Style::Plain, name, parent)
     , m_localeID(localeID)
 {
-    setRadius(tileRadius);
+    setRadius(localeTileRadius);
     setObjectName(QStringLiteral("vt-meeting-language-") + localeID);
     // A name wider than its column is shortened; the whole name is its tooltip.
     VTElision::describe(this, name);
@@ -65,13 +65,13 @@ void MeetingLocaleTile::paintLabel(QPainter& painter, const QRectF& frame, const
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush((selected ? VTColor::surfaceSelected() : VTColor::surfaceRaised()).resolve(this));
-    painter.drawRoundedRect(frame, tileRadius, tileRadius);
+    painter.drawRoundedRect(frame, localeTileRadius, localeTileRadius);
     const QColor ink = VTColor::textPrimary().resolve(this);
     const QColor secondary = VTColor::textSecondary().resolve(this);
     if (selected) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(ink, 1));
-        painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), tileRadius - 0.5, tileRadius - 0.5);
+        painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), localeTileRadius - 0.5, localeTileRadius - 0.5);
     }
     const qreal middle = frame.center().y();
     const QRectF lead(frame.left() + inset, middle - mark / 2.0, mark, mark);

@@ -18,8 +18,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int calloutPx = 12;
-constexpr int captionPx = 11;
+constexpr int readyCalloutPx = 12;
+constexpr int readyCaptionPx = 11;
 // The fixed source line of every example caption.
 const char* const exampleSource = "Let's review the next steps together.";
 
@@ -59,11 +59,11 @@ OnboardingReadyPage::OnboardingReadyPage(CaptionState& state, std::function<void
     m_startHint->setWordWrap(true);
     m_startHint->setTextInteractionFlags(Qt::NoTextInteraction);
     QFont callout = m_startHint->font();
-    callout.setPixelSize(calloutPx);
+    callout.setPixelSize(readyCalloutPx);
     m_startHint->setFont(callout);
     column->addWidget(m_startHint);
 
-    m_secondHint = onboardingText(QString(), VTColor::textSecondary(), calloutPx);
+    m_secondHint = onboardingText(QString(), VTColor::textSecondary(), readyCalloutPx);
     column->addWidget(m_secondHint);
 
     m_try = new HomeSymbolButton(VTButton::Style::Filled, QStringLiteral("play.fill"));
@@ -76,13 +76,13 @@ OnboardingReadyPage::OnboardingReadyPage(CaptionState& state, std::function<void
     auto* row = new QHBoxLayout(m_warningRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    m_warning = onboardingText(QString(), VTColor::warning(), captionPx);
+    m_warning = onboardingText(QString(), VTColor::warning(), readyCaptionPx);
     m_warning->setWordWrap(false);
     row->addWidget(m_warning);
     m_signIn = new VTButton(VTButton::Style::Quiet);
     m_signIn->setObjectName(QStringLiteral("vt-onboarding-go-sign-in"));
     QFont caption = m_signIn->font();
-    caption.setPixelSize(captionPx);
+    caption.setPixelSize(readyCaptionPx);
     m_signIn->setFont(caption);
     connect(m_signIn, &VTButton::clicked, this, &OnboardingReadyPage::signInRequested);
     row->addWidget(m_signIn);

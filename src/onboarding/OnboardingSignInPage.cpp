@@ -17,8 +17,8 @@
 using namespace SignInFormRules;
 
 namespace {
-constexpr int calloutPx = 12;
-constexpr int captionPx = 11;
+constexpr int signInCalloutPx = 12;
+constexpr int signInCaptionPx = 11;
 
 // The check mark before the signed-in address, in the text's colour.
 class CheckMark : public QWidget {
@@ -74,7 +74,7 @@ OnboardingSignInPage::OnboardingSignInPage(CaptionState& state, QWidget* parent)
 
     m_codeSent = new QWidget;
     auto* codeSent = bareLayout<QVBoxLayout>(m_codeSent, 10);
-    m_codeSentText = onboardingText(QString(), VTColor::textSecondary(), calloutPx);
+    m_codeSentText = onboardingText(QString(), VTColor::textSecondary(), signInCalloutPx);
     codeSent->addWidget(m_codeSentText);
     codeSent->addWidget(m_controls->codeForm());
     codeSent->addWidget(m_controls->codeLinks());
@@ -92,7 +92,7 @@ OnboardingSignInPage::OnboardingSignInPage(CaptionState& state, QWidget* parent)
     column->addWidget(m_choosing);
 
     // The session's own words, shown as they are.
-    m_error = onboardingText(QString(), VTColor::error(), captionPx);
+    m_error = onboardingText(QString(), VTColor::error(), signInCaptionPx);
     column->addWidget(m_error);
     column->addStretch(1);
 

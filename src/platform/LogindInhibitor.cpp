@@ -8,7 +8,7 @@ namespace {
 const QString service = QStringLiteral("org.freedesktop.login1");
 const QString path = QStringLiteral("/org/freedesktop/login1");
 const QString interface = QStringLiteral("org.freedesktop.login1.Manager");
-constexpr int callTimeoutMs = 5000;
+constexpr int inhibitCallTimeoutMs = 5000;
 } // namespace
 
 LogindInhibitor::LogindInhibitor(QDBusConnection bus, QString what, QString mode, QObject* parent)
@@ -32,7 +32,7 @@ void LogindInhibitor::acquire(const QString& who, const QString& why)
     call << m_what << who << why << m_mode;
     m_pending = true;
     const quint64 request = ++*m_request;
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, inhibitCallTimeoutMs), this);
     std::weak_ptr<quint64> wanted = m_request;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, wanted, request](QDBusPendingCallWatcher* w) {
         w->deleteLater();

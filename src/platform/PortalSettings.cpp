@@ -4,7 +4,7 @@
 #include <QDBusVariant>
 
 namespace {
-constexpr int callTimeoutMs = 1500;
+constexpr int portalCallTimeoutMs = 1500;
 
 QVariant unwrap(QVariant value)
 {
@@ -37,7 +37,7 @@ std::optional<QVariant> PortalSettings::read(const QString& group, const QString
     for (const QString& method : {QStringLiteral("ReadOne"), QStringLiteral("Read")}) {
         QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, method);
         call << group << key;
-        const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+        const QDBusMessage reply = m_bus.call(call, QDBus::Block, portalCallTimeoutMs);
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
             return unwrap(reply.arguments().constFirst());
         // Portals older than version 2 only know Read(); anything else is final.

@@ -13,7 +13,7 @@
 using namespace SignInFormRules;
 
 namespace {
-constexpr int captionPx = 11;
+constexpr int controlsCaptionPx = 11;
 
 QHBoxLayout* rowLayout(QWidget* row)
 {
@@ -35,7 +35,7 @@ VTButton* captionButton()
 {
     auto* button = new VTButton(VTButton::Style::Quiet);
     QFont caption = button->font();
-    caption.setPixelSize(captionPx);
+    caption.setPixelSize(controlsCaptionPx);
     button->setFont(caption);
     return button;
 }

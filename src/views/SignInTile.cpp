@@ -6,7 +6,7 @@
 #include <QPainter>
 
 namespace {
-constexpr int tileRadius = 6;
+constexpr int signInTileRadius = 6;
 constexpr int symbolSide = 15;
 constexpr int gap = 6;
 } // namespace
@@ -50,7 +50,7 @@ void SignInTile::paintEvent(QPaintEvent* event)
     border.setAlphaF(border.alphaF() * 0.4f);
     painter.setPen(QPen(border, 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), tileRadius, tileRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), signInTileRadius, signInTileRadius);
 }
 
 void SignInTile::paintLabel(QPainter& painter, const QRectF& frame, const QColor& colour)

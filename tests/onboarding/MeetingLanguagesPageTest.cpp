@@ -33,13 +33,13 @@ void display(MeetingLanguagesPage& page)
 }
 
 // Tests read the texts as written; a test that switches the language puts it back.
-struct LanguageGuard {
-    ~LanguageGuard() { L10n::setUiLanguage(QStringLiteral("zh-Hans")); }
+struct MeetingLanguageGuard {
+    ~MeetingLanguageGuard() { L10n::setUiLanguage(QStringLiteral("zh-Hans")); }
 };
 
 TEST(MeetingLanguagesPageTest, AFirstVisitChoosesEnglishAndTheInterfaceLanguageWhereSupported)
 {
-    LanguageGuard guard;
+    MeetingLanguageGuard guard;
     struct Case {
         const char* ui;
         QStringList supported; // model keys offered, none installed

@@ -8,7 +8,7 @@
 
 namespace {
 
-using Status = SessionTokenStore::Status;
+using TokenStatus = SessionTokenStore::Status;
 const QString kLegacy = QStringLiteral("sessionToken");
 
 class SessionTokenStoreTest : public TempHomeTest {
@@ -29,7 +29,7 @@ struct LoadCase {
     std::optional<QString> legacy;
     Keyring keyring;
     QString token;
-    Status status;
+    TokenStatus status;
     bool signedOut;
     std::optional<QByteArray> itemAfter;
     bool legacyKept;
@@ -64,30 +64,30 @@ TEST_P(SessionTokenLoadTest, loads)
 INSTANTIATE_TEST_SUITE_P(
     AllCases, SessionTokenLoadTest,
     ::testing::Values(
-        LoadCase{"keychainOnly", QByteArray("tok"), std::nullopt, Keyring::Works, "tok", Status::Ok, false,
+        LoadCase{"keychainOnly", QByteArray("tok"), std::nullopt, Keyring::Works, "tok", TokenStatus::Ok, false,
                  QByteArray("tok"), false},
         LoadCase{"keychainWinsAndStaleCopyGoes", QByteArray("tok"), QString("old"), Keyring::Works, "tok",
-                 Status::Ok, false, QByteArray("tok"), false},
+                 TokenStatus::Ok, false, QByteArray("tok"), false},
         LoadCase{"legacyMovedIntoKeychain", std::nullopt, QString(" legacy\n"), Keyring::Works, "legacy",
-                 Status::Ok, false, QByteArray("legacy"), false},
+                 TokenStatus::Ok, false, QByteArray("legacy"), false},
         LoadCase{"legacyKeptWhenKeychainRefuses", std::nullopt, QString("legacy"), Keyring::RefusesWrites,
-                 "legacy", Status::NotSaved, false, std::nullopt, true},
-        LoadCase{"nothingIsSignedOut", std::nullopt, std::nullopt, Keyring::Works, "", Status::Ok, true,
+                 "legacy", TokenStatus::NotSaved, false, std::nullopt, true},
+        LoadCase{"nothingIsSignedOut", std::nullopt, std::nullopt, Keyring::Works, "", TokenStatus::Ok, true,
                  std::nullopt, false},
-        LoadCase{"spacesOnlyIsNoToken", QByteArray("  "), QString(" "), Keyring::Works, "", Status::Ok, true,
+        LoadCase{"spacesOnlyIsNoToken", QByteArray("  "), QString(" "), Keyring::Works, "", TokenStatus::Ok, true,
                  QByteArray("  "), true},
         LoadCase{"undecodableItemFallsBackToLegacy", QByteArray("\xff\xfe"), QString("legacy"), Keyring::Works,
-                 "legacy", Status::Ok, false, QByteArray("legacy"), false},
+                 "legacy", TokenStatus::Ok, false, QByteArray("legacy"), false},
         LoadCase{"unavailableIsNotSignedOut", QByteArray("tok"), std::nullopt, Keyring::Unavailable, "",
-                 Status::KeyringUnavailable, false, QByteArray("tok"), false},
+                 TokenStatus::KeyringUnavailable, false, QByteArray("tok"), false},
         LoadCase{"unavailableUsesLegacyAndKeepsIt", QByteArray("newer"), QString("legacy"), Keyring::Unavailable,
-                 "legacy", Status::KeyringUnavailable, false, QByteArray("newer"), true}),
+                 "legacy", TokenStatus::KeyringUnavailable, false, QByteArray("newer"), true}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SessionTokenStoreTest, saveStoresTrimmedTokenAndDropsLegacyCopy)
 {
     defaults().setValue(kLegacy, QStringLiteral("old"));
-    EXPECT_EQ(store.save(QStringLiteral("  fresh-token\n"), defaults()), Status::Ok);
+    EXPECT_EQ(store.save(QStringLiteral("  fresh-token\n"), defaults()), TokenStatus::Ok);
     EXPECT_EQ(item(), QByteArray("fresh-token"));
     EXPECT_FALSE(keyring.label(SessionTokenStore::itemKey()).isEmpty());
     EXPECT_FALSE(defaults().contains(kLegacy));
@@ -99,7 +99,7 @@ TEST_F(SessionTokenStoreTest, savingEmptyOrBlankTokenSignsOut)
     for (const QString& empty : {QString(), QStringLiteral(" \t\n")}) {
         seedItem("tok");
         defaults().setValue(kLegacy, QStringLiteral("old"));
-        EXPECT_EQ(store.save(empty, defaults()), Status::Ok);
+        EXPECT_EQ(store.save(empty, defaults()), TokenStatus::Ok);
         EXPECT_EQ(item(), std::nullopt);
         EXPECT_FALSE(defaults().contains(kLegacy));
         EXPECT_TRUE(store.load(defaults()).signedOut());
@@ -111,8 +111,8 @@ TEST_F(SessionTokenStoreTest, failedSaveKeepsTokenInMemoryOnlyUntilKeyringReturn
     const QByteArray token = "tok-7c1e9a0b5d";
     keyring.setUnavailable(true);
 
-    EXPECT_EQ(store.save(QString::fromLatin1(token), defaults()), Status::NotSaved);
-    EXPECT_EQ(store.status(), Status::NotSaved);
+    EXPECT_EQ(store.save(QString::fromLatin1(token), defaults()), TokenStatus::NotSaved);
+    EXPECT_EQ(store.status(), TokenStatus::NotSaved);
     EXPECT_FALSE(defaults().contains(kLegacy));
     EXPECT_EQ(filesContaining(tempHome.home(), token), QStringList());
 
@@ -121,7 +121,7 @@ TEST_F(SessionTokenStoreTest, failedSaveKeepsTokenInMemoryOnlyUntilKeyringReturn
     const int writesSoFar = keyring.writes();
     const auto whileDown = store.load(defaults());
     EXPECT_EQ(whileDown.token, QString::fromLatin1(token));
-    EXPECT_EQ(whileDown.status, Status::NotSaved);
+    EXPECT_EQ(whileDown.status, TokenStatus::NotSaved);
     EXPECT_EQ(keyring.writes(), writesSoFar);
     EXPECT_EQ(filesContaining(tempHome.home(), token), QStringList());
 
@@ -129,7 +129,7 @@ TEST_F(SessionTokenStoreTest, failedSaveKeepsTokenInMemoryOnlyUntilKeyringReturn
     keyring.setUnavailable(false);
     const auto afterwards = store.load(defaults());
     EXPECT_EQ(afterwards.token, QString::fromLatin1(token));
-    EXPECT_EQ(afterwards.status, Status::Ok);
+    EXPECT_EQ(afterwards.status, TokenStatus::Ok);
     EXPECT_EQ(item(), token);
 }
 
@@ -139,7 +139,7 @@ TEST_F(SessionTokenStoreTest, signOutWhileKeyringIsDownDoesNotResurrectOldToken)
     defaults().setValue(kLegacy, QStringLiteral("older-token"));
     keyring.setUnavailable(true);
 
-    EXPECT_EQ(store.save(QString(), defaults()), Status::NotSaved);
+    EXPECT_EQ(store.save(QString(), defaults()), TokenStatus::NotSaved);
     EXPECT_FALSE(defaults().contains(kLegacy)) << "the user asked to sign out";
 
     keyring.setUnavailable(false);

@@ -19,6 +19,7 @@
 #include "support/TempHome.h"
 #include "support/WaitUntil.h"
 #include "support/XServer.h"
+#include "support/ToolPath.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -37,11 +38,10 @@
 using namespace std::chrono_literals;
 
 namespace {
-const QString program = QStringLiteral(VT_TOOLS_DIR "/../vantorel");
 const QString sessionManager = QStringLiteral(VT_TOOLS_DIR "/vt-session-manager");
 const QString busName = QStringLiteral("session-end-login1");
-const QString delayLock = QStringLiteral("shutdown:sleep");
-const QString delayMode = QStringLiteral("delay");
+const QString sleepDelayLock = QStringLiteral("shutdown:sleep");
+const QString sleepDelayMode = QStringLiteral("delay");
 constexpr qulonglong logindDelayUSec = 60'000'000;
 
 class SessionEndSystemTest : public ::testing::Test {
@@ -104,7 +104,7 @@ protected:
         app.setProcessChannelMode(QProcess::MergedChannels);
         // A hang-up ignored by whoever runs the tests would stay ignored (nohup).
         app.setChildProcessModifier([] { ::signal(SIGHUP, SIG_DFL); });
-        app.start(program, {});
+        app.start(applicationPath(), {});
         ASSERT_TRUE(app.waitForStarted());
         ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.runtimeDir() + QStringLiteral("/vantorel.socket")); }, 30s))
             << "no instance socket";
@@ -114,7 +114,7 @@ protected:
     {
         QProcess toggle;
         toggle.setProcessEnvironment(env);
-        toggle.start(program, {QStringLiteral("--toggle")});
+        toggle.start(applicationPath(), {QStringLiteral("--toggle")});
         ASSERT_TRUE(toggle.waitForFinished(30000));
         ASSERT_TRUE(waitUntil([&] { return capturing(); }, 60s)) << log().toStdString();
     }
@@ -213,10 +213,10 @@ TEST_F(SessionEndSystemTest, LogindSleepAndShutdownWaitForTheRecord)
     ASSERT_NO_FATAL_FAILURE(startCaptions());
     // While captions run: the idle block and the shutdown and sleep delay.
     ASSERT_TRUE(waitUntil([&] {
-        return login1.count(delayLock, delayMode) == 1
+        return login1.count(sleepDelayLock, sleepDelayMode) == 1
             && login1.count(QStringLiteral("sleep:idle"), QStringLiteral("block")) == 1;
     })) << login1.requests.join(u',').toStdString() << log().toStdString();
-    int lock = login1.latest(delayLock, delayMode);
+    int lock = login1.latest(sleepDelayLock, sleepDelayMode);
     EXPECT_EQ(login1.requests.at(lock), QStringLiteral("shutdown:sleep|Vantorel|Saving the meeting record|delay"));
     playMeeting();
 
@@ -228,13 +228,13 @@ TEST_F(SessionEndSystemTest, LogindSleepAndShutdownWaitForTheRecord)
     EXPECT_LT(waited.elapsed(), qint64(logindDelayUSec / 1000));
     EXPECT_TRUE(recordHolds(FliteSpeech::meetingSentences()[1])) << record().toStdString() << log().toStdString();
     EXPECT_TRUE(waitUntil([&] { return !capturing(); }, 30s));
-    EXPECT_EQ(login1.count(delayLock, delayMode), 1); // not taken again before the wake
+    EXPECT_EQ(login1.count(sleepDelayLock, sleepDelayMode), 1); // not taken again before the wake
 
     // Wake: captions resume and the delay is taken again.
     Q_EMIT login1.PrepareForSleep(false);
-    ASSERT_TRUE(waitUntil([&] { return capturing() && login1.count(delayLock, delayMode) == 2; }, 60s))
+    ASSERT_TRUE(waitUntil([&] { return capturing() && login1.count(sleepDelayLock, sleepDelayMode) == 2; }, 60s))
         << log().toStdString();
-    lock = login1.latest(delayLock, delayMode);
+    lock = login1.latest(sleepDelayLock, sleepDelayMode);
     playLastSentence();
 
     // Shutdown: captions stop, and the stop's final record is written before

@@ -21,6 +21,7 @@
 #include "support/TempHome.h"
 #include "support/WaitUntil.h"
 #include "support/XServer.h"
+#include "support/ToolPath.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -38,7 +39,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-const QString program = QStringLiteral(VT_TOOLS_DIR "/../vantorel");
 
 QString run(const QString& command, const QStringList& arguments, const QProcessEnvironment& env)
 {
@@ -135,7 +135,7 @@ protected:
         ASSERT_TRUE(tray.waitForStarted());
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(program, {});
+        app.start(applicationPath(), {});
         ASSERT_TRUE(app.waitForStarted());
         ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.runtimeDir() + QStringLiteral("/vantorel.socket")); }, 30s))
             << "no instance socket";
@@ -211,7 +211,7 @@ TEST_F(TrayAppSystemTest, ToggleFromALaterLaunchStartsCaptions)
     ASSERT_FALSE(capturing());
     QProcess second;
     second.setProcessEnvironment(env);
-    second.start(program, {QStringLiteral("--toggle")});
+    second.start(applicationPath(), {QStringLiteral("--toggle")});
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(waitUntil([&] { return capturing(); }, 60s)) << log().toStdString();
@@ -235,7 +235,7 @@ TEST_F(TrayAppSystemTest, SigtermRightAfterASentenceExitsOnceTheRecordHoldsIt)
 
     QProcess toggle;
     toggle.setProcessEnvironment(env);
-    toggle.start(program, {QStringLiteral("--toggle")});
+    toggle.start(applicationPath(), {QStringLiteral("--toggle")});
     ASSERT_TRUE(toggle.waitForFinished(30000));
     ASSERT_TRUE(waitUntil([&] { return capturing(); }, 60s)) << log().toStdString();
     auto player = pulse.play(wav, QString(), 100);

@@ -5,6 +5,7 @@
 #include "support/TempHome.h"
 #include "support/WaitUntil.h"
 #include "support/XServer.h"
+#include "support/ToolPath.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <csignal>
 
 namespace {
-const QString program = QStringLiteral(VT_TOOLS_DIR "/../vantorel");
 
 class VantorelAppSystemTest : public ::testing::Test {
 protected:
@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(tray.waitForStarted());
         primary.setProcessEnvironment(env);
         primary.setProcessChannelMode(QProcess::MergedChannels);
-        primary.start(program, {});
+        primary.start(applicationPath(), {});
         ASSERT_TRUE(primary.waitForStarted());
         ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.runtimeDir() + QStringLiteral("/vantorel.socket")); },
                               std::chrono::seconds(20)))
@@ -56,7 +56,7 @@ protected:
     {
         QProcess second;
         second.setProcessEnvironment(env);
-        second.start(program, arguments);
+        second.start(applicationPath(), arguments);
         if (!second.waitForFinished(30000))
             return -1;
         return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
@@ -119,7 +119,7 @@ TEST_F(VantorelAppSystemTest, InstallsAValidDesktopEntryForItsLinks)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(f.readAll());
         EXPECT_TRUE(text.contains(QLatin1String("MimeType=x-scheme-handler/vantorel;")));
-        EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"%1\" %u").arg(QFileInfo(program).canonicalFilePath())));
+        EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"%1\" %u").arg(QFileInfo(applicationPath()).canonicalFilePath())));
     }
     // The icons are written after the entry.
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(home.dataHome() + QStringLiteral("/icons/hicolor/48x48/apps/vantorel.png")); }));

@@ -39,8 +39,8 @@ QJsonObject windowScript(QJsonObject extra = {})
     return s;
 }
 
-struct Feed {
-    explicit Feed(const QJsonObject& s, bool hosted = false) : session(s), view(session.state(), hosted, 15)
+struct ViewFeed {
+    explicit ViewFeed(const QJsonObject& s, bool hosted = false) : session(s), view(session.state(), hosted, 15)
     {
         view.resize(780, 320);
         view.show();
@@ -57,7 +57,7 @@ int indexIn(QWidget* holder, QWidget* child)
 
 TEST(CaptionFeedViewTest, BannersShowTheirSymbolTextAndOneLookedUpAction)
 {
-    Feed info(windowScript(script(R"({"banner": {"text": "已切换到新的输出设备", "severity": "info"}})")));
+    ViewFeed info(windowScript(script(R"({"banner": {"text": "已切换到新的输出设备", "severity": "info"}})")));
     CaptionBannerBar* banner = info.view.banner();
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->symbol(), QStringLiteral("info.circle.fill"));
@@ -66,7 +66,7 @@ TEST(CaptionFeedViewTest, BannersShowTheirSymbolTextAndOneLookedUpAction)
     ASSERT_NE(banner->closeButton(), nullptr);
     EXPECT_EQ(banner->closeButton()->accessibleName(), QStringLiteral("关闭"));
 
-    Feed error(windowScript(script(R"({"banner": {"text": "转写中断", "severity": "error", "action": "retry"}})")));
+    ViewFeed error(windowScript(script(R"({"banner": {"text": "转写中断", "severity": "error", "action": "retry"}})")));
     banner = error.view.banner();
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
@@ -82,7 +82,7 @@ TEST(CaptionFeedViewTest, BannersShowTheirSymbolTextAndOneLookedUpAction)
 
 TEST(CaptionFeedViewTest, BannerStandsAbovePausedBannerAndClosingItLeavesThePause)
 {
-    Feed feed(windowScript(script(R"({"state": "paused",
+    ViewFeed feed(windowScript(script(R"({"state": "paused",
         "banner": {"text": "转写中断", "severity": "error", "action": "retry"}})")));
     CaptionBannerBar* banner = feed.view.banner();
     CaptionBannerBar* paused = feed.view.pausedBanner();
@@ -111,7 +111,7 @@ TEST(CaptionFeedViewTest, BannerStandsAbovePausedBannerAndClosingItLeavesThePaus
 
 TEST(CaptionFeedViewTest, RevealCheckFollowsContentChangesOnly)
 {
-    Feed feed(windowScript());
+    ViewFeed feed(windowScript());
     CaptionState& s = feed.session.state();
     QSignalSpy reveal(&feed.view, &CaptionFeedView::revealCheckWanted);
     QSignalSpy appearance(&feed.view, &CaptionFeedView::appearanceWanted);
@@ -140,7 +140,7 @@ TEST(CaptionFeedViewTest, RevealCheckFollowsContentChangesOnly)
 
 TEST(CaptionFeedViewTest, UiLanguageChangeAsksForTheAppearanceOnce)
 {
-    Feed feed(windowScript(script(R"({"state": "paused"})")));
+    ViewFeed feed(windowScript(script(R"({"state": "paused"})")));
     QSignalSpy appearance(&feed.view, &CaptionFeedView::appearanceWanted);
     feed.session.state().setUiLanguage(QStringLiteral("en"));
     QCoreApplication::processEvents();
@@ -154,7 +154,7 @@ TEST(CaptionFeedViewTest, UiLanguageChangeAsksForTheAppearanceOnce)
 
 TEST(CaptionFeedViewTest, SettingsCardIsMirroredIntoTheSessionAndClearedOnHide)
 {
-    Feed feed(windowScript());
+    ViewFeed feed(windowScript());
     CaptionState& s = feed.session.state();
     EXPECT_TRUE(feed.view.toolbarPresent());
     EXPECT_FALSE(feed.view.toolbarActive());
@@ -172,7 +172,7 @@ TEST(CaptionFeedViewTest, IdlePillInTheCollapsedIsland)
 {
     const QJsonObject island = script(R"({"preferences": {"uiLanguage": "zh-Hans"}, "signedIn": true,
                                          "state": "idle"})");
-    Feed idle(island);
+    ViewFeed idle(island);
     ASSERT_EQ(idle.session.state().captionSurface(), QStringLiteral("island"));
     EXPECT_TRUE(idle.view.showsIdle());
     EXPECT_FALSE(idle.view.toolbarPresent());
@@ -196,7 +196,7 @@ TEST(CaptionFeedViewTest, IdlePillInTheCollapsedIsland)
     EXPECT_FALSE(idle.view.showsIdle());
     EXPECT_TRUE(idle.view.toolbarPresent());
 
-    Feed hosted(island, true); // the open island's own feed never shows the pill
+    ViewFeed hosted(island, true); // the open island's own feed never shows the pill
     EXPECT_FALSE(hosted.view.showsIdle());
 }
 
@@ -213,7 +213,7 @@ QJsonObject tenChunkScript(bool pending)
 
 TEST(CaptionFeedViewTest, SlabShowsTheNewestRowsWithTheBarOnTheCurrentOne)
 {
-    Feed feed(tenChunkScript(false));
+    ViewFeed feed(tenChunkScript(false));
     const QList<CaptionRowView*> rows = feed.view.slab()->rows();
     ASSERT_EQ(rows.size(), 4);
     EXPECT_TRUE(rows[3]->showsBar());
@@ -224,19 +224,19 @@ TEST(CaptionFeedViewTest, SlabShowsTheNewestRowsWithTheBarOnTheCurrentOne)
     EXPECT_EQ(feed.view.slab()->card()->objectName(), QStringLiteral("vt-caption-text-slab"));
     EXPECT_EQ(feed.view.content()->accessibleName(), QStringLiteral("Vantorel 字幕"));
 
-    Feed withPending(tenChunkScript(true));
+    ViewFeed withPending(tenChunkScript(true));
     EXPECT_EQ(withPending.view.slab()->rows().size(), 3);
     ASSERT_NE(withPending.view.slab()->pendingBlock(), nullptr);
     EXPECT_TRUE(withPending.view.slab()->pendingBlock()->showsBar());
 
-    Feed empty(windowScript(script(R"({"state": "idle"})")));
+    ViewFeed empty(windowScript(script(R"({"state": "idle"})")));
     ASSERT_NE(empty.view.slab()->emptyLine(), nullptr);
     EXPECT_EQ(empty.view.slab()->emptyLine()->line().text, empty.session.state().status());
 }
 
 TEST(CaptionFeedViewTest, SourceLinesAreCutAtTheHead)
 {
-    Feed feed(windowScript(script(R"({"chunks": [{"en":
+    ViewFeed feed(windowScript(script(R"({"chunks": [{"en":
         "This is a very long sentence that cannot fit into a narrow caption panel at all, ending here", "zh": "很长"}]})")));
     feed.view.resize(300, 200);
     const QList<CaptionRowView*> rows = feed.view.slab()->rows();
@@ -249,7 +249,7 @@ TEST(CaptionFeedViewTest, SourceLinesAreCutAtTheHead)
 TEST(CaptionFeedViewTest, CopyActionsUseTheClipboardAndNeverWipeIt)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    Feed feed(windowScript(script(R"({"chunks": [{"en": "a", "zh": "A"}, {"en": "b", "zh": ""},
+    ViewFeed feed(windowScript(script(R"({"chunks": [{"en": "a", "zh": "A"}, {"en": "b", "zh": ""},
         {"en": "已暂停", "marker": true}, {"en": "c", "zh": "B"}]})")));
     clipboard->setText(QStringLiteral("earlier"));
     EXPECT_TRUE(feed.view.copyAll());
@@ -272,7 +272,7 @@ TEST(CaptionFeedViewTest, CopyActionsUseTheClipboardAndNeverWipeIt)
     items[1]->trigger();
     EXPECT_EQ(clipboard->text(), QStringLiteral("b"));
 
-    Feed nothing(windowScript(script(R"({"chunks": [{"en": "b", "zh": ""}]})")));
+    ViewFeed nothing(windowScript(script(R"({"chunks": [{"en": "b", "zh": ""}]})")));
     clipboard->setText(QStringLiteral("earlier"));
     EXPECT_FALSE(nothing.view.copyAll());
     EXPECT_EQ(clipboard->text(), QStringLiteral("earlier"));

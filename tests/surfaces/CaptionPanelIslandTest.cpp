@@ -9,28 +9,13 @@
 #include "surfaces/island/IslandExpandedView.h"
 #include "surfaces/panel/CaptionPanelController.h"
 #include "surfaces/panel/IslandPanelView.h"
+#include "support/NoAudioSource.h"
+#include "support/OneScreen.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
 namespace {
-
-class NoSource final : public AudioSourceWindow {
-public:
-    QList<qint64> audioOutputPIDs() override { return {}; }
-    std::optional<QRectF> frontWindowFrame(const QList<qint64>&) override { return std::nullopt; }
-};
-
-// One 1920 x 1080 screen without a top bar.
-class OneScreen final : public PanelScreens {
-public:
-    QList<CaptionPanelPlacement::Screen> screens() const override
-    {
-        return {{QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1080)}};
-    }
-    int mainScreen() const override { return 0; }
-    double referenceHeight() const override { return 1080; }
-};
 
 class FakeEngine final : public CaptionIslandEngine {
 public:
@@ -67,7 +52,7 @@ struct Rig {
                       .object())
     {
         screens.list = {FakeScreenInfoSource::plain("HDMI-1", QRectF(0, 0, 1920, 1080))};
-        controller = std::make_unique<CaptionPanelController>(session.state(), std::make_unique<NoSource>(),
+        controller = std::make_unique<CaptionPanelController>(session.state(), std::make_unique<NoAudioSource>(),
                                                               std::make_unique<OneScreen>());
         controller->setAnimated(false);
         controller->setIslandScreens(&screens);

@@ -50,7 +50,7 @@ TEST(CaptionRowModelTest, CapacityOnTheDesktopAndInTheIsland)
         {true, "huge", "bilingual", false, false, 2},     // unknown values: medium, both
     };
     for (const Case& c : cases) {
-        Inputs in;
+        CaptionRowModel::Inputs in;
         in.island = c.island;
         in.captionFontLevel = QString::fromUtf8(c.font);
         in.captionDisplay = QString::fromUtf8(c.display);
@@ -62,7 +62,7 @@ TEST(CaptionRowModelTest, CapacityOnTheDesktopAndInTheIsland)
 
 TEST(CaptionRowModelTest, TenChunksShowTheNewestFourWithTheLastCurrent)
 {
-    Inputs in;
+    CaptionRowModel::Inputs in;
     in.visibleChunks = tenChunks();
     const QList<Row> shown = rows(in);
     ASSERT_EQ(shown.size(), 4);
@@ -97,7 +97,7 @@ TEST(CaptionRowModelTest, TenChunksShowTheNewestFourWithTheLastCurrent)
 
 TEST(CaptionRowModelTest, PendingTextTakesTheCurrentPlace)
 {
-    Inputs in;
+    CaptionRowModel::Inputs in;
     in.visibleChunks = tenChunks();
     in.pendingEn = QStringLiteral("and then");
     in.pendingDraft = QStringLiteral("然后");
@@ -127,7 +127,7 @@ TEST(CaptionRowModelTest, PendingTextTakesTheCurrentPlace)
 
 TEST(CaptionRowModelTest, ScaledSizesAndMarkersAreLeftOut)
 {
-    Inputs in;
+    CaptionRowModel::Inputs in;
     in.captionFontLevel = QStringLiteral("large");
     in.visibleChunks = {chunk(QStringLiteral("a"), QStringLiteral("甲")),
                         CaptionChunk::marker(QStringLiteral("已暂停 2 分钟"), {}, 0)};
@@ -165,7 +165,7 @@ TEST(CaptionRowModelTest, UntranslatedRowsKeepTheirSourceVisibleWhilePaused)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.display) + (c.compact ? " compact" : "") + (c.translationPaused ? " paused" : "")
                      + (c.current ? " current" : ""));
-        Inputs in;
+        CaptionRowModel::Inputs in;
         in.captionDisplay = QString::fromUtf8(c.display);
         in.compactCaptions = c.compact;
         in.translationPaused = c.translationPaused;
@@ -184,7 +184,7 @@ TEST(CaptionRowModelTest, UntranslatedRowsKeepTheirSourceVisibleWhilePaused)
 
 TEST(CaptionRowModelTest, StreamingTranslationAndAcknowledgementsShowShortCopyInFull)
 {
-    Inputs in;
+    CaptionRowModel::Inputs in;
     const Row streaming = row(chunk(QStringLiteral("We grew"), QStringLiteral("我们增长了"), false), true, 0, in);
     EXPECT_EQ(streaming.translation->text, QStringLiteral("我们增长了 \u2026"));
     EXPECT_EQ(streaming.copyTranslation, QStringLiteral("我们增长了"));
@@ -219,7 +219,7 @@ TEST(CaptionRowModelTest, EmptySlabLine)
         {false, true, true, "就绪", true}, // not running: the session's status as it is
     };
     for (const Case& c : cases) {
-        Inputs in;
+        CaptionRowModel::Inputs in;
         in.running = c.running;
         in.silentTooLong = c.silent;
         in.audioStalled = c.stalled;

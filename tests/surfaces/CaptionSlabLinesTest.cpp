@@ -14,6 +14,8 @@
 #include "surfaces/island/IslandExpandedView.h"
 #include "surfaces/panel/CaptionPanelController.h"
 #include "surfaces/panel/IslandPanelView.h"
+#include "support/NoAudioSource.h"
+#include "support/OneScreen.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -22,22 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class NoSource final : public AudioSourceWindow {
-public:
-    QList<qint64> audioOutputPIDs() override { return {}; }
-    std::optional<QRectF> frontWindowFrame(const QList<qint64>&) override { return std::nullopt; }
-};
-
-class OneScreen final : public PanelScreens {
-public:
-    QList<CaptionPanelPlacement::Screen> screens() const override
-    {
-        return {{QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1080)}};
-    }
-    int mainScreen() const override { return 0; }
-    double referenceHeight() const override { return 1080; }
-};
 
 const QString sentence = QStringLiteral("在我们继续讨论路线图之前，目前有什么问题需要大家一起先解决一下吗？");
 
@@ -64,8 +50,8 @@ struct Surface {
     bool compact;
 };
 
-struct Rig {
-    Rig(const Surface& surface, const QString& fontLevel)
+struct SlabRig {
+    SlabRig(const Surface& surface, const QString& fontLevel)
         : session(QJsonDocument::fromJson(QStringLiteral(R"({"preferences": {"uiLanguage": "zh-Hans",
               "captionSurface": "%1", "captionSurfaceUserSelected": true, "islandEngine": "panel",
               "compactCaptions": %2, "captionFontLevel": "%3"}, "signedIn": true, "state": "running"})")
@@ -76,7 +62,7 @@ struct Rig {
                       .object())
     {
         screens.list = {FakeScreenInfoSource::plain("HDMI-1", QRectF(0, 0, 1920, 1080))};
-        controller = std::make_unique<CaptionPanelController>(session.state(), std::make_unique<NoSource>(),
+        controller = std::make_unique<CaptionPanelController>(session.state(), std::make_unique<NoAudioSource>(),
                                                               std::make_unique<OneScreen>());
         controller->setAnimated(false);
         controller->setIslandScreens(&screens);
@@ -107,7 +93,7 @@ struct Rig {
     std::unique_ptr<CaptionPanelController> controller;
 };
 
-QJsonObject chunk(const QString& en, const QString& zh)
+QJsonObject chunkJson(const QString& en, const QString& zh)
 {
     return QJsonObject{{QStringLiteral("en"), en}, {QStringLiteral("zh"), zh}};
 }
@@ -116,18 +102,18 @@ QJsonObject chunk(const QString& en, const QString& zh)
 QJsonObject rowsScript(const QString& newest)
 {
     return QJsonObject{{QStringLiteral("chunks"),
-                        QJsonArray{chunk(QStringLiteral("Good morning."), QStringLiteral("早上好。")),
-                                   chunk(QStringLiteral("Thanks for joining."), QStringLiteral("感谢大家参加。")),
-                                   chunk(QStringLiteral("Let's look at the plan."), QStringLiteral("我们看一下计划。")),
-                                   chunk(QStringLiteral("Before we go on, any questions?"), newest)}}};
+                        QJsonArray{chunkJson(QStringLiteral("Good morning."), QStringLiteral("早上好。")),
+                                   chunkJson(QStringLiteral("Thanks for joining."), QStringLiteral("感谢大家参加。")),
+                                   chunkJson(QStringLiteral("Let's look at the plan."), QStringLiteral("我们看一下计划。")),
+                                   chunkJson(QStringLiteral("Before we go on, any questions?"), newest)}}};
 }
 
 // Two older rows and the draft `draft` of text not yet cut into a chunk.
 QJsonObject draftScript(const QString& draft)
 {
     return QJsonObject{{QStringLiteral("chunks"),
-                        QJsonArray{chunk(QStringLiteral("Good morning."), QStringLiteral("早上好。")),
-                                   chunk(QStringLiteral("Thanks for joining."), QStringLiteral("感谢大家参加。"))}},
+                        QJsonArray{chunkJson(QStringLiteral("Good morning."), QStringLiteral("早上好。")),
+                                   chunkJson(QStringLiteral("Thanks for joining."), QStringLiteral("感谢大家参加。"))}},
                        {QStringLiteral("pendingEn"), QStringLiteral("Before we go on")},
                        {QStringLiteral("pendingDraft"), draft}};
 }
@@ -185,7 +171,7 @@ TEST(CaptionSlabLinesTest, ATwoLineTranslationOrDraftShowsWholeAndAThirdLineElid
         for (const char* level : levels) {
             for (const bool draft : {false, true}) {
                 SCOPED_TRACE(where(surface, level, draft));
-                Rig rig(surface, QLatin1String(level));
+                SlabRig rig(surface, QLatin1String(level));
                 auto script = [draft](const QString& text) { return draft ? draftScript(text) : rowsScript(text); };
                 rig.showState(script(QStringLiteral("短句。")));
                 CaptionFeedView* feed = rig.feed();
@@ -241,7 +227,7 @@ TEST(CaptionSlabLinesTest, TheToolbarCoversNoCaptionLine)
             for (const bool withBanner : {false, true}) {
                 for (const bool draft : {false, true}) {
                     SCOPED_TRACE(where(surface, level, draft) + (withBanner ? " banner" : ""));
-                    Rig rig(surface, QLatin1String(level));
+                    SlabRig rig(surface, QLatin1String(level));
                     const QString longText = textOf(200);
                     QJsonObject script = draft ? draftScript(longText) : rowsScript(longText);
                     if (withBanner)

@@ -63,6 +63,14 @@ public:
     bool isLetter(qsizetype i) const;
     bool isNumber(qsizetype i) const;
     bool isLetterOrNumber(qsizetype i) const { return isLetter(i) || isNumber(i); }
+    // Whether any of characters [from, to) is a letter or a number.
+    bool hasLetterOrNumber(qsizetype from, qsizetype to) const
+    {
+        for (qsizetype i = from; i < to; ++i)
+            if (isLetterOrNumber(i))
+                return true;
+        return false;
+    }
     bool isWhitespace(qsizetype i) const;
     bool isPunctuation(qsizetype i) const;
     // A single code point below U+0080, or carriage return + line feed.

@@ -9,14 +9,6 @@
 #include "session/chunks/TranslationRetries.h"
 
 namespace {
-bool hasLetterOrNumber(const GraphemeText& text, qsizetype from, qsizetype to)
-{
-    for (qsizetype i = from; i < to; ++i)
-        if (text.isLetterOrNumber(i))
-            return true;
-    return false;
-}
-
 bool hasLetterOrNumber(const QString& text)
 {
     for (const char32_t u : text.toUcs4())
@@ -78,7 +70,7 @@ void ChunkCutter::tickChunks()
 
     // Whitespace or punctuation alone is consumed without a chunk (and kept in
     // the ledger, so a revision there still rewinds).
-    const bool speech = !piece.isEmpty() && hasLetterOrNumber(text, done, cut);
+    const bool speech = !piece.isEmpty() && text.hasLetterOrNumber(done, cut);
     const QUuid id = QUuid::createUuid();
     clock.consume(cut - done);
     s.setDoneChars(int(cut));

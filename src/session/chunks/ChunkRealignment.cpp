@@ -29,14 +29,6 @@ qsizetype matchAt(const GraphemeText& text, qsizetype from, const QStringList& w
     return at;
 }
 
-bool hasLetterOrNumber(const GraphemeText& text, qsizetype from, qsizetype to)
-{
-    for (qsizetype i = from; i < to; ++i)
-        if (text.isLetterOrNumber(i))
-            return true;
-    return false;
-}
-
 } // namespace
 
 bool ChunkRealignment::sameText(const QString& a, const QString& b)
@@ -74,7 +66,7 @@ ChunkRealignment::Plan ChunkRealignment::plan(const GraphemeText& text, qsizetyp
                     continue;
                 if (f > start) {
                     // The text in front is the revised text of chunk `next`.
-                    if (!hasLetterOrNumber(text, start, f))
+                    if (!text.hasLetterOrNumber(start, f))
                         continue;
                     plan.steps.append({Step::Kind::revise, next, cursor, f});
                 }

@@ -13,8 +13,8 @@ using namespace design_test;
 namespace {
 
 // Two buttons on a backdrop; the ring of `first` is checked above its top edge.
-struct Placed {
-    explicit Placed(VTAppearanceMode mode) : mode(mode), backdrop(mode, {220, 100})
+struct RingPlaced {
+    explicit RingPlaced(VTAppearanceMode mode) : mode(mode), backdrop(mode, {220, 100})
     {
         first = new VTButton(VTButton::Style::Quiet, QStringLiteral("First"), &backdrop);
         first->setGeometry(20, 20, 80, 30);
@@ -36,7 +36,7 @@ TEST(VTFocusRingTest, DrawnAroundTheKeyboardFocusOnly)
 {
     for (const VTAppearanceMode mode : {VTAppearanceMode::Light, VTAppearanceMode::Dark}) {
         SCOPED_TRACE(VTAppearance::name(mode).toStdString());
-        Placed p(mode);
+        RingPlaced p(mode);
         ASSERT_TRUE(activate(&p.backdrop));
         p.second->setFocus(Qt::TabFocusReason);
         EXPECT_FALSE(p.ringShown());
@@ -93,7 +93,7 @@ TEST(VTFocusRingTest, AClickHidesTheRingUntilTheNextKeyWhileTextFieldsKeepTheirs
 
 TEST(VTFocusRingTest, HiddenWhileTheWindowIsInactive)
 {
-    Placed p(VTAppearanceMode::Light);
+    RingPlaced p(VTAppearanceMode::Light);
     ASSERT_TRUE(activate(&p.backdrop));
     p.second->setFocus(Qt::TabFocusReason);
     p.first->setFocus(Qt::BacktabFocusReason);

@@ -25,10 +25,10 @@ namespace {
 using Script = StubServer::Script;
 using Gate = StubServer::Gate;
 
-constexpr int kWaitMs = 10000;
-const QString kIncomplete = QStringLiteral("部分字幕未翻译完成，可重试");
+constexpr int kStreamWaitMs = 10000;
+const QString kIncompleteStatus = QStringLiteral("部分字幕未翻译完成，可重试");
 const QString kUnreadable = QStringLiteral("翻译服务的回应无法读取，稍后自动重试");
-const QString kTooLong = QStringLiteral("翻译失败：服务器回应过长");
+const QString kTooLongStatus = QStringLiteral("翻译失败：服务器回应过长");
 const QString kNoNetwork = QStringLiteral("无网络 · 字幕仅转写，恢复联网后自动继续翻译");
 
 QJsonObject json(const StubServer::Request& request)
@@ -81,7 +81,7 @@ protected:
 
     static bool finished(const std::shared_ptr<Call>& call)
     {
-        return QTest::qWaitFor([&] { return call->completions > 0; }, kWaitMs);
+        return QTest::qWaitFor([&] { return call->completions > 0; }, kStreamWaitMs);
     }
 
     std::shared_ptr<Call> run(const QString& chunk, const QString& previous = {})
@@ -93,7 +93,7 @@ protected:
 
     bool received(const QString& path, size_t count)
     {
-        return QTest::qWaitFor([&] { return stub.requests(path).size() >= count; }, kWaitMs);
+        return QTest::qWaitFor([&] { return stub.requests(path).size() >= count; }, kStreamWaitMs);
     }
 
     void TearDown() override
@@ -120,7 +120,7 @@ TEST_F(TranslatorTest, StreamsCumulativeDeltasBeforeTheAnswerEnds)
                     .done());
 
     auto call = start(QStringLiteral("Hello, world"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return call->deltas.size() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return call->deltas.size() == 2; }, kStreamWaitMs));
     EXPECT_EQ(call->deltas, (QStringList{"你好", "你好，"}));
     EXPECT_EQ(call->completions, 0); // the answer has not ended yet
 
@@ -159,7 +159,7 @@ TEST_F(TranslatorTest, SendsALongChunkAsPartsOneAfterAnother)
     ASSERT_EQ(parts.size(), 3);
 
     auto call = start(chunk, QStringLiteral("before"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !call->deltas.isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !call->deltas.isEmpty(); }, kStreamWaitMs));
     EXPECT_EQ(stub.requests("/translate").size(), 1u); // the second part waits for the first
     firstPartGate->open();
     ASSERT_TRUE(finished(call));
@@ -184,7 +184,7 @@ TEST_F(TranslatorTest, AnIncompleteLaterPartFailsTheWholeChunk)
     });
     auto call = run(words(40));
     EXPECT_EQ(call->deltas, (QStringList{"first", "first cut"}));
-    EXPECT_EQ(events, (QStringList{"failure: network " + kIncomplete, "done: nothing"}));
+    EXPECT_EQ(events, (QStringList{"failure: network " + kIncompleteStatus, "done: nothing"}));
 }
 
 TEST_F(TranslatorTest, ShapesTheServiceRequest)
@@ -250,7 +250,7 @@ TEST_P(TranslatorFailureTest, ReportsInOrder)
     EXPECT_EQ(translator.runningParts(), 0);
 }
 
-std::function<void(StubServer&, const QString&)> error(int status, QJsonObject body = {{"error", "x"}})
+std::function<void(StubServer&, const QString&)> serverError(int status, QJsonObject body = {{"error", "x"}})
 {
     return [=](StubServer& s, const QString& path) { s.respondError("POST", path, status, body); };
 }
@@ -263,23 +263,23 @@ std::function<void(StubServer&, const QString&)> streams(Script script, int stat
 INSTANTIATE_TEST_SUITE_P(
     Table, TranslatorFailureTest,
     ::testing::Values(
-        FailureRow{"service401", false, error(401, {{"error", "unauthorized"}}),
+        FailureRow{"service401", false, serverError(401, {{"error", "unauthorized"}}),
                    {"status: 登录已过期，请重新登录", "failure: unauthorized"}},
-        FailureRow{"service429RateLimited", false, error(429, {{"error", "rate_limited"}}),
+        FailureRow{"service429RateLimited", false, serverError(429, {{"error", "rate_limited"}}),
                    {"status: 请求太频繁，稍等片刻", "failure: rateLimited"}},
         FailureRow{"service429Otherwise", false,
                    [](StubServer& s, const QString& path) { s.respond("POST", path, 429, "slow down", "text/plain"); },
                    {"status: 翻译服务暂时故障（429），稍后自动恢复", "failure: server 429"}},
-        FailureRow{"service500", false, error(500), {"status: 翻译服务错误 500", "failure: server 500"}},
-        FailureRow{"serviceRedirectNotFollowed", false, error(302), {"status: 翻译服务错误 302", "failure: server 302"}},
+        FailureRow{"service500", false, serverError(500), {"status: 翻译服务错误 500", "failure: server 500"}},
+        FailureRow{"serviceRedirectNotFollowed", false, serverError(302), {"status: 翻译服务错误 302", "failure: server 302"}},
         FailureRow{"serviceErrorBodyOver1MiB", false,
                    streams(Script().repeat("\n", 2 * 1024 * 1024), 500),
-                   {"failure: network " + kTooLong, "status: " + kTooLong}},
+                   {"failure: network " + kTooLongStatus, "status: " + kTooLongStatus}},
         FailureRow{"endsWithoutDone", false, streams(Script().event(StubServer::chatChunk("a", "stop"))),
-                   {"failure: network " + kIncomplete}},
+                   {"failure: network " + kIncompleteStatus}},
         FailureRow{"finishReasonLength", false,
                    streams(Script().event(StubServer::chatChunk("a", "length")).done()),
-                   {"failure: network " + kIncomplete}},
+                   {"failure: network " + kIncompleteStatus}},
         FailureRow{"htmlPageWithStatus200", false,
                    [](StubServer& s, const QString& path) {
                        s.respond("POST", path, 200, "<html><body>Gateway login</body></html>", "text/html");
@@ -288,26 +288,26 @@ INSTANTIATE_TEST_SUITE_P(
         FailureRow{"garbageEvents", false, streams(Script().raw("data: <<<>>>\n\ndata: ???\n\n")),
                    {"failure: network " + kUnreadable}},
         FailureRow{"blankAnswer", false, streams(StubServer::chatAnswer({" ", "\n"})),
-                   {"failure: network " + kIncomplete}},
+                   {"failure: network " + kIncompleteStatus}},
         FailureRow{"errorEvent", false,
                    streams(Script().event(R"({"error":{"message":"overloaded"}})")
                                .event(StubServer::chatChunk("a", "stop"))
                                .done()),
-                   {"failure: network " + kIncomplete}},
+                   {"failure: network " + kIncompleteStatus}},
         FailureRow{"lineOver64KiB", false,
                    streams(Script().raw("data: ").repeat("x", 65 * 1024).raw("\n\n").done()),
-                   {"failure: network " + kTooLong, "status: " + kTooLong}},
+                   {"failure: network " + kTooLongStatus, "status: " + kTooLongStatus}},
         FailureRow{"streamOver1MiB", false, streams(Script().repeat(": padding\n", 1100 * 1024).done()),
-                   {"failure: network " + kTooLong, "status: " + kTooLong}},
-        FailureRow{"direct401", true, error(401),
+                   {"failure: network " + kTooLongStatus, "status: " + kTooLongStatus}},
+        FailureRow{"direct401", true, serverError(401),
                    {"failure: unauthorized", "status: API key 无效或已吊销 · 打开设置检查"}},
-        FailureRow{"direct429", true, error(429, {{"error", "rate_limited"}}),
+        FailureRow{"direct429", true, serverError(429, {{"error", "rate_limited"}}),
                    {"failure: server 429", "status: 翻译服务暂时故障（429），稍后自动恢复"}},
-        FailureRow{"direct503", true, error(503),
+        FailureRow{"direct503", true, serverError(503),
                    {"failure: server 503", "status: 翻译服务暂时故障（503），稍后自动恢复"}},
-        FailureRow{"direct404", true, error(404), {"failure: server 404", "status: 翻译API错误 404"}},
+        FailureRow{"direct404", true, serverError(404), {"failure: server 404", "status: 翻译API错误 404"}},
         FailureRow{"directIncomplete", true, streams(Script().event(StubServer::chatChunk("a"))),
-                   {"failure: network " + kIncomplete}}),
+                   {"failure: network " + kIncompleteStatus}}),
     [](const ::testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
 
 TEST_F(TranslatorTest, ReadsTheServiceErrorBodyUpTo8192Characters)
@@ -382,7 +382,7 @@ TEST_F(TranslatorTest, ADroppedConnectionIsANetworkFailure)
     // Depending on when the close is seen, Qt reports it as a lost connection or
     // as the end of the body; either way the chunk fails as a network failure.
     const QStringList lost{"failure: network " + kNoNetwork, "status: " + kNoNetwork, "done: nothing"};
-    const QStringList ended{"failure: network " + kIncomplete, "done: nothing"};
+    const QStringList ended{"failure: network " + kIncompleteStatus, "done: nothing"};
     EXPECT_TRUE(events == lost || events == ended) << qPrintable(events.join(" | "));
 }
 
@@ -407,7 +407,7 @@ TEST_F(TranslatorTest, ASilentAnswerTimesOutOnTheInjectedClock)
     auto gate = std::make_shared<Gate>(); // never opened: the answer just stops
     stub.stream("POST", "/translate", Script().event(StubServer::chatChunk("半")).waitFor(gate));
     auto call = start(QStringLiteral("hello"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !call->deltas.isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !call->deltas.isEmpty(); }, kStreamWaitMs));
 
     clock.advance(14.9);
     EXPECT_EQ(call->completions, 0);
@@ -430,7 +430,7 @@ TEST_F(TranslatorTest, AStreamThatKeepsTalkingStillEndsAfter30Seconds)
                     .event(StubServer::chatChunk("c"))
                     .waitFor(never));
     auto call = start(QStringLiteral("hello"));
-    const auto deltas = [&](qsizetype n) { return QTest::qWaitFor([&] { return call->deltas.size() == n; }, kWaitMs); };
+    const auto deltas = [&](qsizetype n) { return QTest::qWaitFor([&] { return call->deltas.size() == n; }, kStreamWaitMs); };
     ASSERT_TRUE(deltas(1));
     clock.advance(10.0);
     first->open();
@@ -604,7 +604,7 @@ TEST_F(TranslatorTest, AChunkWaitingForItsKeyCanBeCancelledAndTimesOut)
         });
 
         auto call = start(QStringLiteral("hello"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return reading->load(); }, kWaitMs)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reading->load(); }, kStreamWaitMs)) << c.name;
         c.end();
         ASSERT_TRUE(finished(call)) << c.name;
         EXPECT_EQ(events, c.events) << c.name;
@@ -626,7 +626,7 @@ TEST_F(TranslatorTest, CancellingAnIdEndsEveryRunOfIt)
     const QUuid id = QUuid::createUuid();
     auto first = start(QStringLiteral("first"), {}, id);
     auto again = start(QStringLiteral("again"), {}, id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->deltas.isEmpty() && !again->deltas.isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->deltas.isEmpty() && !again->deltas.isEmpty(); }, kStreamWaitMs));
     EXPECT_EQ(translator.runningGroups(), 2);
 
     translator.cancel(id);
@@ -664,7 +664,7 @@ TEST_F(TranslatorTest, CancelAllEndsEveryPendingRequestExactlyOnceWithNothing)
     auto b = start(QStringLiteral("streaming"));
     auto c = start(longChunk);
     ASSERT_TRUE(received("/translate", 4));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->deltas.isEmpty() && c->deltas.size() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->deltas.isEmpty() && c->deltas.size() == 2; }, kStreamWaitMs));
     EXPECT_EQ(c->deltas.last(), "one two");
     auto d = start(QStringLiteral("queued")); // cancelled before it starts
     EXPECT_EQ(translator.runningGroups(), 4);
@@ -700,7 +700,7 @@ TEST_F(TranslatorTest, CancellingOneChunkLeavesTheOthersRunning)
     const QUuid cancelled = QUuid::createUuid();
     auto a = start(QStringLiteral("first"), {}, cancelled);
     auto b = start(QStringLiteral("second"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !a->deltas.isEmpty() && !b->deltas.isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a->deltas.isEmpty() && !b->deltas.isEmpty(); }, kStreamWaitMs));
     translator.cancel(cancelled);
     ASSERT_TRUE(finished(a));
     EXPECT_EQ(a->result, std::nullopt);

@@ -9,14 +9,14 @@
 
 namespace {
 
-struct Running : LifecycleSession {
+struct RecoveryRunning : LifecycleSession {
     CaptureRecovery recovery{session.state(), lifecycle};
-    Running() { startRunning(); }
+    RecoveryRunning() { startRunning(); }
 };
 
 TEST(CaptureRecovery, ThreeChangesInQuickSuccessionRestartCaptureOnce)
 {
-    Running r;
+    RecoveryRunning r;
     ASSERT_EQ(r.capture().starts, 1);
     for (int i = 0; i < 3; ++i) {
         r.capture().onDefaultDeviceChanged();
@@ -46,7 +46,7 @@ TEST(CaptureRecovery, ALostSoundServerIsAwaitedForAMinuteThenTheSessionStops)
     for (const Case& c : {Case{"back before the first try", 0.5, true}, Case{"back after 5 s", 5, true},
                           Case{"back after 58 s", 58, true}, Case{"never back", 0, false}}) {
         SCOPED_TRACE(c.name);
-        Running r;
+        RecoveryRunning r;
         r.capture().interrupted = true;
         r.capture().failWith = QStringLiteral("连接被拒绝");
         r.capture().onInterrupted(QStringLiteral("声音服务断开"));
@@ -94,7 +94,7 @@ TEST(CaptureRecovery, ADeviceChangeRetriesOnceThenStopsWithABanner)
     for (const Case& c : {Case{"first try works", 0, true}, Case{"second try works", 1, true},
                           Case{"both fail", 2, false}}) {
         SCOPED_TRACE(c.name);
-        Running r;
+        RecoveryRunning r;
         r.capture().onDefaultDeviceChanged();
         if (c.failingStarts > 0)
             r.capture().failWith = QStringLiteral("连接被拒绝");
@@ -117,7 +117,7 @@ TEST(CaptureRecovery, ADeviceChangeRetriesOnceThenStopsWithABanner)
 
 TEST(CaptureRecovery, NothingHappensWhenPausedOrStoppedBeforeTheChangeSettles)
 {
-    Running r;
+    RecoveryRunning r;
     r.capture().onDefaultDeviceChanged();
     r.state().setPaused(true);
     r.session.clock().advance(2.0);

@@ -8,15 +8,15 @@
 
 namespace {
 
-struct Running : LifecycleSession {
+struct EngineRunning : LifecycleSession {
     EngineRuns runs{session.state(), lifecycle};
-    Running() { startRunning(); }
+    EngineRunning() { startRunning(); }
     void fail(const QString& text) { engine().deliver(TranscriptEvent::makeError(text)); }
 };
 
 TEST(EngineRuns, AppliesVolatileAndFinalTextOfTheCurrentRunOnly)
 {
-    Running r;
+    EngineRunning r;
     auto staleRun = r.lifecycle.eventHandler(r.state().runtime().sessionGen.current(),
                                              r.state().runtime().engineEpoch.current() - 1);
     auto staleSession = r.lifecycle.eventHandler(r.state().runtime().sessionGen.current() - 1,
@@ -39,7 +39,7 @@ TEST(EngineRuns, AppliesVolatileAndFinalTextOfTheCurrentRunOnly)
 
 TEST(EngineRuns, AnnouncesEachTakenFinalWithItsAudioBeforeCommittingIt)
 {
-    Running r;
+    EngineRunning r;
     struct Heard {
         QString text;
         double from;
@@ -69,7 +69,7 @@ TEST(EngineRuns, AnnouncesEachTakenFinalWithItsAudioBeforeCommittingIt)
 
 TEST(EngineRuns, DrainAppliesTheLastFinalsBeforeTheSessionEnds)
 {
-    Running r;
+    EngineRunning r;
     QString committedAtEnd;
     SessionLifecycle::CompletionHooks hooks;
     hooks.finalTranscript = [&](const SessionLifecycle::StoppedSession&) { committedAtEnd = r.state().committedEn(); };
@@ -87,7 +87,7 @@ TEST(EngineRuns, RestartsAfterAFailureAndStopsOnASecondWithinThirtySeconds)
 {
     for (const double gap : {29.0, 31.0}) {
         SCOPED_TRACE(gap);
-        Running r;
+        EngineRunning r;
         r.engine().deliver(TranscriptEvent::makeVolatile(QStringLiteral("words already shown")));
         r.fail(QStringLiteral("流断开"));
 
@@ -132,7 +132,7 @@ TEST(EngineRuns, RestartsAfterAFailureAndStopsOnASecondWithinThirtySeconds)
 
 TEST(EngineRuns, ARestartThatCannotStartTheEngineStopsWithTheFailureText)
 {
-    Running r;
+    EngineRunning r;
     r.fail(QStringLiteral("流断开"));
     r.engine().failWith = QStringLiteral("识别器缺失");
     r.session.clock().advance(0.6);
@@ -145,7 +145,7 @@ TEST(EngineRuns, ARestartThatCannotStartTheEngineStopsWithTheFailureText)
 
 TEST(EngineRuns, AStopDuringTheRestartWaitLeavesNoEngineRunning)
 {
-    Running r;
+    EngineRunning r;
     r.fail(QStringLiteral("流断开"));
     r.lifecycle.stop(L10n::tr(QStringLiteral("已停止")));
     EXPECT_FALSE(r.runs.restartUnderWay());
@@ -158,7 +158,7 @@ TEST(EngineRuns, AStopDuringTheRestartWaitLeavesNoEngineRunning)
 
 TEST(EngineRuns, ARestartCompletingAfterAStopAndANewStartLeavesTheNewRunAlone)
 {
-    Running r;
+    EngineRunning r;
     r.fail(QStringLiteral("流断开"));
     r.engine().waitClock = &r.session.clock();
     r.engine().startWait = std::chrono::milliseconds(1000);

@@ -13,7 +13,7 @@ using ErrorKind = MeetingSummaryClientError::Kind;
 using Status = MeetingSummaryStatus;
 
 const QString kRecord1 = QStringLiteral("3f2c9a1e-7b4d-4c1a-9e2f-0a1b2c3d4e5f");
-const QString kRecord2 = QStringLiteral("9d8c7b6a-5f4e-4d3c-8b2a-1f0e9d8c7b6a");
+const QString kSecondRecord = QStringLiteral("9d8c7b6a-5f4e-4d3c-8b2a-1f0e9d8c7b6a");
 const QString kPath = QStringLiteral("/records/a.md");
 
 class MeetingSummaryFinalPassTest : public CoordinatorTest {
@@ -134,7 +134,7 @@ TEST_F(MeetingSummaryFinalPassTest, ABeginDuringTheWaitHandsThePassToTheParkedWo
     accept(QStringLiteral("a"), QString(500, QChar(0x4e2d)));
     StartedTask<> tick = tickAt(180);
     StartedTask<> pass = finalize({segment(QStringLiteral("b"), 200, QStringLiteral("bye"))});
-    begin(2, kRecord2, QStringLiteral("/records/b.md"));
+    begin(2, kSecondRecord, QStringLiteral("/records/b.md"));
     accept(QStringLiteral("n"), QStringLiteral("new meeting"), 2);
     service.answerLast(); // the incremental answer of meeting 1
     ASSERT_EQ(service.calls.size(), 2u);
@@ -148,7 +148,7 @@ TEST_F(MeetingSummaryFinalPassTest, ABeginDuringTheWaitHandsThePassToTheParkedWo
     EXPECT_EQ(store.stored.back().status, Status::finished);
     EXPECT_EQ(state(), CoordinatorState::active(2));
     EXPECT_EQ(coordinator.snapshot().pendingCount, 1);
-    EXPECT_EQ(document().recordID, kRecord2);
+    EXPECT_EQ(document().recordID, kSecondRecord);
 }
 
 TEST_F(MeetingSummaryFinalPassTest, RetryFinalGuards)
@@ -249,7 +249,7 @@ TEST_F(MeetingSummaryFinalPassTest, AParkedPassBuildsAFreshRequestAndSendsAnothe
     StartedTask<> tick = tickAt(180);
     service.failLast(ErrorKind::network); // a stored retry request
     const QString stored = coordinator.retryRequest()->requestID;
-    begin(2, kRecord2, QStringLiteral("/records/b.md"));
+    begin(2, kSecondRecord, QStringLiteral("/records/b.md"));
     StartedTask<> pass = finalize({segment(QStringLiteral("b"), 190, QStringLiteral("b"))}, 1);
     ASSERT_EQ(service.calls.size(), 2u);
     EXPECT_NE(service.last().request.requestID, stored);

@@ -15,6 +15,7 @@
 #include "surfaces/feed/CaptionSymbolButton.h"
 #include "surfaces/panel/CaptionPanelController.h"
 #include "surfaces/panel/CaptionPanelSurfaces.h"
+#include "support/NoAudioSource.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,12 +30,6 @@ XServer* server = nullptr;
 using Action = CaptionFeedToolbar::Action;
 
 // No process plays sound here: the panel is centred at the bottom of the screen.
-class NoSource final : public AudioSourceWindow {
-public:
-    QList<qint64> audioOutputPIDs() override { return {}; }
-    std::optional<QRectF> frontWindowFrame(const QList<qint64>&) override { return std::nullopt; }
-};
-
 bool pointerTo(const QPoint& global)
 {
     const bool moved = server->run({"xdotool", "mousemove", std::to_string(global.x()), std::to_string(global.y())});
@@ -58,7 +53,7 @@ struct Scene {
               "captionSurfaceUserSelected": true}, "signedIn": true, "state": "running",
               "chunks": [{"en": "Good morning everyone", "zh": "大家早上好", "complete": true}]})")
                       .object()),
-          controller(session.state(), std::make_unique<NoSource>(), std::make_unique<QtPanelScreens>())
+          controller(session.state(), std::make_unique<NoAudioSource>(), std::make_unique<QtPanelScreens>())
     {
         controller.setAnimated(false);
         CaptionPanelSurfaces::install(session.state(), controller);

@@ -22,6 +22,7 @@
 #include "surfaces/panel/CaptionPanelController.h"
 #include "surfaces/panel/CaptionPanelSurfaces.h"
 #include "surfaces/panel/PanelScreens.h"
+#include "support/NoAudioSource.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -35,12 +36,6 @@ using namespace std::chrono_literals;
 namespace {
 
 XServer* server = nullptr;
-
-class NoSource final : public AudioSourceWindow {
-public:
-    QList<qint64> audioOutputPIDs() override { return {}; }
-    std::optional<QRectF> frontWindowFrame(const QList<qint64>&) override { return std::nullopt; }
-};
 
 std::string xprop(const std::vector<std::string>& args)
 {
@@ -90,7 +85,7 @@ struct Scene {
         : session(QJsonDocument::fromJson(R"({"preferences": {"uiLanguage": "zh-Hans", "captionSurface": "window",
                                           "captionSurfaceUserSelected": true}, "signedIn": true})")
                       .object())
-        , controller(session.state(), std::make_unique<NoSource>(), std::make_unique<QtPanelScreens>())
+        , controller(session.state(), std::make_unique<NoAudioSource>(), std::make_unique<QtPanelScreens>())
     {
         CaptionPanelSurfaces::install(session.state(), controller);
         content = new MenuContent(session.state(), inertTrayPanelServices(devices, captionWindow, revision));

@@ -6,7 +6,7 @@
 #include <QPainter>
 
 namespace {
-constexpr qreal gap = 6;
+constexpr qreal iconTextGap = 6;
 }
 
 HomeSymbolButton::HomeSymbolButton(Style style, const QString& symbol, const QString& text, QWidget* parent)
@@ -40,7 +40,7 @@ QSize HomeSymbolButton::labelSizeHint() const
     const qreal side = symbolSide();
     qreal width = side;
     if (!text().isEmpty())
-        width += gap + metrics.horizontalAdvance(text());
+        width += iconTextGap + metrics.horizontalAdvance(text());
     return QSize(qCeil(width), qCeil(qMax(side, metrics.height())) + 2 * m_extraHeight);
 }
 
@@ -48,7 +48,7 @@ void HomeSymbolButton::paintLabel(QPainter& painter, const QRectF& frame, const 
 {
     const QFontMetricsF metrics(font());
     const qreal side = symbolSide();
-    const qreal textWidth = text().isEmpty() ? 0 : gap + metrics.horizontalAdvance(text());
+    const qreal textWidth = text().isEmpty() ? 0 : iconTextGap + metrics.horizontalAdvance(text());
     const qreal left = frame.center().x() - (side + textWidth) / 2;
     HomeSymbols::paint(painter, m_symbol, QRectF(left, frame.center().y() - side / 2, side, side), colour);
     if (text().isEmpty())
@@ -56,7 +56,7 @@ void HomeSymbolButton::paintLabel(QPainter& painter, const QRectF& frame, const 
     painter.save();
     painter.setFont(font());
     painter.setPen(colour);
-    painter.drawText(QRectF(left + side + gap, frame.top(), textWidth - gap, frame.height()),
+    painter.drawText(QRectF(left + side + iconTextGap, frame.top(), textWidth - iconTextGap, frame.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, text());
     painter.restore();
 }

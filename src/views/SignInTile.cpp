@@ -8,7 +8,7 @@
 namespace {
 constexpr int signInTileRadius = 6;
 constexpr int symbolSide = 15;
-constexpr int gap = 6;
+constexpr int symbolTextGap = 6;
 } // namespace
 
 SignInTile::SignInTile(const QString& title, const QString& symbol, QWidget* parent)
@@ -24,7 +24,7 @@ SignInTile::SignInTile(const QString& title, const QString& symbol, QWidget* par
 QSize SignInTile::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {symbolSide + gap + metrics.horizontalAdvance(text()) + 32, minimumHeight};
+    return {symbolSide + symbolTextGap + metrics.horizontalAdvance(text()) + 32, minimumHeight};
 }
 
 QSize SignInTile::minimumSizeHint() const
@@ -56,12 +56,12 @@ void SignInTile::paintEvent(QPaintEvent* event)
 void SignInTile::paintLabel(QPainter& painter, const QRectF& frame, const QColor& colour)
 {
     const QFontMetrics metrics(font());
-    const qreal width = symbolSide + gap + metrics.horizontalAdvance(text());
+    const qreal width = symbolSide + symbolTextGap + metrics.horizontalAdvance(text());
     const qreal left = frame.center().x() - width / 2;
     VTSymbol::paint(painter, m_symbol, QRectF(left, frame.center().y() - symbolSide / 2.0, symbolSide, symbolSide),
                     colour);
     painter.setFont(font());
     painter.setPen(colour);
-    painter.drawText(QRectF(left + symbolSide + gap, frame.top(), width, frame.height()),
+    painter.drawText(QRectF(left + symbolSide + symbolTextGap, frame.top(), width, frame.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }

@@ -24,7 +24,7 @@ const char* const kServices[][2] = {
 };
 
 // The process's bus, started once.
-PrivateBus* processBus(QString* error)
+PrivateBus* sharedEdsBus(QString* error)
 {
     static PrivateBus* bus = nullptr;
     if (bus)
@@ -84,7 +84,7 @@ bool EdsServices::addMailIdentity(const QString& address)
 bool EdsServices::start()
 {
     QString busError;
-    PrivateBus* bus = processBus(&busError);
+    PrivateBus* bus = sharedEdsBus(&busError);
     if (!bus)
         return fail(QStringLiteral("no bus: ") + busError);
 
@@ -133,7 +133,7 @@ bool EdsServices::stop()
     }
     m_services.clear();
     QString busError;
-    PrivateBus* bus = processBus(&busError);
+    PrivateBus* bus = sharedEdsBus(&busError);
     if (!bus)
         return true;
     QDBusConnection connection = watcher(bus->address());

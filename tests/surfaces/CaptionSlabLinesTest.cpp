@@ -281,7 +281,7 @@ TEST(CaptionSlabLinesTest, OnAShortSurfaceRowsAreWholeOrGiveWay)
         for (const bool draft : {false, true}) {
             for (const bool longText : {false, true}) {
                 SCOPED_TRACE(where(compact, level, draft) + (longText ? " long" : " short"));
-                Rig rig(compact, QLatin1String(level));
+                SlabRig rig(compact, QLatin1String(level));
                 const QString text = longText ? textOf(200) : QStringLiteral("短句。");
                 QJsonObject script = draft ? draftScript(text) : rowsScript(text);
                 script.insert(QStringLiteral("banner"), banner);

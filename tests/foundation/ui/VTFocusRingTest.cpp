@@ -56,7 +56,7 @@ TEST(VTFocusRingTest, DrawnAroundTheKeyboardFocusOnly)
 
 TEST(VTFocusRingTest, AClickHidesTheRingUntilTheNextKeyWhileTextFieldsKeepTheirs)
 {
-    Placed p(VTAppearanceMode::Light);
+    RingPlaced p(VTAppearanceMode::Light);
     auto* field = new QLineEdit(&p.backdrop);
     field->setGeometry(20, 60, 80, 24);
     VTFocusRing::attach(field, 6);

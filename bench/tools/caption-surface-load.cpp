@@ -9,7 +9,7 @@
 //
 // Per surface: 2 s to settle (not measured), N s of speech (default 30), then
 // the quiet: the speaker stops, the last translations end and the capture
-// delivers silence; after 1.5 s of it, the quiet is measured for the given
+// delivers silence; after 3 s of it, the quiet is measured for the given
 // seconds (default 5). --wm adds openbox and xcompmgr (the desktop as a user
 // has it). The speech: a sentence of about 3 words a second per utterance,
 // a volatile hypothesis every 100 ms (its last word revised every other
@@ -23,19 +23,22 @@
 // second, and paints outside a window update (snapshots); the time spent in
 // window updates (paint and flush), in layout (layout requests, resizes and
 // moves outside a paint), and in the driver's steps and the clock's ticks
-// (the session's work and the surfaces' synchronous reaction to it).
+// (the session's work and the surfaces' synchronous reaction to it), each as
+// this thread's CPU time.
 #include "foundation/L10n.h"
 #include "BrimwellKit/QtScreenInfoSource.h"
 #include "session/CaptionState.h"
 #include "support/ScriptedSession.h"
 #include "support/TempHome.h"
 #include "support/XServer.h"
+#include "surfaces/island/IslandExpandedView.h"
 #include "surfaces/island/IslandNotchController.h"
 #include "surfaces/panel/CaptionPanelController.h"
 #include "surfaces/panel/CaptionPanelSurfaces.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHash>
 #include <QJsonObject>
 #include <QPaintEvent>
@@ -45,6 +48,7 @@
 #include <QWidget>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cmath>
 #include <cstdio>
@@ -81,6 +85,14 @@ QString pseudoTranslation(const QString& english)
         out += pool.at(qsizetype((h / 7) % pool.size()));
     }
     return out + QStringLiteral("。");
+}
+
+// This thread's CPU time, in seconds: the figures do not count waits for the X server.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 double cpuSeconds()
@@ -154,10 +166,9 @@ private:
         ++m_updateDepth;
         m_painted = QRegion();
         m_paints = 0;
-        QElapsedTimer t;
-        t.start();
+        const double start = threadCpuSeconds();
         const bool result = QApplication::notify(window, event);
-        updateSeconds += double(t.nsecsElapsed()) / 1e9;
+        updateSeconds += threadCpuSeconds() - start;
         --m_updateDepth;
         if (m_paints > 0) {
             WindowFigures& f = windows[windowName(window)];
@@ -172,10 +183,9 @@ private:
     bool timedLayout(QObject* receiver, QEvent* event)
     {
         ++m_layoutDepth;
-        QElapsedTimer t;
-        t.start();
+        const double start = threadCpuSeconds();
         const bool result = QApplication::notify(receiver, event);
-        layoutSeconds += double(t.nsecsElapsed()) / 1e9;
+        layoutSeconds += threadCpuSeconds() - start;
         --m_layoutDepth;
         return result;
     }
@@ -242,7 +252,9 @@ public:
 
     bool start()
     {
-        if (!m_session.state().start())
+        // As the menu, the hotkey and the tray start captions: the surface comes with them.
+        m_session.state().toggle();
+        if (!m_session.state().running() && !m_session.state().starting())
             return false;
         m_elapsed.start();
         connect(&m_clockTick, &QTimer::timeout, this, [this] {
@@ -271,10 +283,9 @@ private:
     template <typename F>
     void timed(F&& step)
     {
-        QElapsedTimer t;
-        t.start();
+        const double start = threadCpuSeconds();
         step();
-        m_stepSeconds += double(t.nsecsElapsed()) / 1e9;
+        m_stepSeconds += threadCpuSeconds() - start;
     }
 
     void speechStep()
@@ -358,10 +369,9 @@ private:
 
 void runFor(double seconds)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < qint64(seconds * 1000))
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    QEventLoop loop;
+    QTimer::singleShot(qint64(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void report(const char* phase, double wall, double cpu, double steps, int chunks)
@@ -391,6 +401,11 @@ void runSurface(const QString& surface, const Options& options, const QString& r
         return;
     }
     runFor(2.0);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible())
+            std::printf("  window %s %d,%d %dx%d\n", qPrintable(MeasuredApplication::windowName(w)), w->x(), w->y(),
+                        w->width(), w->height());
+    }
 
     MeasuredApplication* a = app();
     auto measure = [&](const char* phase, double seconds, bool countChunks) {
@@ -409,7 +424,7 @@ void runSurface(const QString& surface, const Options& options, const QString& r
     };
     measure("speech", options.speechSeconds, true);
     run.stopSpeaking();
-    runFor(1.5);
+    runFor(3.0);
     measure("quiet", options.quietSeconds, false);
 }
 

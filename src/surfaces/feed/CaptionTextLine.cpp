@@ -27,6 +27,38 @@ CaptionTextLine::CaptionTextLine(const CaptionRowModel::Line& line, const QFont&
     VTElision::markElides(this);
 }
 
+void CaptionTextLine::setLine(const CaptionRowModel::Line& line, const QFont& font)
+{
+    if (line == m_line && font == m_font)
+        return;
+    const int before = heightForWidth(width());
+    if (line.text != m_line.text) {
+        setAccessibleName(line.text);
+        // A selection belongs to the text it was made in.
+        m_anchor = m_cursor = -1;
+    }
+    m_line = line;
+    m_font = font;
+    m_fit = Fit();
+    if (heightForWidth(width()) != before)
+        updateGeometry();
+    update();
+}
+
+const CaptionTextLine::Fit& CaptionTextLine::fit(int width) const
+{
+    if (m_fit.width == width)
+        return m_fit;
+    Fit f;
+    f.width = width;
+    f.text = fitted(width);
+    QTextLayout layout;
+    layOut(layout, f.text, width);
+    f.lines = layout.lineCount();
+    m_fit = std::move(f);
+    return m_fit;
+}
+
 namespace {
 // Room kept between a line's end and an exclusion.
 constexpr double kExclusionGap = 6;
@@ -87,7 +119,7 @@ QString CaptionTextLine::fitted(int width) const
 QString CaptionTextLine::shownText() const
 {
     QTextLayout layout;
-    layOut(layout, fitted(width()), width());
+    layOut(layout, fit(width()).text, width());
     QStringList lines;
     for (int i = 0; i < layout.lineCount(); ++i)
         lines.append(layout.text().mid(layout.lineAt(i).textStart(), layout.lineAt(i).textLength()).trimmed());
@@ -96,9 +128,7 @@ QString CaptionTextLine::shownText() const
 
 int CaptionTextLine::lineCountForWidth(int width) const
 {
-    QTextLayout layout;
-    layOut(layout, fitted(width), width);
-    return std::clamp(layout.lineCount(), 1, std::max(1, m_line.lineLimit));
+    return std::clamp(fit(width).lines, 1, std::max(1, m_line.lineLimit));
 }
 
 int CaptionTextLine::heightForWidth(int width) const
@@ -112,6 +142,7 @@ void CaptionTextLine::setTrailingExclusion(const QRect& area)
     if (normal == m_exclusion)
         return;
     m_exclusion = normal;
+    m_fit = Fit();
     updateGeometry();
     update();
 }
@@ -119,7 +150,7 @@ void CaptionTextLine::setTrailingExclusion(const QRect& area)
 QList<QRectF> CaptionTextLine::lineRects() const
 {
     QTextLayout layout;
-    layOut(layout, fitted(width()), width());
+    layOut(layout, fit(width()).text, width());
     QList<QRectF> rects;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
@@ -146,7 +177,7 @@ void CaptionTextLine::paintEvent(QPaintEvent*)
     painter.setOpacity(m_line.opacity);
     painter.setPen(m_line.colour ? m_line.colour->resolve(this) : palette().color(QPalette::WindowText));
     QTextLayout layout;
-    const QString shown = fitted(width());
+    const QString shown = fit(width()).text;
     const QString tip = shown == m_line.text ? QString() : m_line.text;
     if (toolTip() != tip)
         setToolTip(tip);
@@ -167,7 +198,7 @@ void CaptionTextLine::paintEvent(QPaintEvent*)
 int CaptionTextLine::cursorAt(const QPoint& pos) const
 {
     QTextLayout layout;
-    layOut(layout, fitted(width()), width());
+    layOut(layout, fit(width()).text, width());
     if (layout.lineCount() == 0)
         return 0;
     const int index = std::clamp(int(pos.y() / std::max(1.0, m_line.lineHeight)), 0, layout.lineCount() - 1);
@@ -178,7 +209,7 @@ QString CaptionTextLine::selectedText() const
 {
     if (m_anchor < 0 || m_cursor == m_anchor)
         return {};
-    return fitted(width()).mid(std::min(m_anchor, m_cursor), std::abs(m_cursor - m_anchor));
+    return fit(width()).text.mid(std::min(m_anchor, m_cursor), std::abs(m_cursor - m_anchor));
 }
 
 void CaptionTextLine::mousePressEvent(QMouseEvent* event)
@@ -200,7 +231,7 @@ void CaptionTextLine::mouseMoveEvent(QMouseEvent* event)
 void CaptionTextLine::mouseDoubleClickEvent(QMouseEvent*)
 {
     m_anchor = 0;
-    m_cursor = int(fitted(width()).size());
+    m_cursor = int(fit(width()).text.size());
     update();
 }
 

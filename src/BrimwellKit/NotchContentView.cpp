@@ -219,23 +219,28 @@ void NotchContentView::paintShadow(QPainter& painter, const QPainterPath& outlin
 {
     if (m_shown.shadowOpacity <= 0 || m_shown.shadowRadius < 0.5)
         return;
-    const QRectF bounds = outline.boundingRect();
-    const QSize size = bounds.size().toSize() + QSize(2, 2);
-    if (size.isEmpty())
-        return;
-    QImage mask(size, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(-bounds.topLeft());
-        p.fillPath(outline, QColor(0, 0, 0));
+    if (m_shadow.radius != m_shown.shadowRadius || m_shadow.outline != outline) {
+        const QRectF bounds = outline.boundingRect();
+        const QSize size = bounds.size().toSize() + QSize(2, 2);
+        if (size.isEmpty())
+            return;
+        QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-bounds.topLeft());
+            p.fillPath(outline, QColor(0, 0, 0));
+        }
+        m_shadow.image = blurredImage(mask, m_shown.shadowRadius);
+        const double pad = (m_shadow.image.width() - mask.width()) / 2.0;
+        m_shadow.at = bounds.topLeft() - QPointF(pad, pad);
+        m_shadow.outline = outline;
+        m_shadow.radius = m_shown.shadowRadius;
     }
-    const QImage soft = blurredImage(mask, m_shown.shadowRadius);
-    const double pad = (soft.width() - mask.width()) / 2.0;
     painter.save();
     painter.setOpacity(m_shown.shadowOpacity);
-    painter.drawImage(bounds.topLeft() - QPointF(pad, pad), soft);
+    painter.drawImage(m_shadow.at, m_shadow.image);
     painter.restore();
 }
 

@@ -73,5 +73,14 @@ private:
     SpringCurve m_spring;
     QVariantAnimation m_animation;
     QPainterPath m_lastOutline;
+    // The blurred shadow of the last outline drawn: a repaint of part of the
+    // content (a caption line) draws it again without blurring it again.
+    struct Shadow {
+        QPainterPath outline;
+        double radius = -1;
+        QImage image;
+        QPointF at;
+    };
+    Shadow m_shadow;
     bool m_relayoutPending = false; // a client's size changed during an animation
 };

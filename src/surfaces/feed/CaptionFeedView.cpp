@@ -231,8 +231,14 @@ void CaptionFeedView::refresh()
     refreshBanners(isVisible());
     refreshToolbar();
     refreshIdle();
-    m_content->update();
-    update();
+    // The backgrounds repaint only when their look changes; the rows repaint themselves.
+    const BackgroundLook look{CaptionFeedLayout::backgroundRadius(h), CaptionFeedLayout::contentFilled(h),
+                              m_state.captionOpacity()};
+    if (look != m_background) {
+        m_background = look;
+        m_content->update();
+        update();
+    }
 }
 
 void CaptionFeedView::refreshBanners(bool animate)

@@ -133,6 +133,15 @@ private:
     std::optional<bool> m_shownIdle;
     std::shared_ptr<DraftTranslator> m_draftTranslator;
 
+    // What the feed's and its content's backgrounds were last drawn from.
+    struct BackgroundLook {
+        std::optional<double> radius;
+        bool filled = false;
+        double opacity = 1;
+        bool operator==(const BackgroundLook&) const = default;
+    };
+    std::optional<BackgroundLook> m_background;
+
     // What the reveal check last saw.
     qsizetype m_chunkCount = 0;
     std::optional<QString> m_bannerText;

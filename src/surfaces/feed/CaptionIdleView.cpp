@@ -8,13 +8,19 @@
 
 CaptionIdleView::CaptionIdleView(QWidget* parent) : QWidget(parent)
 {
-    setLook(CaptionFeedLayout::idleLook(false, false, false, 0));
+    m_look = CaptionFeedLayout::idleLook(false, false, false, 0);
+    setAccessibleName(L10n::tr(m_look.accessibleKey));
 }
 
 void CaptionIdleView::setLook(const CaptionFeedLayout::IdleLook& look)
 {
+    // The label also follows the UI language; the pill repaints only when its look changes.
+    const QString label = L10n::tr(look.accessibleKey);
+    if (label != accessibleName())
+        setAccessibleName(label);
+    if (look == m_look)
+        return;
     m_look = look;
-    setAccessibleName(L10n::tr(look.accessibleKey));
     update();
 }
 

@@ -55,6 +55,8 @@ struct Line {
     double opacity = 1;
     int lineLimit = 1;
     Qt::TextElideMode elide = Qt::ElideRight; // ElideLeft keeps a sentence's end in view
+
+    bool operator==(const Line&) const = default;
 };
 
 struct Row {
@@ -66,6 +68,8 @@ struct Row {
     // The chunk's texts as stored, for the row's copy actions.
     QString copyTranslation;
     QString copySource;
+
+    bool operator==(const Row&) const = default;
 };
 
 // One row per displayed chunk, oldest first.
@@ -75,6 +79,8 @@ Row row(const CaptionChunk& chunk, bool current, int age, const Inputs& in);
 struct Pending {
     std::optional<Line> draft;
     std::optional<Line> source;
+
+    bool operator==(const Pending&) const = default;
 };
 // The lines of the text not yet cut into a chunk; both empty when there is none.
 Pending pending(const Inputs& in);

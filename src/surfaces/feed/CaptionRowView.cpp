@@ -24,16 +24,60 @@ CaptionRowView::CaptionRowView(const CaptionRowModel::Row& row, const CaptionFon
     : QWidget(parent), m_bar(row.current), m_row(row), m_allTranslations(std::move(allTranslations))
 {
     rowLayout(this);
-    addLine(row.translation, fontFor);
-    addLine(row.source, fontFor);
+    showLines(row.translation, row.source, fontFor);
 }
 
 CaptionRowView::CaptionRowView(const CaptionRowModel::Pending& pending, const CaptionFontFor& fontFor, QWidget* parent)
     : QWidget(parent), m_bar(true)
 {
     rowLayout(this);
-    addLine(pending.draft, fontFor);
-    addLine(pending.source, fontFor);
+    showLines(pending.draft, pending.source, fontFor);
+}
+
+void CaptionRowView::setRow(const CaptionRowModel::Row& row, const CaptionFontFor& fontFor)
+{
+    if (m_row && *m_row == row)
+        return;
+    m_row = row;
+    setBar(row.current);
+    showLines(row.translation, row.source, fontFor);
+}
+
+void CaptionRowView::setPending(const CaptionRowModel::Pending& pending, const CaptionFontFor& fontFor)
+{
+    setBar(true);
+    showLines(pending.draft, pending.source, fontFor);
+}
+
+void CaptionRowView::setBar(bool bar)
+{
+    if (bar == m_bar)
+        return;
+    m_bar = bar;
+    update(QRect(0, 0, 2, height()));
+}
+
+void CaptionRowView::showLines(const std::optional<CaptionRowModel::Line>& first,
+                               const std::optional<CaptionRowModel::Line>& second, const CaptionFontFor& fontFor)
+{
+    if (first.has_value() == m_hasFirst && second.has_value() == m_hasSecond) {
+        const QList<CaptionTextLine*> shown = lines();
+        qsizetype k = 0;
+        for (const auto* line : {&first, &second}) {
+            if (*line)
+                shown.at(k++)->setLine(**line, fontFor((*line)->fontSize, (*line)->weight));
+        }
+        return;
+    }
+    for (CaptionTextLine* line : lines()) {
+        line->hide();
+        line->setParent(nullptr);
+        line->deleteLater();
+    }
+    m_hasFirst = first.has_value();
+    m_hasSecond = second.has_value();
+    addLine(first, fontFor);
+    addLine(second, fontFor);
 }
 
 void CaptionRowView::addLine(const std::optional<CaptionRowModel::Line>& line, const CaptionFontFor& fontFor)

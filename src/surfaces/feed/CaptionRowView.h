@@ -20,6 +20,14 @@ public:
     // The pending block (no menu of its own: the feed's applies).
     CaptionRowView(const CaptionRowModel::Pending& pending, const CaptionFontFor& fontFor, QWidget* parent = nullptr);
 
+    // Shows another state of the same row (or of the pending block): lines that
+    // stay are updated in place, so a row whose values did not change neither
+    // lays out nor paints again.
+    void setRow(const CaptionRowModel::Row& row, const CaptionFontFor& fontFor);
+    void setPending(const CaptionRowModel::Pending& pending, const CaptionFontFor& fontFor);
+    // The chunk the row shows (none for the pending block).
+    std::optional<QUuid> chunkId() const { return m_row ? std::optional(m_row->id) : std::nullopt; }
+
     bool showsBar() const { return m_bar; }
     QList<CaptionTextLine*> lines() const;
     // The row's menu, built when asked (a chunk row only; null for the pending block).
@@ -31,8 +39,14 @@ protected:
 
 private:
     void addLine(const std::optional<CaptionRowModel::Line>& line, const CaptionFontFor& fontFor);
+    // The two optional lines, top first: rebuilt only when one comes or goes.
+    void showLines(const std::optional<CaptionRowModel::Line>& first,
+                   const std::optional<CaptionRowModel::Line>& second, const CaptionFontFor& fontFor);
+    void setBar(bool bar);
 
     bool m_bar = false;
+    bool m_hasFirst = false; // which of the two lines are there
+    bool m_hasSecond = false;
     std::optional<CaptionRowModel::Row> m_row;
     std::function<QString()> m_allTranslations;
 };

@@ -4,6 +4,7 @@
 #include "surfaces/feed/CaptionTextLine.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -46,15 +47,16 @@ void CaptionSlabView::show(const CaptionRowModel::Inputs& in, double sideInset)
     // Negative padding cannot be laid out; an inset above 20 leaves the card flush.
     m_pad = std::max(0, qRound(sideInset));
 
-    // Old rows go later: one of them may be handling the event that led here.
-    for (QWidget* widget : std::as_const(m_items)) {
-        widget->hide();
-        widget->setParent(nullptr);
-        widget->deleteLater();
+    // A row keeps its widget while its chunk stays on the slab (and the pending
+    // block and the empty line theirs), so only what changed lays out and paints again.
+    QHash<QUuid, CaptionRowView*> kept;
+    for (CaptionRowView* row : rows()) {
+        if (const auto id = row->chunkId())
+            kept.insert(*id, row);
     }
-    m_items.clear();
-    m_pending = nullptr;
-    m_empty = nullptr;
+    CaptionRowView* pendingBlock = m_pending;
+    CaptionTextLine* emptyLine = m_empty;
+    QList<QWidget*> items;
 
     const QList<CaptionRowModel::Row> rows = CaptionRowModel::rows(in);
     const bool pending = CaptionRowModel::hasPending(in);
@@ -65,15 +67,40 @@ void CaptionSlabView::show(const CaptionRowModel::Inputs& in, double sideInset)
         line.fontSize = empty.fontSize;
         line.lineHeight = empty.fontSize * 1.3;
         line.colour = empty.warning ? &VTColor::warning() : &VTColor::textSecondary();
-        m_empty = new CaptionTextLine(line, m_fontFor(empty.fontSize, QFont::Normal), m_card);
-        m_items.append(m_empty);
+        const QFont font = m_fontFor(empty.fontSize, QFont::Normal);
+        if (emptyLine)
+            emptyLine->setLine(line, font);
+        else
+            emptyLine = new CaptionTextLine(line, font, m_card);
+        items.append(emptyLine);
     }
-    for (const CaptionRowModel::Row& row : rows)
-        m_items.append(new CaptionRowView(row, m_fontFor, m_allTranslations, m_card));
+    for (const CaptionRowModel::Row& row : rows) {
+        CaptionRowView* view = kept.take(row.id);
+        if (view)
+            view->setRow(row, m_fontFor);
+        else
+            view = new CaptionRowView(row, m_fontFor, m_allTranslations, m_card);
+        items.append(view);
+    }
     if (pending) {
-        m_pending = new CaptionRowView(CaptionRowModel::pending(in), m_fontFor, m_card);
-        m_items.append(m_pending);
+        if (pendingBlock)
+            pendingBlock->setPending(CaptionRowModel::pending(in), m_fontFor);
+        else
+            pendingBlock = new CaptionRowView(CaptionRowModel::pending(in), m_fontFor, m_card);
+        items.append(pendingBlock);
     }
+
+    // What is not shown any more goes later: one of them may be handling the event that led here.
+    for (QWidget* widget : std::as_const(m_items)) {
+        if (items.contains(widget))
+            continue;
+        widget->hide();
+        widget->setParent(nullptr);
+        widget->deleteLater();
+    }
+    m_items = items;
+    m_pending = pending ? pendingBlock : nullptr;
+    m_empty = items.contains(emptyLine) ? emptyLine : nullptr;
     relayout();
 }
 

@@ -27,6 +27,38 @@ CaptionTextLine::CaptionTextLine(const CaptionRowModel::Line& line, const QFont&
     VTElision::markElides(this);
 }
 
+void CaptionTextLine::setLine(const CaptionRowModel::Line& line, const QFont& font)
+{
+    if (line == m_line && font == m_font)
+        return;
+    const int before = heightForWidth(width());
+    if (line.text != m_line.text) {
+        setAccessibleName(line.text);
+        // A selection belongs to the text it was made in.
+        m_anchor = m_cursor = -1;
+    }
+    m_line = line;
+    m_font = font;
+    m_fit = Fit();
+    if (heightForWidth(width()) != before)
+        updateGeometry();
+    update();
+}
+
+const CaptionTextLine::Fit& CaptionTextLine::fit(int width) const
+{
+    if (m_fit.width == width)
+        return m_fit;
+    Fit f;
+    f.width = width;
+    f.text = fitted(width);
+    QTextLayout layout;
+    layOut(layout, f.text, width);
+    f.lines = layout.lineCount();
+    m_fit = std::move(f);
+    return m_fit;
+}
+
 namespace {
 // Room kept between a line's end and an exclusion.
 constexpr double kExclusionGap = 6;
@@ -78,6 +110,7 @@ void CaptionTextLine::setLineCap(int cap)
     if (cap == m_cap)
         return;
     m_cap = cap;
+    m_fit = Fit();
     updateGeometry();
     update();
 }
@@ -107,7 +140,7 @@ QString CaptionTextLine::fitted(int width, int lineLimit) const
 QString CaptionTextLine::shownText() const
 {
     QTextLayout layout;
-    layOut(layout, fitted(width()), width());
+    layOut(layout, fit(width()).text, width());
     QStringList lines;
     for (int i = 0; i < layout.lineCount(); ++i)
         lines.append(layout.text().mid(layout.lineAt(i).textStart(), layout.lineAt(i).textLength()).trimmed());
@@ -122,6 +155,8 @@ int CaptionTextLine::lineCountForWidth(int width) const
 int CaptionTextLine::lineCountForWidth(int width, int cap) const
 {
     const int lines = limit(cap);
+    if (cap == m_cap)
+        return std::clamp(fit(width).lines, 1, std::max(1, lines));
     QTextLayout layout;
     layOut(layout, fitted(width, lines), width);
     return std::clamp(layout.lineCount(), 1, std::max(1, lines));
@@ -143,6 +178,7 @@ void CaptionTextLine::setTrailingExclusion(const QRect& area)
     if (normal == m_exclusion)
         return;
     m_exclusion = normal;
+    m_fit = Fit();
     updateGeometry();
     update();
 }
@@ -150,7 +186,7 @@ void CaptionTextLine::setTrailingExclusion(const QRect& area)
 QList<QRectF> CaptionTextLine::lineRects() const
 {
     QTextLayout layout;
-    layOut(layout, fitted(width()), width());
+    layOut(layout, fit(width()).text, width());
     QList<QRectF> rects;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
@@ -177,7 +213,7 @@ void CaptionTextLine::paintEvent(QPaintEvent*)
     painter.setOpacity(m_line.opacity);
     painter.setPen(m_line.colour ? m_line.colour->resolve(this) : palette().color(QPalette::WindowText));
     QTextLayout layout;
-    const QString shown = fitted(width());
+    const QString shown = fit(width()).text;
     const QString tip = shown == m_line.text ? QString() : m_line.text;
     if (toolTip() != tip)
         setToolTip(tip);
@@ -198,7 +234,7 @@ void CaptionTextLine::paintEvent(QPaintEvent*)
 int CaptionTextLine::cursorAt(const QPoint& pos) const
 {
     QTextLayout layout;
-    layOut(layout, fitted(width()), width());
+    layOut(layout, fit(width()).text, width());
     if (layout.lineCount() == 0)
         return 0;
     const int index = std::clamp(int(pos.y() / std::max(1.0, m_line.lineHeight)), 0, layout.lineCount() - 1);
@@ -209,7 +245,7 @@ QString CaptionTextLine::selectedText() const
 {
     if (m_anchor < 0 || m_cursor == m_anchor)
         return {};
-    return fitted(width()).mid(std::min(m_anchor, m_cursor), std::abs(m_cursor - m_anchor));
+    return fit(width()).text.mid(std::min(m_anchor, m_cursor), std::abs(m_cursor - m_anchor));
 }
 
 void CaptionTextLine::mousePressEvent(QMouseEvent* event)
@@ -231,7 +267,7 @@ void CaptionTextLine::mouseMoveEvent(QMouseEvent* event)
 void CaptionTextLine::mouseDoubleClickEvent(QMouseEvent*)
 {
     m_anchor = 0;
-    m_cursor = int(fitted(width()).size());
+    m_cursor = int(fit(width()).text.size());
     update();
 }
 

@@ -19,6 +19,9 @@ public:
 
     const CaptionRowModel::Line& line() const { return m_line; }
     const QFont& captionFont() const { return m_font; }
+    // Shows `line` in `font` instead; nothing happens when both are as before,
+    // and the geometry is only renewed when the height at the current width changes.
+    void setLine(const CaptionRowModel::Line& line, const QFont& font);
     // The text as drawn at the current width, lines joined by line feeds.
     QString shownText() const;
     QString selectedText() const;
@@ -54,6 +57,15 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The text cut to the line limit (and cap) at a width, and its line count
+    // there: kept for the last width asked for until the text, font, cap or
+    // exclusion change.
+    struct Fit {
+        int width = -1;
+        QString text;
+        int lines = 1;
+    };
+    const Fit& fit(int width) const;
     // The text cut to the line limit (and cap) at `width`.
     QString fitted(int width) const;
     QString fitted(int width, int lineLimit) const;
@@ -69,4 +81,5 @@ private:
     int m_cap = 0;
     int m_anchor = -1;
     int m_cursor = -1;
+    mutable Fit m_fit;
 };

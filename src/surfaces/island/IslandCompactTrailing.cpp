@@ -28,6 +28,11 @@ void IslandCompactTrailing::follow()
         return;
     m_target = level;
     m_animation.stop();
+    if (!isVisible()) {
+        // Nothing to draw: the bars show the level at once when they come on screen.
+        m_shown = level;
+        return;
+    }
     m_animation.setStartValue(m_shown);
     m_animation.setEndValue(level);
     m_animation.start();

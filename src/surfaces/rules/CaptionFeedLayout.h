@@ -37,6 +37,8 @@ struct IdleLook {
     std::array<double, 3> barHeights{};
     std::array<double, 3> barOpacities{};
     QString accessibleKey; // the source text of its accessibility label
+
+    bool operator==(const IdleLook&) const = default;
 };
 IdleLook idleLook(bool running, bool silentTooLong, bool audioStalled, double level);
 

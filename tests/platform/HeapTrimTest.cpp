@@ -59,3 +59,31 @@ TEST(HeapTrimTest, FreedPagesAmongLiveBlocksOfAWorkersArenaGoBackToTheSystem)
     for (const auto& block : kept)
         EXPECT_EQ(block[0], 1); // the live blocks are untouched
 }
+
+// As a session does with fixed bounds: a worker frees a large block (which by
+// default raises both bounds to its size) and then a large structure of small
+// blocks. Its arena's free top goes back as it is freed, without a trim.
+TEST(HeapTrimTest, WithFixedBoundsAWorkersFreedArenaTopGoesBackAtOnce)
+{
+    ASSERT_TRUE(HeapTrim::keepReleaseBoundsFixed());
+    const long long before = residentBytes();
+    ASSERT_GT(before, 0);
+    long long atPeak = 0;
+    std::thread worker([&] {
+        {
+            const auto large = std::make_unique<char[]>(16 * 1024 * 1024);
+            std::memset(large.get(), 1, 16 * 1024 * 1024);
+        }
+        std::vector<std::unique_ptr<char[]>> blocks(40 * 1024);
+        for (auto& block : blocks) {
+            block = std::make_unique<char[]>(512);
+            std::memset(block.get(), 1, 512);
+        }
+        atPeak = residentBytes();
+    });
+    worker.join();
+    const long long after = residentBytes();
+    ASSERT_GE(atPeak - before, 16LL * 1024 * 1024) << "the blocks were not made resident";
+    EXPECT_LE(after - before, 4LL * 1024 * 1024)
+        << "resident before " << before << ", with the blocks " << atPeak << ", after " << after;
+}

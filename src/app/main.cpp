@@ -7,6 +7,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/languages/LanguageRelaunchPrompt.h"
 #include "onboarding/OnboardingController.h"
+#include "platform/HeapTrim.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
 #include "session/AppLanguagePreference.h"
@@ -59,6 +60,10 @@ int main(int argc, char** argv)
         std::fputs(DesktopEntry::text(executablePath()).toUtf8().constData(), stdout);
         return 0;
     }
+
+    // Freed memory goes back to the system as it is freed: each caption
+    // session builds and frees a speech decoder of about 100 MB.
+    HeapTrim::keepReleaseBoundsFixed();
 
     // 1. The saved UI language against the one this process runs in.
     AppLanguagePreference::applyProcessLanguage();

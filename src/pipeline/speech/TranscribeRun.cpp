@@ -3,6 +3,7 @@
 #include "foundation/L10n.h"
 #include "foundation/Log.h"
 #include "pipeline/speech/SpeechRecognizerError.h"
+#include "platform/HeapTrim.h"
 
 #include <QObject>
 
@@ -163,6 +164,9 @@ void TranscribeRun::work(const std::shared_ptr<TranscribeRun>& self, const Speec
 
     decode(self, *recognizer);
     recognizer.reset(); // the decoder is freed on the thread that used it
+    // Its pages go back to the system; freed, they would stay with this
+    // thread's arena and keep the idle program as large as while it decoded.
+    HeapTrim::releaseFreedMemory();
     quint64 dropped = 0;
     {
         std::lock_guard lock(m_mutex);

@@ -131,6 +131,7 @@ QCoro::Task<> SessionEnding::runFinalization(Stop stop, QCoro::Task<> finalSave,
     const TranscriptSaveResult result = stop.saved->value_or(TranscriptSaveResult::skipped());
     reportSave(stop, result);
     rt.finalTranscriptTask.release(stop.generation);
+    qCInfo(lcTranscribe, "session ended: %s", result.path ? "record saved" : "no record");
 
     if (stop.summarize && result.path && stop.recordID && stop.startedAt) {
         const qint64 gen = qint64(stop.generation);

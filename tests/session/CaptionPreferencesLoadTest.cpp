@@ -28,13 +28,13 @@ QJsonObject seed(const char* json)
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
 
-struct LoadCase {
+struct PreferencesLoadCase {
     const char* name;
     const char* stored; // the settings file before the launch
     std::function<void(const CaptionState&, const QJsonObject& file)> check;
 };
 
-class CaptionPreferencesLoadTest : public SessionTest, public ::testing::WithParamInterface<LoadCase> {};
+class CaptionPreferencesLoadTest : public SessionTest, public ::testing::WithParamInterface<PreferencesLoadCase> {};
 
 TEST_P(CaptionPreferencesLoadTest, LoadsAndWritesBack)
 {
@@ -46,7 +46,7 @@ TEST_P(CaptionPreferencesLoadTest, LoadsAndWritesBack)
     GetParam().check(session.state(), file);
 }
 
-const LoadCase kCases[] = {
+const PreferencesLoadCase kCases[] = {
     {"FirstLaunch", "{}",
      [](const CaptionState& s, const QJsonObject& file) {
          EXPECT_EQ(s.uiLanguage(), "ko");

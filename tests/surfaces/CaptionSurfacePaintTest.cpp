@@ -64,7 +64,7 @@ private:
     QWidget* m_window;
 };
 
-CaptionChunk chunk(const char* en, const char* zh, int n)
+CaptionChunk paintedChunk(const char* en, const char* zh, int n)
 {
     CaptionChunk c;
     c.id = QUuid(QStringLiteral("{00000000-0000-0000-0000-0000000000%1}").arg(n, 2, 10, QLatin1Char('0')));
@@ -77,17 +77,17 @@ CaptionChunk chunk(const char* en, const char* zh, int n)
 
 QList<CaptionChunk> meeting()
 {
-    return {chunk("Good morning everyone.", "大家早上好。", 1),
-            chunk("Thank you for joining.", "感谢各位参加。", 2),
-            chunk("Today we review the budget.", "今天我们审查预算。", 3),
-            chunk("Sales grew by ten percent.", "销售增长了百分之十。", 4),
-            chunk("The new office opens in spring.", "新办公室春天开业。", 5),
-            chunk("Please send the report.", "请把报告发过来。", 6)};
+    return {paintedChunk("Good morning everyone.", "大家早上好。", 1),
+            paintedChunk("Thank you for joining.", "感谢各位参加。", 2),
+            paintedChunk("Today we review the budget.", "今天我们审查预算。", 3),
+            paintedChunk("Sales grew by ten percent.", "销售增长了百分之十。", 4),
+            paintedChunk("The new office opens in spring.", "新办公室春天开业。", 5),
+            paintedChunk("Please send the report.", "请把报告发过来。", 6)};
 }
 
 // The session running with six chunks and text not yet cut, on one surface.
-struct Surface {
-    explicit Surface(const QString& surface)
+struct PaintedSurface {
+    explicit PaintedSurface(const QString& surface)
         : session(QJsonDocument::fromJson(QStringLiteral(R"({"preferences": {"uiLanguage": "zh-Hans",
               "captionSurface": "%1", "captionSurfaceUserSelected": true, "islandCollapseLevel": "off"},
               "signedIn": true, "state": "running", "level": 0.4})")
@@ -175,7 +175,7 @@ TEST(CaptionSurfacePaintTest, NothingIsPaintedWhileNothingOnScreenChanges)
          }},
     };
     for (const QString& surface : kSurfaces) {
-        Surface f(surface);
+        PaintedSurface f(surface);
         QWidget* window = f.window();
         ASSERT_NE(window, nullptr) << surface.toStdString();
         ASSERT_TRUE(window->isVisible()) << surface.toStdString();
@@ -186,7 +186,7 @@ TEST(CaptionSurfacePaintTest, NothingIsPaintedWhileNothingOnScreenChanges)
             for (int tick = 0; tick < 8; ++tick) {
                 change.apply(f.session.state());
                 f.session.clock().advance(0.25);
-                Surface::settle();
+                PaintedSurface::settle();
             }
             EXPECT_EQ(log.count, 0) << surface.toStdString() << ": " << change.name << ", painted "
                                     << log.widgets.join(u' ').toStdString();
@@ -197,7 +197,7 @@ TEST(CaptionSurfacePaintTest, NothingIsPaintedWhileNothingOnScreenChanges)
 TEST(CaptionSurfacePaintTest, ANewPartOfTheCurrentTranslationRepaintsOnlyItsLine)
 {
     for (const QString& surface : kSurfaces) {
-        Surface f(surface);
+        PaintedSurface f(surface);
         CaptionState& s = f.session.state();
         // The newest chunk is the current row (nothing pending), its translation still streaming.
         QList<CaptionChunk> chunks = meeting();
@@ -206,7 +206,7 @@ TEST(CaptionSurfacePaintTest, ANewPartOfTheCurrentTranslationRepaintsOnlyItsLine
         s.setChunks(chunks);
         s.setPendingEn(QString());
         f.session.clock().advance(1.0);
-        Surface::settle();
+        PaintedSurface::settle();
         QWidget* window = f.window();
         const QList<CaptionRowView*> rows = f.feed()->slab()->rows();
         ASSERT_FALSE(rows.isEmpty()) << surface.toStdString();
@@ -217,7 +217,7 @@ TEST(CaptionSurfacePaintTest, ANewPartOfTheCurrentTranslationRepaintsOnlyItsLine
         PaintLog log(window);
         chunks.last().zh = QStringLiteral("请把报告");
         s.setChunks(chunks);
-        Surface::settle();
+        PaintedSurface::settle();
         ASSERT_FALSE(line.isNull()) << surface.toStdString() << ": the line widget stays and shows the new text";
         EXPECT_EQ(line->line().text, QStringLiteral("请把报告 …"));
         EXPECT_GT(log.count, 0) << surface.toStdString();

@@ -14,8 +14,8 @@ const QList<VTSegmentedPicker::Option> sizes{{QStringLiteral("Small"), QStringLi
                                              {QStringLiteral("Medium"), QStringLiteral("medium")},
                                              {QStringLiteral("Large"), QStringLiteral("large")}};
 
-struct Placed {
-    explicit Placed(VTAppearanceMode mode) : mode(mode), backdrop(mode, {340, 60})
+struct PickerPlaced {
+    explicit PickerPlaced(VTAppearanceMode mode) : mode(mode), backdrop(mode, {340, 60})
     {
         picker = new VTSegmentedPicker(QStringLiteral("Caption size"), sizes, &backdrop);
         picker->setGeometry(10, 10, 320, 32);
@@ -37,7 +37,7 @@ struct Placed {
 
 TEST(VTSegmentedPickerTest, SegmentsShareTheRowInsideThePlate)
 {
-    Placed p(VTAppearanceMode::Light);
+    PickerPlaced p(VTAppearanceMode::Light);
     const auto segments = p.picker->segments();
     ASSERT_EQ(segments.size(), 3);
     EXPECT_EQ(segments[0]->geometry().left(), 2);
@@ -62,7 +62,7 @@ TEST(VTSegmentedPickerTest, OnlyTheSelectedSegmentIsFilledAndBordered)
 {
     for (const VTAppearanceMode mode : {VTAppearanceMode::Light, VTAppearanceMode::Dark}) {
         SCOPED_TRACE(VTAppearance::name(mode).toStdString());
-        Placed p(mode);
+        PickerPlaced p(mode);
         p.picker->setSelection(QStringLiteral("medium"));
         const QImage image = p.image();
         const QColor raised = VTColor::surfaceRaised().resolve(mode);
@@ -81,7 +81,7 @@ TEST(VTSegmentedPickerTest, OnlyTheSelectedSegmentIsFilledAndBordered)
 
 TEST(VTSegmentedPickerTest, ClickingASegmentSelectsItsValue)
 {
-    Placed p(VTAppearanceMode::Light);
+    PickerPlaced p(VTAppearanceMode::Light);
     p.picker->setSelection(QStringLiteral("small"));
     QSignalSpy changed(p.picker, &VTSegmentedPicker::selectionChanged);
     QTest::mouseClick(p.picker->segments().at(2), Qt::LeftButton);
@@ -95,7 +95,7 @@ TEST(VTSegmentedPickerTest, ClickingASegmentSelectsItsValue)
 
 TEST(VTSegmentedPickerTest, AValueNoOptionHasSelectsNothingAndStillWorks)
 {
-    Placed p(VTAppearanceMode::Dark);
+    PickerPlaced p(VTAppearanceMode::Dark);
     p.picker->setSelection(QStringLiteral("huge"));
     EXPECT_EQ(p.picker->selectedIndex(), -1);
     const QImage image = p.image();
@@ -107,7 +107,7 @@ TEST(VTSegmentedPickerTest, AValueNoOptionHasSelectsNothingAndStillWorks)
 
 TEST(VTSegmentedPickerTest, DisabledPickerDimsToThreeQuartersAndIgnoresClicks)
 {
-    Placed p(VTAppearanceMode::Light);
+    PickerPlaced p(VTAppearanceMode::Light);
     p.picker->setSelection(QStringLiteral("small"));
     p.picker->setEnabled(false);
     const QImage image = p.image();
@@ -124,7 +124,7 @@ TEST(VTSegmentedPickerTest, DisabledPickerDimsToThreeQuartersAndIgnoresClicks)
 
 TEST(VTSegmentedPickerTest, KeyboardReachesAndChoosesSegments)
 {
-    Placed p(VTAppearanceMode::Light);
+    PickerPlaced p(VTAppearanceMode::Light);
     ASSERT_TRUE(activate(&p.backdrop));
     p.picker->segments().at(0)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -135,7 +135,7 @@ TEST(VTSegmentedPickerTest, KeyboardReachesAndChoosesSegments)
 
 TEST(VTSegmentedPickerTest, AccessibleAsATitledGroupOfSegments)
 {
-    Placed p(VTAppearanceMode::Light);
+    PickerPlaced p(VTAppearanceMode::Light);
     p.picker->setSelection(QStringLiteral("large"));
     QAccessibleInterface* group = QAccessible::queryAccessibleInterface(p.picker);
     ASSERT_NE(group, nullptr);

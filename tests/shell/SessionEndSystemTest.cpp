@@ -7,9 +7,7 @@
 // them, and its shutdown finds the stop's final record written; a session manager's
 // log-out (XSMP, through the vt-session-manager tool) is answered only once the
 // record holds the last sentence.
-#include "platform/SecretStore.h"
-#include "platform/SettingsStore.h"
-#include "session/SessionTokenStore.h"
+#include "support/SignedInUser.h"
 #include "support/FakeLogin1.h"
 #include "support/FliteSpeech.h"
 #include "support/PrivateBus.h"
@@ -56,24 +54,11 @@ protected:
         ASSERT_TRUE(login1.serve(*login1Bus));
         stub.stream(QStringLiteral("POST"), QStringLiteral("/translate"),
                     StubServer::Script().event(StubServer::chatChunk(QStringLiteral("译文"), QStringLiteral("stop"))).done());
-        {
-            SettingsStore settings(home.configHome() + QStringLiteral("/vantorel/settings.json"));
-            settings.setValue(QStringLiteral("onboarded"), true);
-            settings.setValue(QStringLiteral("showMainOnLaunch"), false);
-            settings.setValue(QStringLiteral("locale"), QStringLiteral("en-US"));
-            settings.setValue(QStringLiteral("transcriptDir"), home.home() + QStringLiteral("/records"));
-            SessionTokenStore tokens{SecretStore::system()};
-            tokens.save(QStringLiteral("tok-session-end"), settings);
-        }
+        SignedInUser::writeSettings(home, QStringLiteral("tok-session-end"));
         ASSERT_TRUE(server.start("1024x600x24"));
         ASSERT_TRUE(server.startWindowManager());
-        env = pulse.environment();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.display()));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.runtimeDir());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("zh_CN"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vantorel.shell.info=true"));
-        env.insert(QStringLiteral("VANTOREL_TEST_SERVICE_URL"), stub.baseUrl());
+        env = SignedInUser::environment(pulse.environment(), server.display(), home, stub.baseUrl(),
+                                        QStringLiteral("vantorel.shell.info=true"));
         env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), systemBus.address());
         env.remove(QStringLiteral("SESSION_MANAGER"));
         tray.setProcessEnvironment(env);

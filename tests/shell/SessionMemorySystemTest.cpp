@@ -5,9 +5,7 @@
 // hearing a few sentences that the stub service translates: once the tenth
 // has ended, the idle program is resident in no more than 20 MB more than once
 // the first had ended.
-#include "platform/SecretStore.h"
-#include "platform/SettingsStore.h"
-#include "session/SessionTokenStore.h"
+#include "support/SignedInUser.h"
 #include "support/FliteSpeech.h"
 #include "support/PulseServer.h"
 #include "support/SecretServiceSession.h"
@@ -39,25 +37,12 @@ protected:
         ASSERT_TRUE(pulse.start()) << pulse.errorText().toStdString();
         stub.stream(QStringLiteral("POST"), QStringLiteral("/translate"),
                     StubServer::chatAnswer({QStringLiteral("各位早上好，"), QStringLiteral("感谢参加会议。")}));
-        {
-            SettingsStore settings(home.configHome() + QStringLiteral("/vantorel/settings.json"));
-            settings.setValue(QStringLiteral("onboarded"), true);
-            settings.setValue(QStringLiteral("showMainOnLaunch"), false);
-            settings.setValue(QStringLiteral("locale"), QStringLiteral("en-US"));
-            settings.setValue(QStringLiteral("transcriptDir"), home.home() + QStringLiteral("/records"));
-            SessionTokenStore tokens{SecretStore::system()};
-            tokens.save(QStringLiteral("tok-session-memory"), settings);
-        }
+        SignedInUser::writeSettings(home, QStringLiteral("tok-session-memory"));
         ASSERT_TRUE(server.start("1280x720x24"));
         ASSERT_TRUE(server.startWindowManager());
         ASSERT_TRUE(server.startCompositor());
-        env = pulse.environment();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.display()));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.runtimeDir());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("zh_CN"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("com.vantorel.mac.Transcribe.info=true"));
-        env.insert(QStringLiteral("VANTOREL_TEST_SERVICE_URL"), stub.baseUrl());
+        env = SignedInUser::environment(pulse.environment(), server.display(), home, stub.baseUrl(),
+                                        QStringLiteral("vantorel.transcribe.info=true"));
         // No system bus: nothing of the machine's logind is reached.
         env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
                    QStringLiteral("unix:path=") + home.runtimeDir() + QStringLiteral("/no-system-bus"));

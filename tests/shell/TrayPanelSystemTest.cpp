@@ -4,13 +4,11 @@
 // click on the tray icon opens the panel, `vantorel --toggle` starts captions,
 // and SIGTERM right after a spoken sentence ends the program only once the
 // meeting record holds that sentence.
-#include "platform/SecretStore.h"
-#include "platform/SettingsStore.h"
-#include "session/SessionTokenStore.h"
 #include "shell/traypanel/MenuContent.h"
 #include "shell/traypanel/MenuStatusBlock.h"
 #include "shell/traypanel/OutputDeviceSource.h"
 #include "shell/HotkeyDisplayRevision.h"
+#include "support/SignedInUser.h"
 #include "support/FakeTrayPanel.h"
 #include "support/FliteSpeech.h"
 #include "support/PulseServer.h"
@@ -112,24 +110,11 @@ protected:
         ASSERT_TRUE(pulse.start()) << pulse.errorText().toStdString();
         stub.stream(QStringLiteral("POST"), QStringLiteral("/translate"),
                     StubServer::Script().event(StubServer::chatChunk(QStringLiteral("译文"), QStringLiteral("stop"))).done());
-        {
-            SettingsStore settings(home.configHome() + QStringLiteral("/vantorel/settings.json"));
-            settings.setValue(QStringLiteral("onboarded"), true);
-            settings.setValue(QStringLiteral("showMainOnLaunch"), false);
-            settings.setValue(QStringLiteral("locale"), QStringLiteral("en-US"));
-            settings.setValue(QStringLiteral("transcriptDir"), home.home() + QStringLiteral("/records"));
-            SessionTokenStore tokens{SecretStore::system()};
-            tokens.save(QStringLiteral("tok-tray"), settings);
-        }
+        SignedInUser::writeSettings(home, QStringLiteral("tok-tray"));
         ASSERT_TRUE(server.start("1024x600x24"));
         ASSERT_TRUE(server.startWindowManager());
-        env = pulse.environment();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.display()));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.runtimeDir());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("zh_CN"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vantorel.shell.info=true"));
-        env.insert(QStringLiteral("VANTOREL_TEST_SERVICE_URL"), stub.baseUrl());
+        env = SignedInUser::environment(pulse.environment(), server.display(), home, stub.baseUrl(),
+                                        QStringLiteral("vantorel.shell.info=true"));
         tray.setProcessEnvironment(env);
         tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top")});
         ASSERT_TRUE(tray.waitForStarted());

@@ -16,6 +16,19 @@
 
 namespace FliteSpeech {
 
+// A meeting's opening spoken in one breath (about 35 s): no pause long enough to
+// end an utterance between its sentences.
+inline QString continuousPassage()
+{
+    return QStringLiteral(
+        "Good morning everyone and thank you for joining the meeting. Today we will review the budget for the next "
+        "quarter. Our sales grew by ten percent compared with last year. The new office will open in the spring and "
+        "we need more people there. Please send me the report before the end of the week. I would like to hear what "
+        "the design team thinks about the plan. We should also talk about the schedule for the product launch. The "
+        "marketing team has prepared a short presentation for us. After that we will answer your questions about "
+        "the travel budget. Let us make sure that every team has what it needs.");
+}
+
 // Sentences of a meeting, short enough that each is one utterance.
 inline QStringList meetingSentences()
 {

@@ -29,13 +29,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kPassage = QStringLiteral(
-    "Good morning everyone and thank you for joining the meeting. Today we will review the budget for the next "
-    "quarter. Our sales grew by ten percent compared with last year. The new office will open in the spring and we "
-    "need more people there. Please send me the report before the end of the week. I would like to hear what the "
-    "design team thinks about the plan. We should also talk about the schedule for the product launch. The "
-    "marketing team has prepared a short presentation for us. After that we will answer your questions about the "
-    "travel budget. Let us make sure that every team has what it needs.");
+const QString kPassage = FliteSpeech::continuousPassage();
 
 // Seconds of the passage after which the session is stopped.
 constexpr double kStopAfter = 31.0;

@@ -51,7 +51,7 @@ const CaptionTextLine::Fit& CaptionTextLine::fit(int width) const
         return m_fit;
     Fit f;
     f.width = width;
-    f.text = fitted(width);
+    f.text = fitted(width, limit(m_cap));
     QTextLayout layout;
     layOut(layout, f.text, width);
     f.lines = layout.lineCount();
@@ -113,11 +113,6 @@ void CaptionTextLine::setLineCap(int cap)
     m_fit = Fit();
     updateGeometry();
     update();
-}
-
-QString CaptionTextLine::fitted(int width) const
-{
-    return fitted(width, limit(m_cap));
 }
 
 QString CaptionTextLine::fitted(int width, int lineLimit) const

@@ -66,8 +66,7 @@ private:
         int lines = 1;
     };
     const Fit& fit(int width) const;
-    // The text cut to the line limit (and cap) at `width`.
-    QString fitted(int width) const;
+    // The text cut to `lineLimit` lines at `width`.
     QString fitted(int width, int lineLimit) const;
     int limit(int cap) const;
     void layOut(QTextLayout& layout, const QString& text, int width) const;

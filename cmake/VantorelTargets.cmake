@@ -67,12 +67,6 @@ function(vt_subsystem_library name)
   _vt_include_root(vt_${name} PUBLIC)
   target_link_libraries(vt_${name} PUBLIC ${A_DEPS})
   target_compile_options(vt_${name} PRIVATE -Wall -Wextra)
-  if(CMAKE_UNITY_BUILD)
-    # A batch includes the .cpp files, so GCC takes each for a header and warns that a
-    # coroutine frame holding an anonymous-namespace type "has no linkage". Compiled
-    # alone the same file gives no warning.
-    target_compile_options(vt_${name} PRIVATE -Wno-subobject-linkage)
-  endif()
   set_property(GLOBAL APPEND PROPERTY VT_LIBRARIES vt_${name})
 endfunction()
 

@@ -43,10 +43,11 @@ OnboardingReadyPage::OnboardingReadyPage(CaptionState& state, std::function<void
     : QWidget(parent), m_state(&state), m_finish(std::move(finish))
 {
     auto* column = new QVBoxLayout(this);
-    // Less below: the button bar follows, and the page fits the window
-    // without scrolling in every language.
-    column->setContentsMargins(30, 30, 30, 18);
-    column->setSpacing(14);
+    // Tighter than the other pages (and less below, where the button bar
+    // follows): signed out, with the sign-in row, the page still fits the
+    // window without scrolling in every language.
+    column->setContentsMargins(30, 24, 30, 18);
+    column->setSpacing(10);
 
     m_title = onboardingText(QString(), VTColor::textPrimary(), 20, true);
     column->addWidget(m_title);

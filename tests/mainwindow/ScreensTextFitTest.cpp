@@ -13,8 +13,10 @@ namespace {
 struct PageStates {
     const char* page;
     QStringList states;
-    // The main window can be given any height and its pages scroll as needed;
-    // the first-run window has one size, in which what fits does not scroll.
+    // The main window can be given any height and its pages scroll as needed.
+    // The first-run window has one size: its welcome, sign-in and ready pages
+    // are made to fit it, and the language and permission lists scroll only
+    // when they hold more than it shows.
     TextFitScrolling scrolling = TextFitScrolling::ignored;
 };
 
@@ -61,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageStates{"main-captions", states({"running"})},
         PageStates{"history", states({"running"})},
         PageStates{"main-history", states({"running"})},
+        PageStates{"rename-record", states({"running"})},
         PageStates{"glossary", states({"running", "glossary-over-limits"})},
         PageStates{"languages", states({"running", "languages-relaunch-prompt"})},
         PageStates{"settings", states({"idle-signed-out", "settings-signed-out", "settings-code-sent",
@@ -68,12 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
                                        "settings-caption-window", "settings-hotkey-recording"})},
         PageStates{"main-help", states({"idle-signed-out"})},
         PageStates{"small-views", states({"running"})},
-        PageStates{"onboarding-0", states({"running"}), TextFitScrolling::checked},
+        PageStates{"onboarding-0", states({"running"}), TextFitScrolling::none},
         PageStates{"onboarding-1", states({"running"}), TextFitScrolling::checked},
         PageStates{"onboarding-2", states({"running"}), TextFitScrolling::checked},
         PageStates{"onboarding-3", states({"running"}), TextFitScrolling::checked},
-        PageStates{"onboarding-4", states({"running"}), TextFitScrolling::checked},
-        PageStates{"onboarding-5", states({"running"}), TextFitScrolling::checked}),
+        PageStates{"onboarding-4", states({"running"}), TextFitScrolling::none},
+        PageStates{"onboarding-5", states({"running"}), TextFitScrolling::none}),
     [](const ::testing::TestParamInfo<PageStates>& info) {
         return QString::fromLatin1(info.param.page).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
     });

@@ -271,10 +271,16 @@ void checkWidget(QWidget* widget, QWidget* root, QStringList& problems)
     }
 }
 
-void checkScrolling(QAbstractScrollArea* area, QWidget* root, QStringList& problems)
+void checkScrolling(QAbstractScrollArea* area, QWidget* root, TextFitScrolling scrolling, QStringList& problems)
 {
     for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
-        if (bar->isVisible() && bar->maximum() > 0 && bar->maximum() <= smallestScroll)
+        if (!bar->isVisible() || bar->maximum() <= 0)
+            continue;
+        if (scrolling == TextFitScrolling::none)
+            problems.append(QStringLiteral("%1: scrolls by %2 px in a window made to hold it")
+                                .arg(describeWidget(area, root))
+                                .arg(bar->maximum()));
+        else if (bar->maximum() <= smallestScroll)
             problems.append(QStringLiteral("%1: scrolls by only %2 px")
                                 .arg(describeWidget(area, root))
                                 .arg(bar->maximum()));
@@ -293,8 +299,8 @@ QStringList textFitProblems(QWidget* root, TextFitScrolling scrolling)
             continue;
         checkWidget(widget, root, problems);
         auto* area = qobject_cast<QAbstractScrollArea*>(widget);
-        if (area && scrolling == TextFitScrolling::checked)
-            checkScrolling(area, root, problems);
+        if (area && scrolling != TextFitScrolling::ignored)
+            checkScrolling(area, root, scrolling, problems);
     }
     return problems;
 }

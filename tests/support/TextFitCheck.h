@@ -18,6 +18,7 @@ class QWidget;
 enum class TextFitScrolling {
     checked, // a scroll area that scrolls by a few pixels only is a fault
     ignored, // the root's height is arbitrary: its pages may scroll by any amount
+    none,    // the root has one size and is made to hold its page: any scroll is a fault
 };
 
 // One line per fault: the widget (class, object name, position in the root),

@@ -1,8 +1,11 @@
 #pragma once
 // The records page in the states worth looking at, for vt-screens: a finished
 // summary with its sources unfolded, a failed summary whose retry is not
-// possible now, an empty records folder and a search without result.
+// possible now, an empty records folder and a search without result. And the
+// rename dialog ("rename-record") on a long and a short record title.
+#include "foundation/ui/VTLabel.h"
 #include "mainwindow/records/RecordsSessionLink.h"
+#include "mainwindow/records/page/RenameRecordDialog.h"
 #include "mainwindow/records/page/HistoryView.h"
 #include "mainwindow/records/page/TranscriptList.h"
 #include "foundation/ui/VTColor.h"
@@ -155,6 +158,44 @@ inline QWidget* sheet(std::vector<std::shared_ptr<void>>& keep)
                            [](HistoryView* view) { view->searchField()->setText(QStringLiteral("预算")); }),
                       1, 1);
     return grid;
+}
+
+inline const QString renamePage = QStringLiteral("rename-record");
+
+// The rename dialog as its window shows it, under a strip with its window
+// title where the window manager draws it.
+inline QWidget* renameDialogFrame(const QString& title)
+{
+    auto* frame = new PageBackdrop;
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* dialog = new RenameRecordDialog(title);
+    dialog->setWindowFlags(Qt::Widget);
+    dialog->setWindowModality(Qt::NonModal);
+    auto* caption = new VTLabel(dialog->windowTitle(), VTColor::textSecondary());
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setContentsMargins(8, 6, 8, 6);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    column->addWidget(caption);
+    column->addWidget(dialog);
+    return frame;
+}
+
+// The dialog on the longest sample record's title and on a short one.
+inline QWidget* renameSheet()
+{
+    auto* sheet = new PageBackdrop;
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    column->addWidget(renameDialogFrame(QStringLiteral("2026-12-14 09-30 产品周会：发布计划与第三季度数字的复盘和下一步安排")),
+                      0, Qt::AlignLeft);
+    column->addWidget(renameDialogFrame(QStringLiteral("2026-12-09 11-00 1:1")), 0, Qt::AlignLeft);
+    column->addStretch(1);
+    return sheet;
 }
 
 } // namespace history_screens

@@ -8,10 +8,10 @@
 // Pages are the main window's sections by id (captions, history, glossary,
 // languages, settings, help), "small-views" (a sheet of the shared small views
 // and the first-run tiles), the sheets of HomeScreens.h, SettingsScreens.h,
-// HelpScreens.h, LanguagesScreens.h and HistoryScreens.h, and the first-run
-// pages ("onboarding-N": OnboardingScreens.h for 1-3, the whole window in
-// OnboardingWindowScreens.h for 0, 4 and 5). States are the scripts in
-// tests/support/sessions/.
+// HelpScreens.h, LanguagesScreens.h and HistoryScreens.h (with the rename
+// dialog), and the first-run pages ("onboarding-N": OnboardingScreens.h for
+// 1-3, the whole window in OnboardingWindowScreens.h for 0, 4 and 5). States
+// are the scripts in tests/support/sessions/.
 #include "foundation/L10n.h"
 #include "foundation/MainSection.h"
 #include "foundation/UILang.h"
@@ -73,6 +73,7 @@ inline QStringList pageIds()
     ids.append(help_screens::pageId());
     ids.append(languages_screens::pageId());
     ids.append(historyStates);
+    ids.append(history_screens::renamePage);
     ids.append(onboarding_window_screens::ids());
     ids.append(onboarding_screens::ids());
     return ids;
@@ -163,6 +164,8 @@ inline QWidget* pane(const QString& page, CaptionState& state, VTAppearanceMode 
         widget = history_screens::sheet(keep);
         if (!widget)
             widget = new Backdrop;
+    } else if (page == history_screens::renamePage) {
+        widget = history_screens::renameSheet();
     } else if (QWidget* onboarding = onboarding_screens::sheet(page, state)) {
         widget = onboarding;
     } else if (QWidget* onboardingWindow = onboarding_window_screens::sheet(page, keep)) {

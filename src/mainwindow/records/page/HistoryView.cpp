@@ -5,7 +5,7 @@
 #include "foundation/ui/VTColor.h"
 #include "foundation/ui/VTFocusRing.h"
 #include "mainwindow/records/CaptionStateRecordsLink.h"
-#include "mainwindow/records/RenameRecordDialog.h"
+#include "mainwindow/records/page/RenameRecordDialog.h"
 #include "mainwindow/records/page/FileManagerReveal.h"
 #include "mainwindow/records/page/HistoryPreview.h"
 #include "mainwindow/records/page/RecordMenuPlan.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/records/RenameRecordDialog.h"
+#include "mainwindow/records/page/RenameRecordDialog.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,5 @@
 #include "platform/HeapTrim.h"
+#include "support/GlibcMalloc.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,8 @@ long long residentBytes()
 // of the worker's arena.
 TEST(HeapTrimTest, FreedPagesAmongLiveBlocksOfAWorkersArenaGoBackToTheSystem)
 {
+    if (!glibcMallocInUse())
+        GTEST_SKIP() << sanitizerAllocatorReason;
     constexpr std::size_t kBlocks = 96 * 1024;
     constexpr std::size_t kBlockBytes = 512;
     constexpr std::size_t kKeepEvery = 64;
@@ -65,6 +68,8 @@ TEST(HeapTrimTest, FreedPagesAmongLiveBlocksOfAWorkersArenaGoBackToTheSystem)
 // blocks. Its arena's free top goes back as it is freed, without a trim.
 TEST(HeapTrimTest, WithFixedBoundsAWorkersFreedArenaTopGoesBackAtOnce)
 {
+    if (!glibcMallocInUse())
+        GTEST_SKIP() << sanitizerAllocatorReason;
     ASSERT_TRUE(HeapTrim::keepReleaseBoundsFixed());
     const long long before = residentBytes();
     ASSERT_GT(before, 0);

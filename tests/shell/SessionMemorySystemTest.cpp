@@ -7,6 +7,7 @@
 // the first had ended.
 #include "support/SignedInUser.h"
 #include "support/FliteSpeech.h"
+#include "support/GlibcMalloc.h"
 #include "support/PulseServer.h"
 #include "support/SecretServiceSession.h"
 #include "support/StubServer.h"
@@ -130,6 +131,8 @@ protected:
 
 TEST_F(SessionMemorySystemTest, TenSessionsInARowLeaveTheIdleProgramWithin20MBOfAfterTheFirst)
 {
+    if (!glibcMallocInUse())
+        GTEST_SKIP() << sanitizerAllocatorReason;
     ASSERT_NO_FATAL_FAILURE(launch());
     const qint64 fresh = residentKiB();
     QList<qint64> afterSession;

@@ -182,13 +182,17 @@ void CaptionSlabView::relayout()
     // still too tall, its second line goes, then its first keeps one line
     // (ending in "…"); when even that is too tall, nothing is shown rather
     // than a row cut at the edge.
+    // `needed` is always the height of the arrangement being tried.
     qsizetype first = 0;
-    while (first + 1 < m_items.size() && arrange(first, cardX, innerWidth, Trim::none, false) > height())
-        ++first;
+    int needed = arrange(first, cardX, innerWidth, Trim::none, false);
+    while (first + 1 < m_items.size() && needed > height())
+        needed = arrange(++first, cardX, innerWidth, Trim::none, false);
     Trim trim = Trim::none;
-    while (trim != Trim::oneLine && !m_items.isEmpty() && arrange(first, cardX, innerWidth, trim, false) > height())
+    while (trim != Trim::oneLine && !m_items.isEmpty() && needed > height()) {
         trim = Trim(int(trim) + 1);
-    const bool fits = m_items.isEmpty() || arrange(first, cardX, innerWidth, trim, false) <= height();
+        needed = arrange(first, cardX, innerWidth, trim, false);
+    }
+    const bool fits = m_items.isEmpty() || needed <= height();
     m_trimmed = fits ? trim : Trim::none;
     if (!fits)
         first = m_items.size();

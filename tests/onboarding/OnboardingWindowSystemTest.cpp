@@ -3,6 +3,7 @@
 // hides it and opens the main window; the next launch shows no first-run window.
 #include "support/ProgramEnvironment.h"
 #include "support/TempHome.h"
+#include "support/ToolPath.h"
 #include "support/WaitUntil.h"
 #include "support/XServer.h"
 
@@ -16,7 +17,6 @@
 #include <csignal>
 
 namespace {
-const QString program = QStringLiteral(VT_TOOLS_DIR "/../vantorel");
 const QString title = QStringLiteral("欢迎使用 Vantorel");
 constexpr int windowWidth = 540;
 constexpr int windowHeight = 460;
@@ -40,7 +40,7 @@ protected:
     {
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedChannels);
-        app.start(program, {});
+        app.start(applicationPath(), {});
         ASSERT_TRUE(app.waitForStarted());
     }
     void quit()

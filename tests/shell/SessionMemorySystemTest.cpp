@@ -12,6 +12,7 @@
 #include "support/SecretServiceSession.h"
 #include "support/StubServer.h"
 #include "support/TempHome.h"
+#include "support/ToolPath.h"
 #include "support/WaitUntil.h"
 #include "support/XServer.h"
 
@@ -26,7 +27,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-const QString program = QStringLiteral(VT_TOOLS_DIR "/../vantorel");
 constexpr int kSessions = 10;
 constexpr qint64 kAllowedGrowthKiB = 20 * 1024;
 
@@ -70,7 +70,7 @@ protected:
     {
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(program, {});
+        app.start(applicationPath(), {});
         ASSERT_TRUE(app.waitForStarted());
         ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.runtimeDir() + QStringLiteral("/vantorel.socket")); }, 60s))
             << "no instance socket";
@@ -79,7 +79,7 @@ protected:
     {
         QProcess toggle;
         toggle.setProcessEnvironment(env);
-        toggle.start(program, {QStringLiteral("--toggle")});
+        toggle.start(applicationPath(), {QStringLiteral("--toggle")});
         ASSERT_TRUE(toggle.waitForFinished(30000));
         ASSERT_EQ(toggle.exitCode(), 0);
     }

@@ -161,7 +161,7 @@ TEST_F(LanguageRelaunchSystemTest, RestartNowHandsOverToANewProcessInTheChosenLa
 
 TEST_F(LanguageRelaunchSystemTest, TheProgramRestartsInTheLanguageChosenOnItsLanguagesPage)
 {
-    const QString program = QStringLiteral(VT_TOOLS_DIR "/../vantorel");
+    const QString program = applicationPath();
     ASSERT_TRUE(QDir().mkpath(home.configHome() + QStringLiteral("/vantorel")));
     QFile settings(home.configHome() + QStringLiteral("/vantorel/settings.json"));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));

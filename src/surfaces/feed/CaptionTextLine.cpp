@@ -47,15 +47,8 @@ void CaptionTextLine::setLine(const CaptionRowModel::Line& line, const QFont& fo
 
 const CaptionTextLine::Fit& CaptionTextLine::fit(int width) const
 {
-    if (m_fit.width == width)
-        return m_fit;
-    Fit f;
-    f.width = width;
-    f.text = fitted(width, limit(m_cap));
-    QTextLayout layout;
-    layOut(layout, f.text, width);
-    f.lines = layout.lineCount();
-    m_fit = std::move(f);
+    if (m_fit.width != width)
+        m_fit = fitted(width, limit(m_cap));
     return m_fit;
 }
 
@@ -115,21 +108,33 @@ void CaptionTextLine::setLineCap(int cap)
     update();
 }
 
-QString CaptionTextLine::fitted(int width, int lineLimit) const
+CaptionTextLine::Fit CaptionTextLine::fitted(int width, int lineLimit) const
 {
+    Fit fit;
+    fit.width = width;
     const QFontMetricsF metrics(m_font);
     const QString text = QString(m_line.text).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (lineLimit <= 1)
-        return metrics.elidedText(text, m_line.elide, lineWidth(0, width));
+    if (lineLimit <= 1) {
+        fit.text = metrics.elidedText(text, m_line.elide, lineWidth(0, width));
+    } else {
+        QTextLayout layout;
+        layOut(layout, text, width);
+        if (layout.lineCount() <= lineLimit) {
+            // Whole: the layout just made counts its lines.
+            fit.text = text;
+            fit.lines = layout.lineCount();
+            return fit;
+        }
+        // Keep the first lines whole and elide the rest into the last allowed line.
+        const int lastIndex = lineLimit - 1;
+        const QTextLine last = layout.lineAt(lastIndex);
+        const QString head = text.left(last.textStart());
+        fit.text = head + metrics.elidedText(text.mid(last.textStart()), Qt::ElideRight, lineWidth(lastIndex, width));
+    }
     QTextLayout layout;
-    layOut(layout, text, width);
-    if (layout.lineCount() <= lineLimit)
-        return text;
-    // Keep the first lines whole and elide the rest into the last allowed line.
-    const int lastIndex = lineLimit - 1;
-    const QTextLine last = layout.lineAt(lastIndex);
-    const QString head = text.left(last.textStart());
-    return head + metrics.elidedText(text.mid(last.textStart()), Qt::ElideRight, lineWidth(lastIndex, width));
+    layOut(layout, fit.text, width);
+    fit.lines = layout.lineCount();
+    return fit;
 }
 
 QString CaptionTextLine::shownText() const
@@ -150,11 +155,8 @@ int CaptionTextLine::lineCountForWidth(int width) const
 int CaptionTextLine::lineCountForWidth(int width, int cap) const
 {
     const int lines = limit(cap);
-    if (cap == m_cap)
-        return std::clamp(fit(width).lines, 1, std::max(1, lines));
-    QTextLayout layout;
-    layOut(layout, fitted(width, lines), width);
-    return std::clamp(layout.lineCount(), 1, std::max(1, lines));
+    const int count = cap == m_cap ? fit(width).lines : fitted(width, lines).lines;
+    return std::clamp(count, 1, std::max(1, lines));
 }
 
 int CaptionTextLine::heightForWidth(int width) const

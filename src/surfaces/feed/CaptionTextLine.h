@@ -66,8 +66,8 @@ private:
         int lines = 1;
     };
     const Fit& fit(int width) const;
-    // The text cut to `lineLimit` lines at `width`.
-    QString fitted(int width, int lineLimit) const;
+    // The text cut to `lineLimit` lines at `width`, and its line count there.
+    Fit fitted(int width, int lineLimit) const;
     int limit(int cap) const;
     void layOut(QTextLayout& layout, const QString& text, int width) const;
     // The width line `index` may take within `width`.

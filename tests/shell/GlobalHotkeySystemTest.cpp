@@ -79,12 +79,19 @@ TEST_F(GlobalHotkeySystemTest, DoubleTapOfTheLeftSuperKey)
     EXPECT_TRUE(GlobalHotkey::requestInputMonitoring());
     GlobalHotkey::reinstall();
     ASSERT_EQ(GlobalHotkey::effectiveMode(), GlobalHotkey::Mode::doubleCommand);
-    EXPECT_EQ(press({"key", "--delay", "150", "Super_L", "Super_L"}), 1);
-    EXPECT_EQ(press({"key", "--delay", "150", "shift+Super_L", "shift+Super_L"}), 0);
-    EXPECT_EQ(press({"key", "--delay", "500", "Super_L", "Super_L"}), 0);
-    EXPECT_EQ(press({"key", "--delay", "150", "Super_R", "Super_R"}), 0);
-    EXPECT_EQ(press({"key", "--delay", "150", "Super_L", "c", "Super_L"}), 1); // typing between taps keeps the pair
-    EXPECT_EQ(press({"key", "--delay", "150", "Super_L", "Shift_L", "Super_L"}), 0);
+    // The detector's windows (a tap under 0.3 s, a pair within 0.4 s) are
+    // checked on given times by its unit test; here the keys only need to
+    // reach it. A pair is typed by one xdotool run with 10 ms between events,
+    // far inside both windows however late a loaded machine runs it; the taps
+    // of a pair too slow are 0.6 s apart, which load can only lengthen.
+    const std::string quick = "20";
+    EXPECT_EQ(press({"key", "--delay", quick, "Super_L", "Super_L"}), 1);
+    EXPECT_EQ(press({"key", "--delay", quick, "shift+Super_L", "shift+Super_L"}), 0);
+    EXPECT_EQ(press({"keydown", "Super_L", "keyup", "Super_L", "sleep", "0.6", "keydown", "Super_L", "keyup", "Super_L"}),
+              0);
+    EXPECT_EQ(press({"key", "--delay", quick, "Super_R", "Super_R"}), 0);
+    EXPECT_EQ(press({"key", "--delay", quick, "Super_L", "c", "Super_L"}), 1); // typing between taps keeps the pair
+    EXPECT_EQ(press({"key", "--delay", quick, "Super_L", "Shift_L", "Super_L"}), 0);
     // Nothing is grabbed meanwhile: the combination does nothing.
     EXPECT_EQ(press({"key", "ctrl+alt+k"}), 0);
 }

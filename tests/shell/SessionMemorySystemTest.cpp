@@ -16,6 +16,7 @@
 #include "support/WaitUntil.h"
 #include "support/XServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -94,6 +95,35 @@ protected:
         ASSERT_NO_FATAL_FAILURE(toggle());
         ASSERT_TRUE(waitUntil([&] { return said(QStringLiteral("session ended")) == number; }, 120s))
             << log().toStdString();
+        ASSERT_NO_FATAL_FAILURE(settle());
+    }
+
+    // "session ended" is logged once the record is saved; the capture and the
+    // recogniser are let go around then, each on a worker thread of its own.
+    // Memory is read once they are gone: no stream at the sound server, and no
+    // thread but the main one under the program's own name (the workers are
+    // plain threads, which take that name; Qt, GLib and libpulse name theirs).
+    void settle()
+    {
+        ASSERT_TRUE(waitUntil([&] { return !capturing() && workerThreads().isEmpty(); }, 60s))
+            << "still capturing: " << capturing() << ", worker threads: "
+            << workerThreads().join(u' ').toStdString() << "\n" << log().toStdString();
+    }
+    // The threads (ids) that carry the program's own name, the main one aside.
+    QStringList workerThreads() const
+    {
+        const QString proc = QStringLiteral("/proc/%1").arg(app.processId());
+        const auto nameOf = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+        };
+        const QByteArray program = nameOf(proc + QStringLiteral("/comm"));
+        QStringList workers;
+        for (const QString& tid : QDir(proc + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (tid != QString::number(app.processId()) && nameOf(proc + QStringLiteral("/task/") + tid + QStringLiteral("/comm")) == program)
+                workers << tid;
+        }
+        return workers;
     }
 
     // The program's resident memory (KiB), from /proc.
@@ -134,6 +164,7 @@ TEST_F(SessionMemorySystemTest, TenSessionsInARowLeaveTheIdleProgramWithin20MBOf
     if (!glibcMallocInUse())
         GTEST_SKIP() << sanitizerAllocatorReason;
     ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(settle());
     const qint64 fresh = residentKiB();
     QList<qint64> afterSession;
     for (int i = 1; i <= kSessions; ++i) {

@@ -96,9 +96,9 @@ QCoro::Task<std::optional<QJsonObject>> SignInClient::postAuth(QString path, QJs
     co_return std::nullopt;
 }
 
-void SignInClient::probeProviders()
+QCoro::Task<> SignInClient::probeProviders()
 {
-    runProbe();
+    return runProbe();
 }
 
 QCoro::Task<> SignInClient::runProbe()

@@ -48,7 +48,9 @@ public:
 
     // Asks which browser providers the service offers and sets serverProviders
     // from a status-200 JSON object; every failure keeps the previous value.
-    void probeProviders();
+    // The task is over once the answer (or its failure) has been applied;
+    // callers that need not know may drop it.
+    QCoro::Task<> probeProviders();
 
 private:
     QCoro::Task<> runProbe();

@@ -51,7 +51,7 @@ public:
     // its time limit. Every request starts with it.
     AuthRequestContext beginAuthRequest();
 
-    void probeProviders() { m_client.probeProviders(); }
+    QCoro::Task<> probeProviders() { return m_client.probeProviders(); }
     // Sends a code to the address (trimmed, lower-cased).
     void requestEmailCode(const QString& email);
     // Checks the code e-mailed to accountEmail (its digits only).

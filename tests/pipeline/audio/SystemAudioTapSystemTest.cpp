@@ -28,9 +28,11 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <pthread.h>
 #include <pulse/def.h>
 #include <pulse/error.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -632,7 +634,8 @@ ToolRun runCaptureTool(const PulseServer& pulse, const QStringList& arguments)
     process.setProcessEnvironment(toolEnvironment(pulse.environment()));
     process.start(tool, arguments);
     ToolRun run;
-    if (!process.waitForFinished(60000)) {
+    // The event loop runs meanwhile: a player started by the test goes on.
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(60))) {
         process.kill();
         process.waitForFinished();
         ADD_FAILURE() << "vt-capture did not finish: " << process.errorString().toStdString();
@@ -660,12 +663,23 @@ TEST_F(AudioCaptureSystemTest, CaptureToolListsProbesAndPrintsLevels)
     EXPECT_EQ(listed.exitCode, 0);
     EXPECT_EQ(listed.out, expected);
 
-    // Speech playing, with a running capture keeping the null sink prompt.
+    // Speech playing, with a running capture keeping the null sink prompt. It
+    // plays again each time it ends, until both tools are done: a loaded
+    // machine may take longer to start them than the speech lasts.
     Capture warm;
     SystemAudioTap warmTap(false);
     runTask(warmTap.start(warm.block()));
     ASSERT_TRUE(waitUntil([&] { return warm.buffers > 0; }));
-    auto player = playSpeech();
+    std::vector<std::unique_ptr<QProcess>> players;
+    bool replay = true;
+    std::function<void()> playAgain = [&] {
+        players.push_back(pulse.play(speechFile()));
+        QObject::connect(players.back().get(), &QProcess::finished, players.back().get(),
+                         [&] { if (replay) playAgain(); }, Qt::QueuedConnection);
+    };
+    players.push_back(playSpeech());
+    QObject::connect(players.back().get(), &QProcess::finished, players.back().get(),
+                     [&] { if (replay) playAgain(); }, Qt::QueuedConnection);
     ASSERT_TRUE(waitUntil([&] { return warm.meter.reading().level > 0.02; }));
 
     const ToolRun probed = runCaptureTool(pulse, {QStringLiteral("--probe")});
@@ -683,8 +697,11 @@ TEST_F(AudioCaptureSystemTest, CaptureToolListsProbesAndPrintsLevels)
         loudest = std::max(loudest, match.captured(1).toDouble());
     }
     EXPECT_GT(loudest, -50.0) << "speech is far above silence (-120)";
-    player->kill();
-    player->waitForFinished();
+    replay = false;
+    for (const auto& player : players) {
+        player->kill();
+        player->waitForFinished();
+    }
     warmTap.stop();
 
     // No server: each says so.

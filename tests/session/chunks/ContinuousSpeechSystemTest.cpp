@@ -191,15 +191,31 @@ TEST_F(ContinuousSpeechSystemTest, StoppedMidSpeechTheRecordKeepsWhatWasShown)
         EXPECT_TRUE(u.spanned()) << "a final without its audio span: " << u.text.toStdString();
         longest = std::max(longest, u.length());
     }
-    // How far the decoder fell behind: each final's arrival less the end of
-    // its audio, against the least late one (the decoder starts level with
-    // the audio and can only fall behind from there).
-    double leastLate = utterances.first().arrival - utterances.first().audioTo;
+    // How far the decoder fell behind: each final's arrival less the moment
+    // the end of its audio was played. The engine's audio clock (decoder
+    // frames) is put on the session's clock at the passage's first words,
+    // which the player started at `speechFrom`; so a decoder that is behind
+    // from its very first frame (a loaded machine) counts as behind too.
+    const double speechFrom = double(playedMs - sessionStartedMs) / 1000.0;
+    const Utterance* opening = nullptr;
     for (const Utterance& u : utterances)
-        leastLate = std::min(leastLate, u.arrival - u.audioTo);
+        if (u.spanned() && (!opening || u.audioFrom < opening->audioFrom))
+            opening = &u;
+    ASSERT_NE(opening, nullptr) << lines.join(u'\n').toStdString();
+    // The anchor holds only if that final is the passage's opening: a decoder
+    // that lost the opening would make every final look later than it was.
+    const QStringList openingWords = FliteSpeech::words(kPassage).mid(0, 3); // good morning everyone
+    const QStringList heardFirst = FliteSpeech::words(opening->text);
+    ASSERT_TRUE(std::any_of(openingWords.cbegin(), openingWords.cend(),
+                            [&](const QString& w) { return heardFirst.contains(w); }))
+        << "the first final is not the passage's opening: " << opening->text.toStdString();
+    const double passageAudioFrom = opening->audioFrom;
+    const auto lateBy = [&](const Utterance& u) {
+        return u.arrival - (speechFrom + (u.audioTo - passageAudioFrom));
+    };
     double mostBehind = 0;
     for (const Utterance& u : utterances)
-        mostBehind = std::max(mostBehind, u.arrival - u.audioTo - leastLate);
+        mostBehind = std::max(mostBehind, lateBy(u));
     const auto requests = stub.requests(QStringLiteral("/translate"));
     QMap<QString, int> sent;
     for (const auto& request : requests)
@@ -243,13 +259,12 @@ TEST_F(ContinuousSpeechSystemTest, StoppedMidSpeechTheRecordKeepsWhatWasShown)
     // words are first on screen, so a decoder behind real time stamps it late
     // by as much as it was behind then: the allowance grows by the most the
     // finals up to that moment (and the first after it) were behind.
-    const double speechFrom = double(playedMs - sessionStartedMs) / 1000.0;
     const double stopAt = double(stoppedMs - sessionStartedMs) / 1000.0;
     const double wordsPerSecond = double(FliteSpeech::words(kPassage).size()) / passageSeconds;
     const auto behindBy = [&](double at) {
         double behind = 0;
         for (const Utterance& u : utterances) {
-            behind = std::max(behind, u.arrival - u.audioTo - leastLate);
+            behind = std::max(behind, lateBy(u));
             if (u.arrival > at)
                 break;
         }

@@ -94,10 +94,14 @@ TEST_F(SessionRunSystemTest, SpokenWordsLandInTheRunningTextAcrossAnOutputSwitch
 
     const QStringList before = FliteSpeech::meetingSentences().mid(0, 2);
     play(before, QStringLiteral("before.wav"));
-    ASSERT_TRUE(waitUntil([&] { return FliteSpeech::words(state->committedEn()).size() >= 8; }, 60s))
-        << "heard: " << state->committedEn().toStdString();
-    EXPECT_LE(FliteSpeech::wordErrorRate(before.join(u' '), state->committedEn()), kMaxWordErrorRate)
-        << "heard: " << state->committedEn().toStdString();
+    // Both sentences, every word of them final: a decoder behind real time
+    // still commits the second one after the player has ended, and words of
+    // it committed after the switch would count as heard after it.
+    ASSERT_TRUE(waitUntil([&] {
+        return state->volatileEn().isEmpty()
+            && FliteSpeech::wordErrorRate(before.join(u' '), state->committedEn()) <= kMaxWordErrorRate;
+    }, 60s)) << "heard: " << state->committedEn().toStdString() << " | not yet final: "
+             << state->volatileEn().toStdString();
 
     // A new default output: capture moves once, speech after the switch still arrives.
     ASSERT_TRUE(pulse.addNullSink(QStringLiteral("othersink"), QStringLiteral("OtherSink")).has_value());

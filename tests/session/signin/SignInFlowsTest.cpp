@@ -258,9 +258,10 @@ TEST_F(SignInFlowsTest, ProvidersProbeReadsOnlyBooleans)
         make(false);
         stub.respond(QStringLiteral("GET"), QStringLiteral("/auth/providers"), c.status, c.body);
         stub.clearRequests();
-        state().probeProviders();
-        ASSERT_TRUE(waitUntil([&] { return stub.requests().size() == 1; }));
-        QTest::qWait(50);
+        // A failure keeps the value unchanged: wait for the probe itself to end.
+        const QCoro::Task<> probe = state().signInFlows().probeProviders();
+        ASSERT_TRUE(waitUntil([&] { return probe.isReady(); }));
+        ASSERT_EQ(stub.requests().size(), 1u);
         EXPECT_EQ(state().serverProviders(), c.expected) << c.body.constData();
         EXPECT_FALSE(stub.requests()[0].headers.contains(QStringLiteral("authorization")));
     }

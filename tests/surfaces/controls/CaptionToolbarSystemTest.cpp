@@ -149,7 +149,15 @@ TEST(CaptionToolbarSystemTest, ClickedPanelTakesTheKeyboardToTheToolbarAndStopHi
     ASSERT_TRUE(waitUntil([&] { return scene.shown(); }));
     CaptionFeedView& feed = scene.feed();
     ASSERT_TRUE(clickAt(centreOf(&feed)));
-    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == scene.controller.panel()->windowHandle(); }));
+    QWindow* panel = scene.controller.panel()->windowHandle();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == panel; }));
+    // xdotool types into the window that has the X input focus, which may
+    // still be on its way to the panel when Qt already names it the focus.
+    ASSERT_TRUE(waitUntil([&] {
+        std::string focus;
+        return server->run({"xdotool", "getwindowfocus"}, &focus)
+            && QString::fromStdString(focus).trimmed() == QString::number(panel->winId());
+    }));
     ASSERT_TRUE(pointerTo({5, 5}));
     ASSERT_TRUE(waitUntil([&] { return !feed.toolbarActive(); }));
 

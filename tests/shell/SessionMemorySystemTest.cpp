@@ -119,8 +119,9 @@ protected:
         };
         const QByteArray program = nameOf(proc + QStringLiteral("/comm"));
         QStringList workers;
+        const QString mainThread = QString::number(app.processId());
         for (const QString& tid : QDir(proc + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            if (tid != QString::number(app.processId()) && nameOf(proc + QStringLiteral("/task/") + tid + QStringLiteral("/comm")) == program)
+            if (tid != mainThread && nameOf(proc + QStringLiteral("/task/") + tid + QStringLiteral("/comm")) == program)
                 workers << tid;
         }
         return workers;

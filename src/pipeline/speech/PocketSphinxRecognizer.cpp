@@ -140,9 +140,9 @@ void PocketSphinxRecognizer::endUtterance(const ResultSink& sink, bool atPause)
         Result result = finalResult(text, firstStart, lastEnd);
         result.endsAtPause = atPause;
         sink(result);
-    }
-    else if (!m_lastPartial.isEmpty())
+    } else if (!m_lastPartial.isEmpty()) {
         sink({QString(), false}); // the provisional words turned out to be nothing
+    }
     m_lastPartial.clear();
     m_inSpeech = false;
 }

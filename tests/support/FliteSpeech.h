@@ -64,11 +64,14 @@ inline std::optional<WavFile> speak(const QStringList& sentences, const QString&
     return joined;
 }
 
-// Lower-case words without punctuation.
+// Lower-case words without punctuation: every mark (". , ? 。 …") separates
+// words like a space, so sentence ends the recogniser's finals carry, with or
+// without a space after them, neither join nor split words.
 inline QStringList words(const QString& text)
 {
     QString cleaned = text.toLower();
-    cleaned.remove(QRegularExpression(QStringLiteral("[^a-z0-9' ]")));
+    static const QRegularExpression notWord(QStringLiteral("[^a-z0-9']+"));
+    cleaned.replace(notWord, QStringLiteral(" "));
     return cleaned.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 

@@ -127,7 +127,7 @@ void PocketSphinxRecognizer::finalizeSettledWords(const ResultSink& sink)
     m_lastPartial.clear();
 }
 
-void PocketSphinxRecognizer::endUtterance(const ResultSink& sink)
+void PocketSphinxRecognizer::endUtterance(const ResultSink& sink, bool atPause)
 {
     m_uttStarted = false;
     if (ps_end_utt(m_decoder) < 0)
@@ -136,10 +136,13 @@ void PocketSphinxRecognizer::endUtterance(const ResultSink& sink)
     int firstStart = -1;
     int lastEnd = -1;
     wordsAfterBoundary(-1, &firstStart, &lastEnd);
-    if (!text.isEmpty())
-        sink(finalResult(text, firstStart, lastEnd));
-    else if (!m_lastPartial.isEmpty())
+    if (!text.isEmpty()) {
+        Result result = finalResult(text, firstStart, lastEnd);
+        result.endsAtPause = atPause;
+        sink(result);
+    } else if (!m_lastPartial.isEmpty()) {
         sink({QString(), false}); // the provisional words turned out to be nothing
+    }
     m_lastPartial.clear();
     m_inSpeech = false;
 }
@@ -169,7 +172,7 @@ void PocketSphinxRecognizer::process(std::span<const int16_t> samples, const Res
             }
         }
     } else if (m_inSpeech) {
-        endUtterance(sink);
+        endUtterance(sink, true);
         startUtterance();
     }
 }
@@ -177,5 +180,5 @@ void PocketSphinxRecognizer::process(std::span<const int16_t> samples, const Res
 void PocketSphinxRecognizer::finish(const ResultSink& sink)
 {
     if (m_uttStarted)
-        endUtterance(sink);
+        endUtterance(sink, false);
 }

@@ -2,7 +2,8 @@
 // SpeechRecognizer on PocketSphinx. Its voice-activity detection splits the audio
 // into utterances: while one is in speech the partial hypothesis is reported
 // (at most every kPartialInterval samples, and only when it changed); the end of
-// speech ends the utterance and reports its final text.
+// speech ends the utterance and reports its final text, marked as ending at a
+// pause; the final of an utterance cut short by the end of input is not.
 //
 // An utterance ends at a short pause (kEndSilenceFrames of silence), so a later
 // revision of the hypothesis reaches back over a few seconds, not over a whole
@@ -43,7 +44,9 @@ public:
 
 private:
     void startUtterance();
-    void endUtterance(const ResultSink& sink);
+    // Reports the utterance's final; `atPause` when its end of speech was heard
+    // (not the end of input).
+    void endUtterance(const ResultSink& sink, bool atPause);
     QString hypothesis();
     // The hypothesis' words after the early-finalised ones (all of them when
     // none was finalised); words ending after `until` (a frame) are left out

@@ -25,6 +25,11 @@ public:
         // when the recogniser does not know.
         double audioFrom = -1;
         double audioTo = -1;
+        // For a final: the utterance ended because the speaker paused (the
+        // recogniser heard silence after it), not because input ended or a
+        // long stretch of speech was finalised piecewise. The engine ends such
+        // a final with a sentence mark when the recogniser wrote none.
+        bool endsAtPause = false;
     };
     using ResultSink = std::function<void(const Result&)>;
 

@@ -6,6 +6,7 @@
 #include "pipeline/speech/PocketSphinxRecognizer.h"
 #include "pipeline/speech/TranscribeError.h"
 #include "pipeline/speech/TranscribeInput.h"
+#include "pipeline/text/SentenceMark.h"
 
 #include <QPointer>
 #include <qcoro/qcorofuture.h>
@@ -107,6 +108,7 @@ QCoro::Task<> TranscribeEngine::start(QString localeID, EventHandler onEvent)
         throw TranscribeCancelled();
 
     auto run = std::make_shared<Run>(g, m_outlet, m_dropped);
+    run->setSentenceMark(SentenceMark::forLocale(localeID));
     run->onEvent = [this, r = run.get(), handler = std::move(onEvent)](const TranscriptEvent& event) {
         // The outlet runs this only while the engine exists.
         if (r->cancelled || (event.kind != TranscriptEvent::Kind::Error && r->gen != m_gen))

@@ -3,6 +3,7 @@
 #include "foundation/L10n.h"
 #include "foundation/Log.h"
 #include "pipeline/speech/SpeechRecognizerError.h"
+#include "pipeline/text/SentenceMark.h"
 #include "platform/HeapTrim.h"
 
 #include <QObject>
@@ -190,9 +191,16 @@ void TranscribeRun::decode(const std::shared_ptr<TranscribeRun>& self, SpeechRec
                 self->onEvent(event);
         });
     };
-    const auto sink = [&deliver](const SpeechRecognizer::Result& result) {
-        deliver(result.isFinal ? TranscriptEvent::makeFinalized(result.text, result.audioFrom, result.audioTo)
-                               : TranscriptEvent::makeVolatile(result.text));
+    const auto sink = [this, &deliver](const SpeechRecognizer::Result& result) {
+        if (!result.isFinal) {
+            deliver(TranscriptEvent::makeVolatile(result.text));
+            return;
+        }
+        // A pause ends the speaker's sentence: the chunk rules cut at its mark
+        // at once. A final forced on continuous speech, or by the end of
+        // input, may stop mid-sentence and stays unmarked.
+        const QString text = result.endsAtPause ? SentenceMark::appended(result.text, m_sentenceMark) : result.text;
+        deliver(TranscriptEvent::makeFinalized(text, result.audioFrom, result.audioTo));
     };
     std::vector<std::vector<int16_t>> batch;
     bool endOfInput = false;

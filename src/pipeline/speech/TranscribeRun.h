@@ -59,6 +59,10 @@ public:
     TranscribeRun(const TranscribeRun&) = delete;
     TranscribeRun& operator=(const TranscribeRun&) = delete;
 
+    // The full stop that finals ending at a speaker's pause get when the
+    // recogniser wrote none (SentenceMark); none when empty. Set before launch().
+    void setSentenceMark(QString mark) { m_sentenceMark = std::move(mark); }
+
     // Starts the worker, which keeps `self` alive until it ends; the future
     // holds an empty string once the recogniser is loaded, or why it could not be.
     QFuture<QString> launch(SpeechRecognizerFactory factory, SpeechModel model,
@@ -100,6 +104,7 @@ private:
 
     const std::shared_ptr<Outlet> m_outlet;
     const std::shared_ptr<std::atomic<quint64>> m_dropped;
+    QString m_sentenceMark;
     std::thread m_thread;
     std::atomic<bool> m_finished{false};
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -27,9 +28,22 @@ using namespace std::chrono_literals;
 // Shared by the test and the fake recognisers it makes (on worker threads).
 // Every fed buffer carries its number in all of its samples; the fake reports
 // "w<number>" as a volatile text per buffer and "last words" as the final text
-// when the input ends. A buffer numbered kBreak makes it fail.
+// when the input ends. A buffer numbered kBreak makes it fail; one numbered
+// from kFinals on reports that entry of kFinals as a final.
 struct FakeBackend {
     static constexpr int kBreak = 999;
+    static constexpr int kFinals = 900;
+
+    struct Final {
+        const char* text;
+        bool endsAtPause;
+    };
+    static constexpr Final kFinalTexts[] = {
+        {"we will continue after a short break", true},
+        {"and then the budget for", false}, // forced on continuous speech
+        {"is that right?", true},           // already ends a sentence
+        {"", true},                         // a pause after noise only
+    };
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -91,6 +105,13 @@ public:
         }
         if (number == FakeBackend::kBreak)
             throw SpeechRecognizerError(SpeechRecognizerError::Kind::decodingFailed, "decoder broke");
+        if (number >= FakeBackend::kFinals && number < FakeBackend::kFinals + int(std::size(FakeBackend::kFinalTexts))) {
+            const FakeBackend::Final& final = FakeBackend::kFinalTexts[number - FakeBackend::kFinals];
+            Result result{QString::fromUtf8(final.text), true};
+            result.endsAtPause = final.endsAtPause;
+            sink(result);
+            return;
+        }
         sink({QStringLiteral("w%1").arg(number), false});
     }
     void finish(const ResultSink& sink) override
@@ -204,6 +225,25 @@ TEST_F(TranscribeEngineTest, finishDeliversTheLastWordsBeforeReturning)
     QCoreApplication::processEvents();
     EXPECT_EQ(recorder.events.size(), 3u);
     EXPECT_EQ(backend.processed, (std::vector<int>{1, 2}));
+}
+
+// The recogniser writes no punctuation: a final that ended because the
+// speaker paused gets the meeting language's full stop; volatile text, a final
+// forced on continuous speech and the final the end of input forces do not.
+TEST_F(TranscribeEngineTest, finalsEndingAtAPauseGetAFullStop)
+{
+    auto engine = makeEngine();
+    Recorder recorder;
+    startNow(*engine, recorder);
+    for (int number : {1, FakeBackend::kFinals, 2, FakeBackend::kFinals + 1, FakeBackend::kFinals + 2,
+                       FakeBackend::kFinals + 3})
+        feedNumbered(*engine, number);
+    runTask(engine->finish());
+
+    EXPECT_EQ(recorder.events,
+              (std::vector<TranscriptEvent>{V("w1"), F("we will continue after a short break."), V("w2"),
+                                            F("and then the budget for"), F("is that right?"), F(""),
+                                            F("last words")}));
 }
 
 TEST_F(TranscribeEngineTest, feedBeforeStartIsDropped)

@@ -108,6 +108,9 @@ TEST_F(TranscribeSystemTest, transcribesSpeechFromAFile)
     // The pauses end utterances: several finals, not one at the end.
     EXPECT_GE(transcript.finals.size(), kSentences.size() - 1);
     EXPECT_LE(wer, kMaxFileWordErrorRate) << "heard: " << transcript.text().toStdString();
+    // Every utterance ended at a pause: each final ends its sentence.
+    for (const QString& final : transcript.finals)
+        EXPECT_TRUE(final.isEmpty() || final.endsWith(u'.')) << final.toStdString();
     // Each final says where its words lie in the audio, silences between
     // utterances included: the last sentence ends where its 1 s pause begins.
     expectOrderedWithin(transcript.spans, speech->durationSeconds(), transcript.finals);
@@ -159,6 +162,11 @@ TEST_F(TranscribeSystemTest, speechWithoutPausesIsFinalisedInBoundedPieces)
     EXPECT_LE(longest, 15.0) << finals.join(u'|').toStdString();
     EXPECT_LE(FliteSpeech::wordErrorRate(runOn, finals.join(u' ')), kMaxFileWordErrorRate)
         << finals.join(u'|').toStdString();
+    // Only the pause after the passage ends a sentence: the pieces forced
+    // before it may stop mid-sentence and carry no full stop.
+    for (qsizetype i = 0; i + 1 < finals.size(); ++i)
+        EXPECT_FALSE(finals[i].endsWith(u'.')) << finals.join(u'|').toStdString();
+    EXPECT_TRUE(finals.last().endsWith(u'.')) << finals.join(u'|').toStdString();
     // The pieces' own audio: each at most about 10 s, one after the other,
     // together reaching from the first word to the last.
     expectOrderedWithin(spans, passage->durationSeconds(), finals);

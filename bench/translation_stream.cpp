@@ -5,7 +5,8 @@
 // the exchange reads of one answer). No length limit is set, so the whole
 // body is read. The consumer keeps the translation so far, as the translator
 // does. The time per answer must grow in proportion to the body: ten times the
-// body, about ten times the time.
+// body, about ten times the time (and, for BM_ReadStreamedAnswerHeld, ten
+// times the text held).
 #include "foundation/Clock.h"
 #include "pipeline/translation/exchange/BoundedLineReader.h"
 #include "pipeline/translation/exchange/TranslationExchange.h"
@@ -83,6 +84,41 @@ void BM_ReadStreamedAnswer(benchmark::State& state)
     state.SetBytesProcessed(qint64(state.iterations()) * body.size());
 }
 BENCHMARK(BM_ReadStreamedAnswer)->Arg(100)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+// The same answer while the consumer holds every value it was handed until the
+// answer ends, as the events that carry deltas to a busy main thread do.
+// Counter "held": the UTF-16 units held at the end.
+void BM_ReadStreamedAnswerHeld(benchmark::State& state)
+{
+    const QByteArray body = answerBody(state.range(0) * 1024);
+    MemoryNetwork network(body, kPieceBytes);
+    const QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:9/translate")));
+    double heldUnits = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QList<QString> held;
+        bool answered = false;
+        TranslationExchange::Callbacks callbacks;
+        callbacks.onDelta = [&held](const QString& added) { held << added; };
+        callbacks.onEnd = [&](const ExchangeOutcome& outcome) {
+            answered = outcome.kind == ExchangeOutcome::Kind::answered;
+            loop.quit();
+        };
+        auto* exchange = new TranslationExchange(Clock::system(), false, std::move(callbacks), nullptr);
+        exchange->start(&network, request, QByteArray("{}"));
+        loop.exec();
+        if (!answered) {
+            state.SkipWithError("the answer was not read to its end");
+            break;
+        }
+        heldUnits = 0;
+        for (const QString& text : held)
+            heldUnits += double(text.size());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["held"] = heldUnits;
+}
+BENCHMARK(BM_ReadStreamedAnswerHeld)->Arg(100)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

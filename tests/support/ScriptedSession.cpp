@@ -38,7 +38,8 @@ void ScriptedSession::overrideUiLanguage(const QString& code)
 }
 
 ScriptedSession::ScriptedSession(const QJsonObject& script, std::optional<QDBusConnection> extensionBus,
-                                 CaptionServices::SummaryCoordinatorFactory summaries)
+                                 CaptionServices::SummaryCoordinatorFactory summaries,
+                                 std::unique_ptr<ChunkTranslator> translator)
     : m_settings(std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.json"))))
     , m_tokens(std::make_unique<SessionTokenStore>(m_secrets))
     , m_surfaces(std::make_shared<FakeCaptionSurfaces>())
@@ -64,13 +65,17 @@ ScriptedSession::ScriptedSession(const QJsonObject& script, std::optional<QDBusC
     services.clock = &m_clock;
     auto capture = std::make_unique<FakeCaptureSource>();
     auto transcriber = std::make_unique<FakeTranscriber>();
-    auto translator = std::make_unique<FakeChunkTranslator>();
     m_capture = capture.get();
     m_transcriber = transcriber.get();
-    m_translator = translator.get();
     services.capture = std::move(capture);
     services.transcriber = std::move(transcriber);
-    services.translator = std::move(translator);
+    if (translator) {
+        services.translator = std::move(translator);
+    } else {
+        auto fake = std::make_unique<FakeChunkTranslator>();
+        m_translator = fake.get();
+        services.translator = std::move(fake);
+    }
     if (script.value(QStringLiteral("speechModels")).toString() == QLatin1String("local")) {
         // The user's data folder and the catalogue at the standard (or test) address.
         services.models = std::make_unique<LocalSpeechModels>();

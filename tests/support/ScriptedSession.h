@@ -44,9 +44,11 @@ class ScriptedSession {
 public:
     // `extensionBus`: where the extension's hello is observed (by default no
     // bus); `summaries`: builds the meeting-summary coordinator (by default
-    // the FakeSummaryCoordinator of summaries()).
+    // the FakeSummaryCoordinator of summaries()); `translator`: translates the
+    // chunks in place of the FakeChunkTranslator (translator() is then unavailable).
     explicit ScriptedSession(const QJsonObject& script = {}, std::optional<QDBusConnection> extensionBus = std::nullopt,
-                             CaptionServices::SummaryCoordinatorFactory summaries = {});
+                             CaptionServices::SummaryCoordinatorFactory summaries = {},
+                             std::unique_ptr<ChunkTranslator> translator = nullptr);
     ~ScriptedSession();
     // Reads the script from a file; throws std::runtime_error for a missing or malformed file.
     static std::unique_ptr<ScriptedSession> fromFile(const QString& path);
@@ -65,6 +67,7 @@ public:
     FakeSecretStore& secrets() { return m_secrets; }
     FakeCaptureSource& capture() { return *m_capture; }
     FakeTranscriber& transcriber() { return *m_transcriber; }
+    // Not with a translator of the test's own.
     FakeChunkTranslator& translator() { return *m_translator; }
     // Not with "speechModels": "local".
     FakeSpeechModels& models() { return *m_models; }

@@ -74,6 +74,11 @@ StubServer::Script& StubServer::Script::repeat(const QByteArray& unit, qint64 by
     return *this;
 }
 
+StubServer::Script& StubServer::Script::repeatEvent(const QByteArray& data, qint64 bytes)
+{
+    return repeat("data: " + data + "\n\n", bytes);
+}
+
 StubServer::Script& StubServer::Script::delay(std::chrono::milliseconds duration)
 {
     m_steps.push_back({Step::Kind::delay, {}, 0, duration, {}});

@@ -61,6 +61,9 @@ public:
         Script& raw(const QByteArray& bytes);
         // `bytes` bytes made of `unit` repeated, written in pieces of at most 64 KiB.
         Script& repeat(const QByteArray& unit, qint64 bytes);
+        // The event "data: <data>" repeated for `bytes` bytes (the last one may
+        // be cut short), as repeat() writes them: a long answer in small events.
+        Script& repeatEvent(const QByteArray& data, qint64 bytes);
         // A pause in the serving thread.
         Script& delay(std::chrono::milliseconds duration);
         // Waits until the gate is open.

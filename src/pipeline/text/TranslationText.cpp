@@ -1,5 +1,7 @@
 #include "pipeline/text/TranslationText.h"
 
+#include <algorithm>
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -121,6 +123,11 @@ QStringList parts(const GraphemeText& whole)
 QStringList parts(const QString& text)
 {
     return parts(GraphemeText(text));
+}
+
+qsizetype translationCap(qsizetype sourceLength)
+{
+    return std::max(translationCapFloor, translationCapMultiple * std::max<qsizetype>(sourceLength, 0));
 }
 
 QString context(const QString& text)

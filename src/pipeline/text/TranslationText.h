@@ -15,6 +15,18 @@ namespace TranslationText {
 // Longest piece sent in one translation request, in UTF-16 units.
 inline constexpr qsizetype partLimit = 160;
 
+// The longest translation accepted for one chunk, in UTF-16 units: a
+// multiple of the chunk's own length, never below a floor. A translation is at
+// most a few times longer than its source (Chinese into a Latin script, about
+// four times the characters); one that grows past this is a runaway answer and
+// is refused while it streams.
+inline constexpr qsizetype translationCapMultiple = 8;
+inline constexpr qsizetype translationCapFloor = 2000;
+
+// max(translationCapFloor, translationCapMultiple × sourceLength); a negative
+// length counts as 0.
+qsizetype translationCap(qsizetype sourceLength);
+
 // The twelve acknowledgement words, lower case.
 const QStringList& acknowledgementWords();
 

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 constexpr double kWarmupIdleTimeout = 60.0;
 }
@@ -44,8 +46,11 @@ struct Translator::Group {
     DoneCallback onDone;
     std::shared_ptr<Handle> handle = std::make_shared<Handle>();
     std::weak_ptr<Handle> currentPart;
-    QString full;
+    qsizetype cap = 0;  // the longest translation accepted for the chunk
+    QString full;       // the parts translated so far, joined by spaces
+    QString streaming;  // what the running part has streamed so far
     qsizetype next = 0;
+    bool refused = false; // a part grew past the cap: what was shown is withdrawn
     bool ended = false;
 };
 
@@ -57,6 +62,8 @@ struct Translator::PartArgs {
     DeltaCallback onDelta;
     DoneCallback onEnd;
     std::function<void(const std::shared_ptr<Handle>&)> attach;
+    qsizetype textLimit = -1;    // the longest translation of this part accepted
+    std::function<void()> onRefused; // the part's answer grew past its limit
     DirectRequest::Options sent; // the optional fields of the part's latest direct request
     bool direct = false;         // how the part was last sent, for its failure report
     QString sessionToken;
@@ -123,6 +130,7 @@ void Translator::translate(const QUuid& id, const QString& chunk, const QString&
     auto group = std::make_shared<Group>();
     group->id = id;
     group->parts = parts;
+    group->cap = TranslationText::translationCap(chunk.size());
     group->previous = previous;
     group->onDelta = std::move(onDelta);
     group->onDone = std::move(onDone);
@@ -154,12 +162,18 @@ void Translator::runGroup(const std::shared_ptr<Group>& group)
         const auto h = handle.lock();
         return h && h->cancelled;
     };
-    args->onDelta = [group](const QString& text) {
+    // The parts before this one, and the space that joins it to them, count
+    // against the chunk's cap.
+    args->textLimit = std::max<qsizetype>(group->cap - (i == 0 ? 0 : group->full.size() + 1), 0);
+    group->streaming.clear();
+    args->onDelta = [group](const QString& added) {
         if (group->ended || !group->onDelta)
             return;
+        group->streaming += added;
         const DeltaCallback onDelta = group->onDelta; // the callback may end the group's owner
-        onDelta(group->full.isEmpty() ? text : group->full + QLatin1Char(' ') + text);
+        onDelta(group->full.isEmpty() ? group->streaming : group->full + QLatin1Char(' ') + group->streaming);
     };
+    args->onRefused = [group] { group->refused = true; };
     args->onEnd = [this, group](const std::optional<QString>& result) {
         if (group->handle->cancelled || !result) {
             finishGroup(group, std::nullopt);
@@ -181,7 +195,17 @@ void Translator::finishGroup(std::shared_ptr<Group> group, const std::optional<Q
         return;
     group->ended = true;
     m_groups.remove(group->id, group->handle);
+    group->streaming.clear();
     const DoneCallback onDone = std::exchange(group->onDone, nullptr);
+    // A refused answer leaves nothing behind: the text shown so far is
+    // withdrawn (an empty translation so far) before the chunk ends.
+    const DeltaCallback withdraw = group->refused && !result ? std::exchange(group->onDelta, nullptr) : nullptr;
+    if (withdraw) {
+        const QPointer<Translator> self(this);
+        withdraw(QString());
+        if (!self)
+            return;
+    }
     if (onDone)
         onDone(result); // last: it may destroy the translator
 }
@@ -217,6 +241,7 @@ void Translator::startPart(const std::shared_ptr<PartArgs>& args, DirectRequest:
         endPart(args, handle, direct, outcome);
     };
     auto* exchange = new TranslationExchange(m_clock, !direct, std::move(callbacks), this);
+    exchange->setTextLimit(args->textLimit);
     handle->onCancel = [exchange = QPointer<TranslationExchange>(exchange)] {
         if (exchange)
             QMetaObject::invokeMethod(
@@ -257,6 +282,8 @@ void Translator::endPart(const std::shared_ptr<PartArgs>& args, const Handle* ha
                          const ExchangeOutcome& outcome)
 {
     unregisterPart(args->id, handle);
+    if (outcome.kind == ExchangeOutcome::Kind::overlong && args->onRefused)
+        args->onRefused();
     if (direct && outcome.kind == ExchangeOutcome::Kind::status) {
         if (outcome.status == 400) {
             if (const auto field = DirectRequest::fieldToDrop(args->sent)) {

@@ -74,6 +74,10 @@ public:
     // context. `onDelta` gets the whole translation so far each time it grows;
     // `onDone` is called exactly once: with the translation, or with nothing
     // when there was nothing to translate, the request failed or was cancelled.
+    // A translation that grows past TranslationText::translationCap of the
+    // chunk is refused at once (its stream is stopped): it fails with the
+    // status "翻译失败：译文过长", and `onDelta` gets the empty text just before
+    // `onDone`, so that no part of it is kept.
     void translate(const QUuid& id, const QString& chunk, const QString& previous, DeltaCallback onDelta,
                    DoneCallback onDone);
     // Opens the connection before the first chunk; the answer is ignored.

@@ -35,6 +35,9 @@ public:
     virtual void setCallbacks(std::function<void(const QString&)> onStatus,
                               std::function<void(const TranslateFailure&)> onFailure) = 0;
 
+    // `onDelta` gets the whole translation so far each time it changes (an
+    // empty one withdraws what was shown: the answer was refused); `onDone`
+    // is called once, with nothing when the translation failed.
     virtual void translate(const QUuid& id, const QString& chunk, const QString& previous, DeltaCallback onDelta,
                            DoneCallback onDone) = 0;
     virtual void warmup() = 0;

@@ -172,3 +172,23 @@ TEST(TranslationText, PartsCutACharacterWiderThanTheLimitBetweenCodePoints)
     EXPECT_EQ(pieces[0].size(), 159); // a + 79 marks; one more would exceed 160
     EXPECT_EQ(pieces[1].size(), 42 + 4);
 }
+
+TEST(TranslationText, TranslationCapIsAMultipleOfTheSourceWithAFloor)
+{
+    struct Row {
+        qsizetype source;
+        qsizetype cap;
+    };
+    const Row rows[] = {
+        {-5, 2000},   // no source at all
+        {0, 2000},
+        {3, 2000},    // "Yes" may still come back as a sentence
+        {250, 2000},  // where the multiple meets the floor
+        {251, 2008},
+        {TT::partLimit, 2000},
+        {4 * TT::partLimit, 5120},
+        {10000, 80000},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(TT::translationCap(row.source), row.cap) << row.source;
+}

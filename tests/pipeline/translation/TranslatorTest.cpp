@@ -29,6 +29,7 @@ constexpr int kStreamWaitMs = 10000;
 const QString kIncompleteStatus = QStringLiteral("部分字幕未翻译完成，可重试");
 const QString kUnreadable = QStringLiteral("翻译服务的回应无法读取，稍后自动重试");
 const QString kTooLongStatus = QStringLiteral("翻译失败：服务器回应过长");
+const QString kOverlongStatus = QStringLiteral("翻译失败：译文过长");
 const QString kNoNetwork = QStringLiteral("无网络 · 字幕仅转写，恢复联网后自动继续翻译");
 
 QJsonObject json(const StubServer::Request& request)
@@ -185,6 +186,46 @@ TEST_F(TranslatorTest, AnIncompleteLaterPartFailsTheWholeChunk)
     auto call = run(words(40));
     EXPECT_EQ(call->deltas, (QStringList{"first", "first cut"}));
     EXPECT_EQ(events, (QStringList{"failure: network " + kIncompleteStatus, "done: nothing"}));
+}
+
+// A chunk's translation may not grow past the chunk's cap; the parts of a long
+// chunk share it. The stream stops at the event that passes it, the failure
+// is reported like any other, and the text shown so far is withdrawn.
+TEST_F(TranslatorTest, ARunawayTranslationIsRefusedAndWithdrawnInBothModes)
+{
+    const QString x1000(1000, QLatin1Char('x'));
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "service");
+        events.clear();
+        translator.useProxy = !direct;
+        const QString path = direct ? QStringLiteral("/v1/chat/completions") : QStringLiteral("/translate");
+        const QString chunk = words(60); // 299 characters in two parts: a cap of 2392
+        ASSERT_EQ(TranslationText::translationCap(chunk.size()), 2392);
+        auto counter = std::make_shared<std::atomic<int>>(0);
+        stub.stream("POST", path, [=](const StubServer::Request&) {
+            if (++*counter == 1)
+                return StubServer::chatAnswer({QString(1500, QLatin1Char('a'))});
+            // 50 MB more than the 891 characters left to the second part.
+            return Script().repeatEvent(StubServer::chatChunk(x1000), 50 * 1000 * 1000).done();
+        });
+        const auto call = run(chunk);
+        EXPECT_EQ(call->result, std::nullopt);
+        EXPECT_EQ(call->deltas, (QStringList{QString(1500, QLatin1Char('a')), QString()}));
+        EXPECT_EQ(events, (QStringList{"failure: network " + kOverlongStatus, "status: " + kOverlongStatus,
+                                       "done: nothing"}));
+        EXPECT_EQ(*counter, 2);
+        EXPECT_EQ(translator.runningParts(), 0);
+        Translator::session()->clearConnectionCache();
+    }
+
+    // One part alone gets the floor: two full events are shown, the third is refused.
+    events.clear();
+    translator.useProxy = true;
+    stub.stream("POST", "/translate", Script().repeatEvent(StubServer::chatChunk(x1000), 5 * 1000 * 1000).done());
+    const auto call = run(QStringLiteral("Yes"));
+    EXPECT_EQ(call->deltas, (QStringList{x1000, x1000 + x1000, QString()}));
+    EXPECT_EQ(events, (QStringList{"failure: network " + kOverlongStatus, "status: " + kOverlongStatus,
+                                   "done: nothing"}));
 }
 
 TEST_F(TranslatorTest, ShapesTheServiceRequest)

@@ -28,10 +28,12 @@ struct RecordSession {
         return QJsonObject{{QStringLiteral("preferences"), preferences}, {QStringLiteral("signedIn"), true}};
     }
 
-    // `folder`: the records folder, a throw-away one when empty.
+    // `folder`: the records folder, a throw-away one when empty; `translator`:
+    // in place of the fake one.
     explicit RecordSession(bool summaries = false, CaptionServices::SummaryCoordinatorFactory coordinator = {},
-                           const QString& folder = QString())
-        : session(script(folder.isEmpty() ? dir.path() : folder, summaries), std::nullopt, std::move(coordinator))
+                           const QString& folder = QString(), std::unique_ptr<ChunkTranslator> translator = nullptr)
+        : session(script(folder.isEmpty() ? dir.path() : folder, summaries), std::nullopt, std::move(coordinator),
+                  std::move(translator))
     {
     }
 

@@ -13,6 +13,7 @@ struct ExchangeOutcome {
         endedQuietly, // nothing to report: cancelled while streaming, or nothing was sent
         transport,    // the transport failed, timed out or was cancelled first: `transport`
         tooLong,      // a line or the whole body passed its limit
+        overlong,     // the streamed translation grew past the length allowed for its source
         status,       // a status other than 200: `status`, and for the service the body's `errorCode`
         noStatus,     // the reply finished without an HTTP status
     };

@@ -64,6 +64,8 @@ Report report(const ExchangeOutcome& outcome, Mode mode)
         return transport(outcome.transport);
     case ExchangeOutcome::Kind::tooLong:
         return failureThenStatus(trAny(QStringLiteral("翻译失败：%@"), {trAny(QStringLiteral("服务器回应过长"))}));
+    case ExchangeOutcome::Kind::overlong:
+        return failureThenStatus(trAny(QStringLiteral("翻译失败：%@"), {trAny(QStringLiteral("译文过长"))}));
     case ExchangeOutcome::Kind::status:
         return mode == Mode::service ? serviceStatus(outcome.status, outcome.errorCode) : directStatus(outcome.status);
     case ExchangeOutcome::Kind::noStatus:

@@ -11,6 +11,10 @@
 namespace {
 
 constexpr qsizetype kErrorBodyCharacters = 8192;
+// What is taken from the reply at a time: an answer that arrived faster than
+// it is read is copied piece by piece, and once the exchange has ended on one
+// piece the rest is never copied at all.
+constexpr qint64 kReadPieceBytes = 64 * 1024;
 
 // Errors that Qt derives from a non-200 HTTP status rather than from the transport.
 bool isStatusError(QNetworkReply::NetworkError error)
@@ -113,7 +117,7 @@ void TranslationExchange::onReadyRead()
     if (m_phase == Phase::ended)
         drain(m_reply->readAll().size());
     else if (stillWanted() && takeStatus() == Status::known)
-        consume(m_reply->readAll());
+        consumeAvailable();
 }
 
 void TranslationExchange::onFinished()
@@ -127,7 +131,7 @@ void TranslationExchange::onFinished()
         return;
     }
     const Status status = takeStatus();
-    if (status == Status::ended || (status == Status::known && !consume(m_reply->readAll())))
+    if (status == Status::ended || (status == Status::known && !consumeAvailable()))
         return;
 
     const QNetworkReply::NetworkError error = m_reply->error();
@@ -187,6 +191,18 @@ bool TranslationExchange::consume(const QByteArray& data)
     return true;
 }
 
+bool TranslationExchange::consumeAvailable()
+{
+    while (m_reply->bytesAvailable() > 0) {
+        const QByteArray piece = m_reply->read(kReadPieceBytes);
+        if (piece.isEmpty())
+            break;
+        if (!consume(piece))
+            return false;
+    }
+    return true;
+}
+
 bool TranslationExchange::bodyLines(const QList<QString>& lines)
 {
     if (m_phase == Phase::streaming)
@@ -206,11 +222,15 @@ bool TranslationExchange::streamLines(const QList<QString>& lines)
         }
         const qsizetype before = m_stream.text.size();
         m_stream.accept(line);
+        if (m_textLimit >= 0 && m_stream.text.size() > m_textLimit) {
+            finish(ExchangeOutcome::of(ExchangeOutcome::Kind::overlong), true);
+            return false;
+        }
         if (m_stream.text.size() != before && m_callbacks.onDelta) {
-            // Copies: the callback may end this exchange.
-            const auto onDelta = m_callbacks.onDelta;
-            const QString text = m_stream.text;
-            onDelta(text);
+            // Only the new piece: a copy of the whole text for each event would
+            // make reading a long answer cost the square of its length.
+            const auto onDelta = m_callbacks.onDelta; // the callback may end this exchange
+            onDelta(m_stream.text.sliced(before));
             if (!self || m_phase != Phase::streaming)
                 return false;
         }

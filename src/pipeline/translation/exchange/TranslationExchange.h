@@ -29,7 +29,10 @@ class QNetworkReply;
 class TranslationExchange : public QObject {
 public:
     struct Callbacks {
-        std::function<void(const QString& textSoFar)> onDelta; // each time the streamed text grows
+        // Each time the streamed text grows: the text it grew by. The exchange
+        // hands out each piece once and keeps the whole text to itself, so
+        // reading an answer costs time in proportion to its length.
+        std::function<void(const QString& added)> onDelta;
         std::function<void(const ExchangeOutcome&)> onEnd;     // once
         std::function<bool()> cancelled;                       // asked before each step
     };
@@ -41,6 +44,11 @@ public:
     // code; otherwise such an answer ends the exchange at once, unread.
     TranslationExchange(Clock& clock, bool readErrorBody, Callbacks callbacks, QObject* parent);
     ~TranslationExchange() override;
+
+    // The longest streamed text accepted (UTF-16 units; none by default). A
+    // text that grows past it ends the exchange as `overlong` at once: the
+    // piece that passed it is not handed out and nothing more is read.
+    void setTextLimit(qsizetype units) { m_textLimit = units; }
 
     void start(QNetworkAccessManager* network, const QNetworkRequest& request, const QByteArray& body);
     // Ends quietly without sending anything.
@@ -70,6 +78,8 @@ private:
     Status takeStatus();
     // These return false once the exchange has ended (it may be gone then).
     bool consume(const QByteArray& data);
+    // Consumes what the reply holds, a bounded piece at a time.
+    bool consumeAvailable();
     bool bodyLines(const QList<QString>& lines);
     bool streamLines(const QList<QString>& lines);
     bool collectErrorLines(const QList<QString>& lines);
@@ -90,6 +100,7 @@ private:
     int m_status = 0;
     BoundedLineReader m_reader;
     TranslationStream m_stream;
+    qsizetype m_textLimit = -1; // none
     QString m_errorText;
     qsizetype m_errorCharacters = 0;
     qint64 m_drained = 0;

@@ -10,6 +10,7 @@
 #include "shell/DoubleTapDetector.h"
 #include "shell/HotkeyInForce.h"
 #include "shell/HotkeyKeys.h"
+#include "shell/ShellLog.h"
 
 #include <QDBusConnection>
 #include <QGuiApplication>
@@ -219,6 +220,8 @@ void releasePortal()
     QObject::disconnect(s.portalRelease);
     s.portalRelease = {};
     s.portalReleased = true;
+    if (s.portal)
+        qCInfo(lcShell) << "quitting: the shortcuts portal binding is let go";
     s.portal.reset();
 }
 

@@ -86,4 +86,6 @@ TEST_F(GlobalHotkeyPortalExitSystemTest, AQuitAfterTheShortcutIsBoundEndsTheProg
     ASSERT_TRUE(app.waitForFinished(30000)) << log().toStdString();
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << log().toStdString();
     EXPECT_EQ(app.exitCode(), 0) << log().toStdString();
+    // Let go while the application still ran, not at static destruction.
+    EXPECT_TRUE(log().contains(QLatin1String("the shortcuts portal binding is let go"))) << log().toStdString();
 }

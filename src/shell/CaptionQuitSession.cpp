@@ -2,6 +2,7 @@
 
 #include "foundation/L10n.h"
 #include "session/CaptionState.h"
+#include "session/chunks/ChunkFlow.h"
 #include "session/lifecycle/SessionCore.h"
 #include "session/lifecycle/SessionLifecycle.h"
 
@@ -13,6 +14,13 @@ bool CaptionQuitSession::active() const
 void CaptionQuitSession::stop()
 {
     m_state.stop(trAny(QStringLiteral("已停止")));
+}
+
+void CaptionQuitSession::finishBy(std::chrono::milliseconds timeLeft)
+{
+    // The final save's wait for the closing translations is what can outlast
+    // the deadline; the save itself is quick.
+    m_state.core().chunkFlow().closing().finishBy(m_state.clock().uptime() + double(timeLeft.count()) / 1000.0);
 }
 
 bool CaptionQuitSession::hasPendingWork() const

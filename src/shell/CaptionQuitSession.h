@@ -10,6 +10,7 @@ public:
 
     bool active() const override;
     void stop() override;
+    void finishBy(std::chrono::milliseconds timeLeft) override;
     bool hasPendingWork() const override;
     QCoro::Task<> pendingWorkFinished() override;
 

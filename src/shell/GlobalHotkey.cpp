@@ -10,6 +10,7 @@
 #include "shell/DoubleTapDetector.h"
 #include "shell/HotkeyInForce.h"
 #include "shell/HotkeyKeys.h"
+#include "shell/ShellLog.h"
 
 #include <QDBusConnection>
 #include <QGuiApplication>
@@ -75,6 +76,8 @@ struct HotkeyState {
     QString portalTrigger;
     std::unique_ptr<GlobalShortcutsPortal> portal;
     std::optional<QString> portalBus; // a named connection for tests; else the session bus
+    QMetaObject::Connection portalRelease;
+    bool portalReleased = false; // the application quits: no binding any more
 };
 
 HotkeyState& state()
@@ -208,15 +211,31 @@ QString portalPreferredTrigger()
                                                    QString::fromLatin1(name));
 }
 
+// The portal binding holds D-Bus connections: it must go while the
+// application and Qt's D-Bus machinery still exist, not with this file's
+// state at static destruction.
+void releasePortal()
+{
+    HotkeyState& s = state();
+    QObject::disconnect(s.portalRelease);
+    s.portalRelease = {};
+    s.portalReleased = true;
+    if (s.portal)
+        qCInfo(lcShell) << "quitting: the shortcuts portal binding is let go";
+    s.portal.reset();
+}
+
 // Where no key can be grabbed, asks the desktop's shortcuts portal for one
 // shortcut, once per process: the desktop owns its trigger from then on.
 void bindThroughPortal()
 {
     HotkeyState& s = state();
-    if (s.portal || !QCoreApplication::instance())
+    auto* app = QCoreApplication::instance();
+    if (s.portal || s.portalReleased || !app)
         return;
     const QDBusConnection bus = s.portalBus ? QDBusConnection(*s.portalBus) : QDBusConnection::sessionBus();
     s.portal = std::make_unique<GlobalShortcutsPortal>(bus);
+    s.portalRelease = QObject::connect(app, &QCoreApplication::aboutToQuit, app, &releasePortal);
     QObject::connect(s.portal.get(), &GlobalShortcutsPortal::activated, &postToggle);
     QObject::connect(s.portal.get(), &GlobalShortcutsPortal::triggerChanged,
                      [](const QString& trigger) { GlobalHotkey::setPortalTrigger(trigger); });
@@ -396,6 +415,9 @@ void GlobalHotkey::resetForTesting()
     s.effectiveMode = Mode::combo;
     s.lastRegisterError = 0;
     s.portalTrigger.clear();
+    QObject::disconnect(s.portalRelease);
+    s.portalRelease = {};
+    s.portalReleased = false;
     s.portal.reset();
     s.portalBus.reset();
     delete s.revision;

@@ -7,6 +7,7 @@
 // the desktop offers the GlobalShortcuts portal, one shortcut "toggle-captions"
 // is bound through it (the stored combination as its preferred trigger), and
 // otherwise the desktop's own shortcut settings run `vantorel --toggle`.
+// The portal binding is let go when the application is about to quit.
 //
 // Process-wide state behind static members; main thread only. The settings are
 // read on every use: "hotkeyMode", "hotkeyKeyCode", "hotkeyModifiers".

@@ -2,6 +2,7 @@
 // What quitting needs of the caption session: whether it runs, its stop, and
 // the end-of-session work still under way (the stop's drain of the engine, the
 // final transcript, the summary finalisation and a summary retry).
+#include <chrono>
 #include <qcoro/qcorotask.h>
 
 class QuitSession {
@@ -11,6 +12,10 @@ public:
     virtual bool active() const = 0;
     // Stops the session with the status "已停止".
     virtual void stop() = 0;
+    // Whoever waits for the end of the session stops waiting `timeLeft` from
+    // now (a shutdown, a log-out): the record's end is written before then,
+    // with what it holds by then. Before or after the stop.
+    virtual void finishBy(std::chrono::milliseconds timeLeft) { (void)timeLeft; }
     // A stop is draining the engine, or its end-of-session work is registered
     // and not finished yet.
     virtual bool hasPendingWork() const = 0;

@@ -28,6 +28,8 @@ void SessionEndWait::run(std::chrono::milliseconds bound, std::function<void()> 
 {
     if (!done)
         done = [] {};
+    if (needed())
+        m_session.finishBy(bound);
     if (m_session.active())
         m_session.stop();
     if (!m_working && !m_session.hasPendingWork()) {

@@ -3,8 +3,9 @@
 // shutdown): running captions are stopped, then the end-of-session work (the
 // engine's drain, the final transcript, the summary's final pass) is awaited,
 // each waiter no longer than its own bound, so the desktop is never held up
-// past it. The record on disk is whole either way: every save replaces the
-// file at once.
+// past it. The session is told of the bound, so that its final record is
+// written before it rather than after. The record on disk is whole either
+// way: every save replaces the file at once.
 //
 // Main thread.
 #include "foundation/OwnedTask.h"

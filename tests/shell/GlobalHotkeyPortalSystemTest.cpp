@@ -2,7 +2,8 @@
 // GlobalShortcuts portal (a fake one on a private bus): the reinstall binds
 // "toggle-captions" with the stored combination as the preferred trigger, a
 // press toggles captions, and every screen names the trigger the portal
-// reports. Without the portal nothing is named, as before.
+// reports. Without the portal nothing is named, as before. The binding goes
+// when the application is about to quit.
 #include "platform/GlobalShortcutsPortal.h"
 #include "platform/SettingsStore.h"
 #include "shell/GlobalHotkey.h"
@@ -12,7 +13,9 @@
 #include "support/TempHome.h"
 #include "support/WaitUntil.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -106,6 +109,24 @@ TEST_F(GlobalHotkeyPortalSystemTest, TheBoundShortcutTogglesAndIsNamedByItsTrigg
     QCoreApplication::processEvents();
     EXPECT_EQ(portal->calls().size(), 2);
     EXPECT_EQ(GlobalHotkey::inForceDisplay(), QStringLiteral("Meta+F9"));
+}
+
+TEST_F(GlobalHotkeyPortalSystemTest, TheBindingGoesWhenTheApplicationIsAboutToQuit)
+{
+    publish();
+    GlobalHotkey::reinstall();
+    ASSERT_TRUE(waitUntil([] { return settled(); }));
+    ASSERT_EQ(GlobalHotkey::portalForTesting()->state(), GlobalShortcutsPortal::State::bound);
+
+    // The application's event loop ends as the program's does; on its way out
+    // it announces the quit.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    ASSERT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(GlobalHotkey::portalForTesting(), nullptr);
+    // Nothing binds again while the application ends.
+    GlobalHotkey::reinstall();
+    EXPECT_EQ(GlobalHotkey::portalForTesting(), nullptr);
+    EXPECT_EQ(portal->calls().size(), 2);
 }
 
 TEST_F(GlobalHotkeyPortalSystemTest, WithoutThePortalNothingIsNamed)

@@ -10,7 +10,10 @@
 #include "support/PrivateBus.h"
 #include "support/WaitUntil.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -60,6 +63,21 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return login1.count(delayLock, delayMode) == before + 1 && guard->held(); }));
     }
     int lastLock() const { return login1.latest(delayLock, delayMode); }
+    // Returns once the guard's connection has received every announcement
+    // emitted so far, and its slots have run: logind's signals and its replies
+    // reach one connection in the order logind sent them, so a reply to a call
+    // made after them comes after them.
+    void deliverAnnouncements()
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        call << QStringLiteral("org.freedesktop.login1.Manager") << QStringLiteral("InhibitDelayMaxUSec");
+        QDBusPendingCallWatcher reply(QDBusConnection(clientName).asyncCall(call));
+        ASSERT_TRUE(waitUntil([&] { return reply.isFinished(); }));
+        ASSERT_FALSE(reply.isError()) << reply.error().message().toStdString();
+        QCoreApplication::processEvents(); // slots posted before the reply's arrival
+    }
 
     const QString serverName = QStringLiteral("login1-server");
     const QString clientName = QStringLiteral("login1-client");
@@ -99,6 +117,8 @@ TEST_F(LogindDelayGuardSystemTest, ShutdownStopsCaptionsAndLetsGoOnceTheRecordIs
     Q_EMIT login1.PrepareForShutdown(true);
     ASSERT_TRUE(waitUntil([&] { return session.stops == 1; }));
     EXPECT_TRUE(session.pending);
+    // The record's end is due before logind stops waiting.
+    EXPECT_EQ(session.deadlines, std::vector<std::chrono::milliseconds>{60s});
     guard->sessionChanged(); // the stop's own notice does not let go early
     EXPECT_TRUE(guard->held());
     EXPECT_FALSE(login1.released(lock));
@@ -160,13 +180,22 @@ TEST_F(LogindDelayGuardSystemTest, SleepKeepsTheUsersPauseAndIdleSessionsAlone)
     Q_EMIT login1.PrepareForSleep(false);
     ASSERT_TRUE(waitUntil([&] { return login1.count(delayLock, delayMode) == 2; }));
     EXPECT_EQ(session.resumes, 0); // still the user's pause
+    ASSERT_TRUE(waitUntil([&] { return guard->held(); }));
 
     session.running = false;
     guard->sessionChanged();
+    ASSERT_TRUE(waitUntil([&] { return login1.released(lastLock()); }));
+    const int locks = login1.count(delayLock, delayMode);
     Q_EMIT login1.PrepareForSleep(true);
     Q_EMIT login1.PrepareForShutdown(true);
-    ASSERT_TRUE(waitUntil([&] { return session.stops == 0 && login1.released(lastLock()); }));
+    ASSERT_NO_FATAL_FAILURE(deliverAnnouncements());
+    // Idle: nothing to pause, stop, save or finish, and no lock taken.
+    EXPECT_EQ(session.pauses, 0);
+    EXPECT_EQ(session.stops, 0);
     EXPECT_EQ(session.saves, 1);
+    EXPECT_TRUE(session.deadlines.empty());
+    EXPECT_EQ(login1.count(delayLock, delayMode), locks);
+    EXPECT_FALSE(guard->held());
 }
 
 TEST(LogindDelayGuard, WithoutASystemBusNothingChanges)

@@ -27,6 +27,8 @@ TEST(LogoutCommit, WaitsForTheRecordWithCaptionsStopped)
     EXPECT_TRUE(openedWhileWaiting);
     EXPECT_FALSE(session.pending);
     EXPECT_FALSE(end.waiting());
+    // The record's end was due within the log-out's bound.
+    EXPECT_EQ(session.deadlines, std::vector<std::chrono::milliseconds>{60s});
 }
 
 TEST(LogoutCommit, NeverWaitsPastItsBound)
@@ -53,6 +55,7 @@ TEST(LogoutCommit, IdleAnswersAtOnce)
     commit.commitData();
     EXPECT_EQ(session.stops, 0);
     EXPECT_FALSE(end.waiting());
+    EXPECT_TRUE(session.deadlines.empty()); // nothing to finish
 
     // A stop's work from before is still waited for.
     session.pending = true;
@@ -60,4 +63,5 @@ TEST(LogoutCommit, IdleAnswersAtOnce)
     commit.commitData();
     EXPECT_EQ(session.stops, 0);
     EXPECT_FALSE(session.pending);
+    EXPECT_EQ(session.deadlines, std::vector<std::chrono::milliseconds>{60s}); // also for that work
 }

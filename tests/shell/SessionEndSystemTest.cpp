@@ -4,9 +4,10 @@
 // a private bus given as the system bus. A hang-up ends it only once the
 // meeting record holds the last sentence; logind's sleep pauses captions and
 // finds the record written before the delay lock is let go, the wake resumes
-// them, and its shutdown finds the stop's final record written; a session manager's
-// log-out (XSMP, through the vt-session-manager tool) is answered only once the
-// record holds the last sentence.
+// them, and its shutdown finds the stop's final record written, also at
+// logind's default delay when the service holds the last translations; a
+// session manager's log-out (XSMP, through the vt-session-manager tool) is
+// answered only once the record holds the last sentence.
 #include "support/SignedInUser.h"
 #include "support/FakeLogin1.h"
 #include "support/FliteSpeech.h"
@@ -237,6 +238,41 @@ TEST_F(SessionEndSystemTest, LogindSleepAndShutdownWaitForTheRecord)
     EXPECT_TRUE(recordHolds(lastSentence(), 3, QStringLiteral("暂停了"))) << atRelease.toStdString() << log().toStdString();
 
     // The session's end then comes as a termination: nothing is left to wait for or write.
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(60000)) << log().toStdString();
+    EXPECT_EQ(app.exitCode(), 0) << log().toStdString();
+    EXPECT_EQ(record(), atRelease);
+}
+
+TEST_F(SessionEndSystemTest, LogindShutdownWithASlowServiceFindsTheRecordWrittenAtItsDefaultDelay)
+{
+    // logind's default wait; the service starts every translation and ends
+    // none, so the translations the stop sends once more never come back.
+    login1.delayUSec = 5'000'000;
+    stub.stream(QStringLiteral("POST"), QStringLiteral("/translate"),
+                StubServer::Script().event(StubServer::chatChunk(QStringLiteral("译"))).endless());
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("QT_LOGGING_RULES"),
+                 QStringLiteral("vantorel.shell.info=true;vantorel.transcribe.info=true"));
+    ASSERT_NO_FATAL_FAILURE(launch(extra));
+    ASSERT_NO_FATAL_FAILURE(startCaptions());
+    ASSERT_TRUE(waitUntil([&] { return login1.count(sleepDelayLock, sleepDelayMode) == 1; }))
+        << login1.requests.join(u',').toStdString() << log().toStdString();
+    const int lock = login1.latest(sleepDelayLock, sleepDelayMode);
+    playMeeting();
+
+    // The stop's final record is on disk when the lock is let go: written
+    // after the announcement, and nothing is written after it.
+    const QDateTime announced = QDateTime::currentDateTimeUtc();
+    Q_EMIT login1.PrepareForShutdown(true);
+    ASSERT_TRUE(waitUntil([&] { return login1.released(lock); }, 60s)) << log().toStdString();
+    const QString atRelease = record();
+    EXPECT_GE(QFileInfo(recordPath()).lastModified().toUTC(), announced) << log().toStdString();
+    EXPECT_TRUE(recordHolds(FliteSpeech::meetingSentences()[1])) << atRelease.toStdString() << log().toStdString();
+    // It went without the translations the service held.
+    EXPECT_TRUE(waitUntil([&] { return log().contains(QLatin1String("without a translation")); }))
+        << log().toStdString();
+
     ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(60000)) << log().toStdString();
     EXPECT_EQ(app.exitCode(), 0) << log().toStdString();

@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <chrono>
 #include <qcoro/qcorosignal.h>
+#include <vector>
 
 class FakeSessionGate : public QObject {
     Q_OBJECT
@@ -33,6 +35,8 @@ public:
     int pauses = 0;
     int resumes = 0;
     int saves = 0;
+    // The time left that each finishBy() was given, in order.
+    std::vector<std::chrono::milliseconds> deadlines;
     FakeSessionGate work;
     FakeSessionGate save;
 
@@ -45,6 +49,7 @@ public:
         if (stopStartsWork)
             pending = true;
     }
+    void finishBy(std::chrono::milliseconds timeLeft) override { deadlines.push_back(timeLeft); }
     bool hasPendingWork() const override { return pending; }
     QCoro::Task<> pendingWorkFinished() override
     {

@@ -3,7 +3,10 @@
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "session/CaptionState.h"
+#include "session/chunks/ClosingWaitBound.h"
 #include "session/chunks/TranslationDispatch.h"
+
+#include <cmath>
 
 ClosingTranslations::ClosingTranslations(CaptionState& state, TranslationDispatch& dispatch)
     : m_state(state)
@@ -15,6 +18,13 @@ void ClosingTranslations::clear()
 {
     m_owed.clear();
     m_sent.clear();
+    m_deadline.reset();
+}
+
+void ClosingTranslations::finishBy(double uptime)
+{
+    if (!m_deadline || uptime < *m_deadline)
+        m_deadline = uptime;
 }
 
 QList<QUuid> ClosingTranslations::pending() const
@@ -58,7 +68,15 @@ bool ClosingTranslations::inFlight() const
 QCoro::Task<> ClosingTranslations::settled(std::chrono::milliseconds within)
 {
     Clock& clock = m_state.clock();
-    const double until = clock.uptime() + double(within.count()) / 1000.0;
-    while (inFlight() && clock.uptime() < until)
+    const double started = clock.uptime();
+    while (inFlight()) {
+        // Read on every turn: a shutdown may set the deadline while this waits.
+        std::optional<std::chrono::milliseconds> timeLeft;
+        if (m_deadline)
+            timeLeft = std::chrono::milliseconds(std::llround((*m_deadline - started) * 1000.0));
+        const std::chrono::milliseconds bound = ClosingWaitBound::of(within, timeLeft, saveMargin);
+        if ((clock.uptime() - started) * 1000.0 >= double(bound.count()))
+            break;
         co_await clock.sleepFor(pollInterval);
+    }
 }

@@ -148,9 +148,10 @@ QCoro::Task<> awaitSettled(ClosingTranslations& closing, bool& settled)
     settled = true;
 }
 
-TEST(RevisionFlow, TheFinalSaveWaitsForTheOwedTranslationsAtMostTheLimit)
+// A row whose translation streams when the session stops: it goes out once
+// more, and its answer does not come.
+void stopWhileATranslationStreams(FlowSession& f)
 {
-    FlowSession f;
     f.start();
     f.final(QStringLiteral("we will review the budget"));
     f.run(2.4);
@@ -159,13 +160,41 @@ TEST(RevisionFlow, TheFinalSaveWaitsForTheOwedTranslationsAtMostTheLimit)
     FlowSession::settle();
     f.state().stop(L10n::tr(QStringLiteral("已停止")));
     FlowSession::settle();
-    ClosingTranslations& closing = f.state().core().chunkFlow().closing();
     ASSERT_EQ(f.translator().requests.size(), 2);
+}
+
+TEST(RevisionFlow, TheFinalSaveWaitsForTheOwedTranslationsAtMostTheLimit)
+{
+    FlowSession f;
+    ASSERT_NO_FATAL_FAILURE(stopWhileATranslationStreams(f));
+    ClosingTranslations& closing = f.state().core().chunkFlow().closing();
     bool settled = false;
     QCoro::Task<> wait = awaitSettled(closing, settled);
     FlowSession::settle();
     EXPECT_FALSE(settled);
     f.clock().advance(ClosingTranslations::limit - std::chrono::milliseconds(200));
+    FlowSession::settle();
+    EXPECT_FALSE(settled);
+    f.clock().advance(std::chrono::milliseconds(400));
+    FlowSession::settle();
+    EXPECT_TRUE(settled);
+}
+
+TEST(RevisionFlow, ADeadlineThatComesWhileTheFinalSaveWaitsEndsTheWaitAMarginBeforeIt)
+{
+    FlowSession f;
+    ASSERT_NO_FATAL_FAILURE(stopWhileATranslationStreams(f));
+    ClosingTranslations& closing = f.state().core().chunkFlow().closing();
+    bool settled = false;
+    QCoro::Task<> wait = awaitSettled(closing, settled);
+    f.clock().advance(std::chrono::milliseconds(2000));
+    FlowSession::settle();
+    ASSERT_FALSE(settled);
+    // The system shuts down: five seconds left, the save keeps its margin.
+    const double deadline = f.clock().uptime() + 5.0;
+    closing.finishBy(deadline);
+    closing.finishBy(deadline + 30.0); // a later one changes nothing
+    f.clock().advance(std::chrono::milliseconds(5000) - ClosingTranslations::saveMargin - std::chrono::milliseconds(200));
     FlowSession::settle();
     EXPECT_FALSE(settled);
     f.clock().advance(std::chrono::milliseconds(400));

@@ -22,7 +22,7 @@ QCoro::Task<> CaptionSuspendSession::saveRecord()
 {
     if (!m_state.running())
         co_return;
-    // Written like the stop's save (at once, not throttled), for the current session.
-    co_await m_state.core().transcript().saveTranscript(true, std::nullopt, m_state.runtime().sessionGen.current(),
-                                                        std::nullopt, m_state.meetingSessionContext().selected);
+    // At once, past the periodic saves' gate, and in place like them: the
+    // session goes on after the wake and keeps its one record.
+    co_await m_state.core().transcript().saveNow();
 }

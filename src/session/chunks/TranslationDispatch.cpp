@@ -87,10 +87,10 @@ void TranslationDispatch::sendNow(const QUuid& id, const QString& text)
     const qsizetype index = m_state.chunkIndex(id);
     if (index < 0 || m_state.chunkAt(index).translationComplete)
         return;
-    send(id, text);
+    send(id, text, true);
 }
 
-void TranslationDispatch::send(const QUuid& id, const QString& text)
+void TranslationDispatch::send(const QUuid& id, const QString& text, bool closing)
 {
     CaptionState& s = m_state;
     setInflight(s.inflight() + 1);
@@ -105,7 +105,7 @@ void TranslationDispatch::send(const QUuid& id, const QString& text)
     attempts.insert(id, attempt);
     s.setActiveTranslationAttempts(attempts);
     s.updateChunk(index, [](CaptionChunk& c) { c.translationAttempts += 1; });
-    m_attempts.insert(attempt, Attempt{id, s.clock().uptime()});
+    m_attempts.insert(attempt, Attempt{id, s.clock().uptime(), closing});
     const QString previous = s.chunkAt(index).previousSource.value_or(QString());
 
     // Results are applied in events of their own on the main thread, never
@@ -187,6 +187,8 @@ void TranslationDispatch::applyDone(quint64 generation, const QUuid& id, const Q
             c.isDraft = false;
             c.translationComplete = true;
         });
+        if (sent.closing)
+            return; // for the stopped session's record only
         s.setLastFinalMs(int(s.chunkAt(index).createdAt.msecsTo(now)));
         if (m_hooks.completed)
             m_hooks.completed(s.chunkAt(index), index);

@@ -9,6 +9,12 @@
 // of a superseded attempt change nothing. A failed attempt (including an empty
 // final translation) backs off 2^attempts seconds in the retry queue.
 //
+// A translation sent at the end of a session (sendNow) completes its row and
+// nothing else: the session it was sent for no longer runs, so the running
+// session's hooks (the extension mirror, the summary hand-off, the periodic
+// save, the retry pass) and its status are left alone. The stop's final save
+// and final summary read the row.
+//
 // Main thread only.
 #include "pipeline/translation/TranslationTiming.h"
 
@@ -63,8 +69,9 @@ private:
     struct Attempt {
         QUuid chunk;
         double requestStart = 0;
+        bool closing = false; // sent by sendNow, after the stop
     };
-    void send(const QUuid& id, const QString& text);
+    void send(const QUuid& id, const QString& text, bool closing = false);
     void applyDelta(quint64 generation, const QUuid& id, const QUuid& attempt, const QString& text);
     void applyDone(quint64 generation, const QUuid& id, const QUuid& attempt, const std::optional<QString>& result);
     bool current(quint64 generation, const QUuid& id, const QUuid& attempt) const;

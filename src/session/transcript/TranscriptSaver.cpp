@@ -2,6 +2,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/L10n.h"
+#include "foundation/Log.h"
 #include "session/CaptionState.h"
 #include "session/MeetingContextTerms.h"
 #include "session/preferences/TranscriptFolder.h"
@@ -31,13 +32,22 @@ bool TranscriptSaver::hasLetterOrDigit(const QString& text)
     return false;
 }
 
-bool TranscriptSaver::worthSaving(const QList<CaptionChunk>& chunks, const QDateTime& startedAt, const QDateTime& now)
+namespace {
+// The spoken chunks among `chunks`, counted up to `enough`.
+int spokenChunks(const QList<CaptionChunk>& chunks, int enough)
 {
     int spoken = 0;
     for (const CaptionChunk& chunk : chunks)
-        if (!chunk.isMarker && hasLetterOrDigit(chunk.en) && ++spoken >= minimumSpokenChunks)
+        if (!chunk.isMarker && TranscriptSaver::hasLetterOrDigit(chunk.en) && ++spoken >= enough)
             break;
-    return spoken >= minimumSpokenChunks && startedAt.msecsTo(now) >= minimumSessionMs;
+    return spoken;
+}
+} // namespace
+
+bool TranscriptSaver::worthSaving(const QList<CaptionChunk>& chunks, const QDateTime& startedAt, const QDateTime& now)
+{
+    return spokenChunks(chunks, minimumSpokenChunks) >= minimumSpokenChunks
+        && startedAt.msecsTo(now) >= minimumSessionMs;
 }
 
 QString TranscriptSaver::ensureTranscriptPath(const QList<CaptionChunk>& chunks, const QDateTime& startedAt,
@@ -78,16 +88,21 @@ CaptionBanner TranscriptSaver::folderBanner(const QString& folder, const QString
                          CaptionBanner::Severity::error, CaptionBanner::Action::chooseFolder};
 }
 
-QCoro::Task<> TranscriptSaver::runPeriodicSave(QCoro::Task<TranscriptSaveResult> save, quint64 generation)
+QCoro::Task<> TranscriptSaver::runPeriodicSave(QCoro::Task<TranscriptSaveResult> pending, quint64 generation)
 {
     std::weak_ptr<bool> alive = m_alive;
-    const TranscriptSaveResult result = co_await save;
+    const TranscriptSaveResult result = co_await pending;
     if (alive.expired() || !m_state.runtime().sessionGen.isCurrent(generation))
         co_return;
+    reportOutcome(result, generation);
+}
+
+void TranscriptSaver::reportOutcome(const TranscriptSaveResult& result, quint64 generation)
+{
     CaptionState& s = m_state;
     if (result.failed()) {
         if (m_bannerFor == generation)
-            co_return; // once per session: the user has seen it
+            return; // once per session: the user has seen it
         m_bannerFor = generation;
         m_banner = folderBanner(QFileInfo(s.transcriptPath()).absolutePath(), *result.error);
         s.setErrorBanner(m_banner);
@@ -97,25 +112,69 @@ QCoro::Task<> TranscriptSaver::runPeriodicSave(QCoro::Task<TranscriptSaveResult>
     }
 }
 
+QCoro::Task<TranscriptSaveResult> TranscriptSaver::saveNow()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    CaptionState& s = m_state;
+    const quint64 generation = s.runtime().sessionGen.current();
+    const TranscriptSaveResult result = co_await save(Kind::now, s.chunks(), generation,
+                                                      s.meetingLanguageTimeline().localeIDs,
+                                                      s.meetingSessionContext().selected);
+    if (!alive.expired() && s.runtime().sessionGen.isCurrent(generation))
+        reportOutcome(result, generation);
+    co_return result;
+}
+
 QCoro::Task<TranscriptSaveResult> TranscriptSaver::saveTranscript(bool final,
                                                                   std::optional<QList<CaptionChunk>> snapshot,
                                                                   quint64 generation,
                                                                   std::optional<QStringList> localeIDs,
                                                                   std::optional<MeetingContext> meeting)
 {
+    return save(final ? Kind::final : Kind::periodic, std::move(snapshot), generation, std::move(localeIDs),
+                std::move(meeting));
+}
+
+std::optional<QString> TranscriptSaver::skipReason(Kind kind, const QList<CaptionChunk>& chunks,
+                                                   quint64 generation) const
+{
     CaptionState& s = m_state;
-    if (!final && !s.runtime().sessionGen.isCurrent(generation))
-        co_return TranscriptSaveResult::skipped();
-    const QList<CaptionChunk> chunks = snapshot ? std::move(*snapshot) : s.chunks();
-    if (chunks.isEmpty())
-        co_return TranscriptSaveResult::skipped();
+    if (kind != Kind::final && !s.runtime().sessionGen.isCurrent(generation))
+        return QStringLiteral("the session is over");
     const std::optional<QDateTime> startedAt = s.sessionStartedAt();
     if (!startedAt)
+        return QStringLiteral("the session never began");
+    // Worth keeping once, the session keeps its record: the final save writes
+    // what is left after the last words withdrew rows.
+    if (kind == Kind::final && m_keptFor == generation)
+        return std::nullopt;
+    if (chunks.isEmpty())
+        return QStringLiteral("nothing was captioned");
+    if (!worthSaving(chunks, *startedAt, s.clock().now()))
+        return QStringLiteral("too short to keep (%1 of %2 spoken paragraphs, %3 of %4 s)")
+            .arg(spokenChunks(chunks, minimumSpokenChunks))
+            .arg(minimumSpokenChunks)
+            .arg(startedAt->msecsTo(s.clock().now()) / 1000)
+            .arg(minimumSessionMs / 1000);
+    return std::nullopt;
+}
+
+QCoro::Task<TranscriptSaveResult> TranscriptSaver::save(Kind kind, std::optional<QList<CaptionChunk>> snapshot,
+                                                        quint64 generation, std::optional<QStringList> localeIDs,
+                                                        std::optional<MeetingContext> meeting)
+{
+    CaptionState& s = m_state;
+    const bool final = kind == Kind::final;
+    const QList<CaptionChunk> chunks = snapshot ? std::move(*snapshot) : s.chunks();
+    if (const std::optional<QString> reason = skipReason(kind, chunks, generation)) {
+        if (final)
+            qCInfo(lcTranscribe, "final record not written: %s", qPrintable(*reason));
         co_return TranscriptSaveResult::skipped();
+    }
+    m_keptFor = generation;
+    const QDateTime startedAt = *s.sessionStartedAt();
     const QDateTime now = s.clock().now();
-    if (!worthSaving(chunks, *startedAt, now))
-        co_return TranscriptSaveResult::skipped();
-    if (!final && s.lastSaveAt() && s.lastSaveAt()->msecsTo(now) < gateMs) {
+    if (kind == Kind::periodic && s.lastSaveAt() && s.lastSaveAt()->msecsTo(now) < gateMs) {
         armTrailingSave(generation, now);
         co_return TranscriptSaveResult::skipped();
     }
@@ -124,10 +183,10 @@ QCoro::Task<TranscriptSaveResult> TranscriptSaver::saveTranscript(bool final,
     if (m_failedFor == generation && !s.transcriptPath().isEmpty()
         && QFileInfo(s.transcriptPath()).absolutePath() != TranscriptFolder::path(s.settings()))
         s.setTranscriptPath(QString()); // another folder was chosen after a failed save
-    const QString path = ensureTranscriptPath(chunks, *startedAt, meeting);
+    const QString path = ensureTranscriptPath(chunks, startedAt, meeting);
     TranscriptMarkdown::Input input;
     input.chunks = chunks;
-    input.startedAt = *startedAt;
+    input.startedAt = startedAt;
     input.meetingTitle = meeting ? MeetingContextTerms::recordTitle(meeting->title, titleCharacters) : QString();
     input.meetingLocaleIDs = localeIDs ? *localeIDs : s.meetingLanguageTimeline().localeIDs;
     input.targetLanguage = s.targetLang();

@@ -3,19 +3,26 @@
 //
 // A save writes only when it is the stop's final save or its session is still
 // the current one, the session has a start and at least one chunk, and the
-// session is worth keeping (three spoken chunks and 30 s). A periodic save
-// within 10 s of the last one is deferred, not dropped: one trailing save runs
-// at the last save + 10 s with the chunks of that moment, so a crash loses at
-// most about 10 s. The file's name is fixed at the first save of a session (or
-// when the summary hand-off asks for it first) and kept to its end, unless a
-// save failed and the user chose another records folder meanwhile.
+// session is worth keeping (three spoken chunks and 30 s). Once a save of a
+// session got past that rule, the session's final save writes whatever the
+// chunks are then: the engine's last words can withdraw rows after the stop,
+// and the record then holds what was kept. A final save that writes nothing
+// says why in the log. A periodic save within 10 s of the last one is
+// deferred, not dropped: one trailing save runs at the last save + 10 s with
+// the chunks of that moment, so a crash loses at most about 10 s. The file's
+// name is fixed at the first save of a session (or when the summary hand-off
+// asks for it first) and kept to its end, unless a save failed and the user
+// chose another records folder meanwhile.
+//
+// The save before a system sleep is a periodic save that passes the 10 s
+// gate: it writes to the session's file in place.
 //
 // A records folder that cannot be written is reported at its first failed
 // save, with a banner that leads to the folder setting; later saves keep
-// trying. The stop's final save, when the folder still cannot be written,
-// goes to the default records folder, else to the unsaved folder, and says
-// where. Our stale temporary files in the records folder are removed at start
-// and before a session's first save.
+// trying. The stop's final save, and only it, goes to the default records
+// folder when the folder still cannot be written, else to the unsaved folder,
+// and says where. Our stale temporary files in the records folder are removed
+// at start and before a session's first save.
 //
 // Main thread; the write itself runs on the TranscriptWriter.
 #include "calendar/MeetingContext.h"
@@ -59,6 +66,9 @@ public:
     // A periodic save of the current chunks. Its first failure in a session
     // raises the folder banner; a later save that works takes it away.
     void scheduleTranscriptSave();
+    // A save of the current session now, past the 10 s gate (before a system
+    // sleep); otherwise like a periodic save, banner included.
+    QCoro::Task<TranscriptSaveResult> saveNow();
     // One save. `snapshot` and `localeIDs` default to the session's current ones.
     QCoro::Task<TranscriptSaveResult> saveTranscript(bool final, std::optional<QList<CaptionChunk>> snapshot,
                                                      quint64 generation, std::optional<QStringList> localeIDs,
@@ -68,7 +78,16 @@ public:
     static CaptionBanner folderBanner(const QString& folder, const QString& error);
 
 private:
-    QCoro::Task<> runPeriodicSave(QCoro::Task<TranscriptSaveResult> save, quint64 generation);
+    enum class Kind { periodic, now, final };
+    QCoro::Task<TranscriptSaveResult> save(Kind kind, std::optional<QList<CaptionChunk>> snapshot,
+                                           quint64 generation, std::optional<QStringList> localeIDs,
+                                           std::optional<MeetingContext> meeting);
+    // Why a save of these chunks writes nothing, or nothing when it writes.
+    std::optional<QString> skipReason(Kind kind, const QList<CaptionChunk>& chunks, quint64 generation) const;
+    QCoro::Task<> runPeriodicSave(QCoro::Task<TranscriptSaveResult> pending, quint64 generation);
+    // The banner after a save of the current session: raised at its first
+    // failure, taken away by a later save that works.
+    void reportOutcome(const TranscriptSaveResult& result, quint64 generation);
     // The final text where it can be written when the records folder cannot
     // take it: the default records folder, else the unsaved folder.
     QCoro::Task<std::optional<QString>> writeElsewhere(QString markdown, QString failedPath);
@@ -82,6 +101,7 @@ private:
     std::optional<quint64> m_sweptFor;  // the session whose first save swept the folder
     std::optional<quint64> m_failedFor; // the session whose last save failed
     std::optional<quint64> m_savedFor;  // the session with a complete record on disk
+    std::optional<quint64> m_keptFor;   // the session once found worth keeping
     std::optional<quint64> m_bannerFor; // the session that was shown the folder banner
     std::optional<CaptionBanner> m_banner;
     OwnedTask m_trailing;

@@ -1,12 +1,17 @@
 // The end of a session's record with a fake summary coordinator: the final
 // transcript first, the summary only after it was written, the stop's status
-// from the write, the remaining segments, and the wait before quitting.
+// from the write, the remaining segments, what the stop still translates and
+// what the engine's last words withdraw, and the wait before quitting.
 #include "session/transcript/SessionEnding.h"
 
+#include "foundation/Log.h"
+#include "pipeline/speech/TranscriptEvent.h"
 #include "platform/SettingsStore.h"
 #include "session/preferences/TranscriptFolder.h"
 #include "shell/CaptionQuitSession.h"
+#include "support/LogCapture.h"
 #include "support/StartedTask.h"
+#include "support/TempHome.h"
 
 #include "RecordSession.h"
 
@@ -17,8 +22,8 @@ namespace {
 
 // A session with summaries on and three translated chunks, 31 s long.
 struct EndingSession : RecordSession {
-    EndingSession()
-        : RecordSession(true)
+    explicit EndingSession(const QString& folder = QString())
+        : RecordSession(true, {}, folder)
     {
     }
     QList<QUuid> ids;
@@ -103,6 +108,7 @@ TEST(SessionEndingTest, AStopWhileStartingOrTooShortWritesNothingAndKeepsTheReas
 {
     for (const bool started : {false, true}) {
         SCOPED_TRACE(started);
+        LogCapture log(lcTranscribe().categoryName());
         EndingSession r;
         if (started) {
             r.start();
@@ -121,7 +127,96 @@ TEST(SessionEndingTest, AStopWhileStartingOrTooShortWritesNothingAndKeepsTheReas
         EXPECT_TRUE(r.files().isEmpty());
         EXPECT_TRUE(r.summaries().calls.filter("finalize").isEmpty());
         EXPECT_EQ(r.state().summaryDiskRevision(), revision + 1);
+        // Writing nothing is said, with the reason.
+        EXPECT_EQ(log.lines().filter("final record not written: ").join(u'|'),
+                  started ? "final record not written: too short to keep (1 of 3 spoken paragraphs, 40 of 30 s)"
+                          : "final record not written: nothing was captioned");
     }
+}
+
+TEST(SessionEndingTest, ASessionOnceWorthKeepingIsWrittenAfterItsLastWordsWithdrawRows)
+{
+    EndingSession r;
+    r.start();
+    FakeTranscriber& engine = r.session.transcriber();
+    // Three sentences of one hypothesis, each cut as it comes.
+    QString heard;
+    for (const char* sentence : {"Good morning everyone.", " Let us review the plan.", " Thanks all."}) {
+        heard += QString::fromUtf8(sentence);
+        engine.deliver(TranscriptEvent::makeVolatile(heard));
+        r.run(1);
+    }
+    r.run(28);
+    ASSERT_EQ(r.session.translator().requests.size(), 3);
+    for (qsizetype i = 0; i < 3; ++i)
+        r.session.translator().finish(i, QStringLiteral("译文%1").arg(i));
+    RecordSession::settle();
+    // The translations were saved on the way: the session was worth keeping.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.state().transcriptDiskRevision() == 1; }));
+    ASSERT_TRUE(r.transcript().contains("Thanks all."));
+
+    // The engine's last words keep only the first sentence: one spoken row is
+    // left, short of the three a new record needs.
+    engine.lastEvents = {TranscriptEvent::makeFinalized("Good morning everyone.")};
+    r.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !r.runtime().meetingSummaryFinalizationTask.isRunning(); }));
+
+    ASSERT_EQ(r.files().size(), 1);
+    EXPECT_EQ(r.state().status(), QStringLiteral("已停止 · 记录已存 %1").arg(r.files().first()));
+    const QString text = r.transcript();
+    EXPECT_TRUE(text.contains("Good morning everyone.")) << text.toStdString();
+    for (const char* withdrawn : {"Let us review the plan.", "Thanks all.", "译文1"})
+        EXPECT_FALSE(text.contains(withdrawn)) << withdrawn << " is still in\n" << text.toStdString();
+    EXPECT_EQ(r.summaries().calls.filter("finalize").size(), 1);
+}
+
+TEST(SessionEndingTest, ClosingTranslationsOnlyFillTheirRowsForTheFinalRecordAndSummary)
+{
+    TempHome home; // the final record goes to its default records folder
+    QTemporaryDir scratch;
+    const QString folder = QDir(scratch.path()).filePath("records");
+    EndingSession r(folder);
+    r.speakAndTranslate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.state().transcriptDiskRevision() == 1; }));
+    // The last row's translation is streaming when the stop comes, more than
+    // 10 s after the last save (a save of a running session would write at once).
+    const qsizetype streaming = r.session.translator().requests.size();
+    r.state().requestTranslation(r.ids[2], "Thanks.");
+    r.session.translator().stream(streaming, {QStringLiteral("谢")});
+    RecordSession::settle();
+    r.run(11); // the trailing save of the second translation
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.state().transcriptDiskRevision() == 2; }));
+    r.run(11);
+    // From now on the records folder cannot be written: a file stands there.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile(folder).open(QIODevice::WriteOnly));
+    const QList<SummarySourceSegment> accepted = r.summaries().accepted;
+    const QStringList callsBefore = r.summaries().calls;
+
+    r.stop();
+    const qsizetype closing = r.session.translator().requests.size() - 1;
+    ASSERT_EQ(closing, streaming + 1) << "the streaming row goes out once more";
+    r.session.translator().finish(closing, QStringLiteral("谢谢。"));
+    RecordSession::settle();
+    r.run(0.2); // the final save looks again
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !r.runtime().meetingSummaryFinalizationTask.isRunning(); }));
+    r.run(25);
+
+    EXPECT_EQ(r.state().chunks().at(2).zh, QStringLiteral("谢谢。"));
+    EXPECT_TRUE(r.state().chunks().at(2).translationComplete);
+    // No save of a running session: no "saving is retried" banner after the stop.
+    EXPECT_EQ(r.state().errorBanner(), std::nullopt);
+    // The final record has it, where the status says.
+    const QString status = r.state().status();
+    ASSERT_TRUE(status.startsWith(QStringLiteral("已停止 · 记录文件夹无法写入，记录已存到 "))) << status.toStdString();
+    EXPECT_TRUE(r.read(r.state().transcriptPath()).contains(QStringLiteral("\n谢谢。\n")));
+    // Nothing more went to the summary as if the session ran; its final
+    // segments count the row once, with the closing translation.
+    EXPECT_EQ(r.summaries().accepted, accepted);
+    const QStringList after = r.summaries().calls.mid(callsBefore.size());
+    EXPECT_TRUE(after.filter(QRegularExpression("^(accept|tick) ")).isEmpty()) << after.join(u'|').toStdString();
+    ASSERT_EQ(r.summaries().finalized.size(), 1);
+    EXPECT_EQ(r.summaries().finalized.first().text, QStringLiteral("谢谢。"));
 }
 
 TEST(SessionEndingTest, StopTimeCandidatesPreferFinishedTranslations)

@@ -55,6 +55,7 @@ struct Transcript {
     QList<Span> spans;
     int volatiles = 0;
     QStringList errors;
+    double skippedSeconds = 0;
 
     TranscribeEngine::EventHandler handler()
     {
@@ -66,6 +67,7 @@ struct Transcript {
                 spans << Span{e.audioFrom, e.audioTo};
                 break;
             case TranscriptEvent::Kind::Error: errors << e.text; break;
+            case TranscriptEvent::Kind::AudioSkipped: skippedSeconds += e.skippedSeconds; break;
             }
         };
     }

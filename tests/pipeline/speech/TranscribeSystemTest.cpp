@@ -55,7 +55,6 @@ struct Transcript {
     QList<Span> spans;
     int volatiles = 0;
     QStringList errors;
-    double skippedSeconds = 0;
 
     TranscribeEngine::EventHandler handler()
     {
@@ -67,7 +66,7 @@ struct Transcript {
                 spans << Span{e.audioFrom, e.audioTo};
                 break;
             case TranscriptEvent::Kind::Error: errors << e.text; break;
-            case TranscriptEvent::Kind::AudioSkipped: skippedSeconds += e.skippedSeconds; break;
+            case TranscriptEvent::Kind::AudioSkipped: break; // droppedBuffers() says it
             }
         };
     }

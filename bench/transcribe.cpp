@@ -5,9 +5,17 @@
 //   Recognizer     our PocketSphinxRecognizer (adds partial hypotheses) alone
 //   Engine/16k     TranscribeEngine fed 10 ms buffers of the same 16 kHz audio
 //   Engine/48kStereo  the same speech as 48 kHz float stereo (adds conversion)
+//   RecognizerCost/<bounds>/<clean|noisy>
+//                  PocketSphinxRecognizer on about a minute of meeting
+//                  sentences, clean and with soft pink noise under them, for
+//                  each set of search bounds in kBoundsTried: the decoding
+//                  thread's CPU seconds per second of audio (cpu_per_audio_s)
+//                  and the word error rate of its finals (wer)
 // Model loading is not timed. After the runs the engine's overhead over the
-// bare decoder on the same audio is printed.
+// bare decoder on the same audio is printed, and the cost of noisy speech over
+// clean speech for each set of bounds.
 #include "../tests/support/FliteSpeech.h"
+#include "../tests/support/NoisySpeech.h"
 #include "pipeline/speech/PocketSphinxRecognizer.h"
 #include "pipeline/audio/SincResampler.h"
 #include "pipeline/speech/TranscribeEngine.h"
@@ -19,6 +27,7 @@
 #include <pocketsphinx.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -72,6 +81,35 @@ const WavFile& speech48kStereo()
         return wav;
     }();
     return wav;
+}
+
+// The sentences once each after a pause, twice over (about 56 s).
+constexpr int kMeetingRounds = 2;
+struct MeetingSpeech {
+    WavFile clean;
+    WavFile noisy;
+    QString reference;
+};
+const MeetingSpeech& meetingSpeech()
+{
+    static const MeetingSpeech speech = [] {
+        QTemporaryDir work;
+        const std::optional<WavFile> once = FliteSpeech::speak(kSentences, work.path(), 0.8);
+        if (!once)
+            throw std::runtime_error("flite could not make the recording");
+        MeetingSpeech made;
+        made.clean = *once;
+        for (int round = 1; round < kMeetingRounds; ++round)
+            made.clean.samples += once->samples;
+        const std::optional<WavFile> noisy = NoisySpeech::withPinkNoise(made.clean, work.path());
+        if (!noisy)
+            throw std::runtime_error("sox could not mix the noisy recording");
+        made.noisy = *noisy;
+        for (int round = 0; round < kMeetingRounds; ++round)
+            made.reference += kSentences.join(u' ') + u' ';
+        return made;
+    }();
+    return speech;
 }
 
 SpeechModel systemModel()
@@ -150,6 +188,58 @@ void BM_Recognizer(benchmark::State& state)
     report(state, "Recognizer", total);
 }
 
+// Search bounds measured side by side; zero leaves the library's value.
+struct TriedBounds {
+    const char* name;
+    PocketSphinxRecognizer::SearchBounds bounds;
+};
+const TriedBounds kBoundsTried[] = {
+    {"library", {}},
+    {"standard", PocketSphinxRecognizer::SearchBounds::standard()},
+    {"hmm2000", {2000, 0, 0, 0, 0}},
+    {"hmm3000", {3000, 0, 0, 0, 0}},
+    {"hmm3000_wpf10_beam1e-40", {3000, 10, 1e-40, 1e-25, 1e-40}},
+};
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+std::map<std::string, double> g_cpuPerAudioSecond; // by "<bounds>/<clean|noisy>"
+
+void BM_RecognizerCost(benchmark::State& state)
+{
+    const TriedBounds& tried = kBoundsTried[state.range(0)];
+    const bool noisy = state.range(1) != 0;
+    const MeetingSpeech& speech = meetingSpeech();
+    const WavFile& wav = noisy ? speech.noisy : speech.clean;
+    const auto* samples = reinterpret_cast<const int16_t*>(wav.samples.constData());
+    QStringList finals;
+    const auto sink = [&finals](const SpeechRecognizer::Result& result) {
+        if (result.isFinal && !result.text.isEmpty())
+            finals << result.text;
+    };
+    double cpu = 0;
+    for (auto _ : state) {
+        finals.clear();
+        PocketSphinxRecognizer recognizer(systemModel(), tried.bounds); // loading is not timed
+        const double start = threadCpuSeconds();
+        for (std::size_t at = 0; at < wav.frameCount(); at += kPiece)
+            recognizer.process({samples + at, std::min(kPiece, wav.frameCount() - at)}, sink);
+        recognizer.finish(sink);
+        cpu += threadCpuSeconds() - start;
+    }
+    const double perAudioSecond = cpu / double(state.iterations()) / wav.durationSeconds();
+    const std::string key = std::string(tried.name) + (noisy ? "/noisy" : "/clean");
+    g_cpuPerAudioSecond[key] = perAudioSecond;
+    state.SetLabel(key);
+    state.counters["cpu_per_audio_s"] = perAudioSecond;
+    state.counters["wer"] = FliteSpeech::wordErrorRate(speech.reference, finals.join(u' '));
+}
+
 void runEngine(benchmark::State& state, const WavFile& wav, const char* name)
 {
     TranscribeEngine engine;
@@ -184,6 +274,11 @@ BENCHMARK(BM_BareDecoder)->Iterations(3)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(BM_Recognizer)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Engine16k)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Engine48kStereo)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecognizerCost)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(std::size(kBoundsTried)) - 1, 1), {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace
 
@@ -204,6 +299,13 @@ int main(int argc, char** argv)
                 std::printf("%s: %.2f s per 30 s (factor %.3f), %+.1f %% over the bare decoder\n", name, it->second,
                             it->second / kSeconds, (it->second / bare->second - 1.0) * 100.0);
         }
+    }
+    for (const TriedBounds& tried : kBoundsTried) {
+        const auto clean = g_cpuPerAudioSecond.find(std::string(tried.name) + "/clean");
+        const auto noisy = g_cpuPerAudioSecond.find(std::string(tried.name) + "/noisy");
+        if (clean != g_cpuPerAudioSecond.end() && noisy != g_cpuPerAudioSecond.end())
+            std::printf("%s: %.3f CPU s per audio s clean, %.3f noisy (%.2fx)\n", tried.name, clean->second,
+                        noisy->second, noisy->second / clean->second);
     }
     return 0;
 }

@@ -43,6 +43,9 @@ void print(const TranscriptEvent& event)
     case TranscriptEvent::Kind::Volatile: out() << "volatile: "; break;
     case TranscriptEvent::Kind::Finalized: out() << "final: "; break;
     case TranscriptEvent::Kind::Error: out() << "error: "; break;
+    case TranscriptEvent::Kind::AudioSkipped:
+        out() << "skipped: " << QString::number(event.skippedSeconds, 'f', 1) << " s" << Qt::endl;
+        return;
     }
     out() << event.text << Qt::endl;
 }

@@ -8,7 +8,20 @@
 
 #include <pocketsphinx.h>
 
+PocketSphinxRecognizer::SearchBounds PocketSphinxRecognizer::SearchBounds::standard()
+{
+    SearchBounds bounds;
+    bounds.maxHmmsPerFrame = kStandardMaxHmms;
+    bounds.maxWordsPerFrame = kStandardMaxWords;
+    return bounds;
+}
+
 PocketSphinxRecognizer::PocketSphinxRecognizer(const SpeechModel& model)
+    : PocketSphinxRecognizer(model, SearchBounds::standard())
+{
+}
+
+PocketSphinxRecognizer::PocketSphinxRecognizer(const SpeechModel& model, const SearchBounds& bounds)
 {
     const QByteArray hmm = model.acousticModel.toLocal8Bit();
     const QByteArray lm = model.languageModel.toLocal8Bit();
@@ -18,6 +31,16 @@ PocketSphinxRecognizer::PocketSphinxRecognizer(const SpeechModel& model)
                            dict.constData(), "-vad_postspeech", endSilence.constData(), "-logfn", "/dev/null", nullptr);
     if (!m_config)
         throw SpeechRecognizerError(SpeechRecognizerError::Kind::invalidConfiguration, "invalid decoder configuration for model " + model.folder.toStdString());
+    if (bounds.maxHmmsPerFrame > 0)
+        cmd_ln_set_int32_r(m_config, "-maxhmmpf", bounds.maxHmmsPerFrame);
+    if (bounds.maxWordsPerFrame > 0)
+        cmd_ln_set_int32_r(m_config, "-maxwpf", bounds.maxWordsPerFrame);
+    if (bounds.beam > 0)
+        cmd_ln_set_float_r(m_config, "-beam", bounds.beam);
+    if (bounds.wordBeam > 0)
+        cmd_ln_set_float_r(m_config, "-wbeam", bounds.wordBeam);
+    if (bounds.phoneBeam > 0)
+        cmd_ln_set_float_r(m_config, "-pbeam", bounds.phoneBeam);
     m_decoder = ps_init(m_config);
     if (!m_decoder) {
         cmd_ln_free_r(m_config);

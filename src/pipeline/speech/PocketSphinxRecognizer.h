@@ -20,6 +20,27 @@ struct cmd_ln_s;
 
 class PocketSphinxRecognizer final : public SpeechRecognizer {
 public:
+    // The search bounds the application decodes with (see SearchBounds);
+    // bench_transcribe measures them against the library's own.
+    static constexpr int kStandardMaxHmms = 3000;
+    static constexpr int kStandardMaxWords = 10;
+
+    // Bounds on the decoder's search per 10 ms frame. Noise under speech keeps
+    // many more hypotheses inside the library's wide beams; unbounded, a frame
+    // of noisy speech costs several times one of clean speech and the decoder
+    // falls behind real time on a busy machine. Zero or negative: the
+    // library's own value.
+    struct SearchBounds {
+        int maxHmmsPerFrame = 0;  // -maxhmmpf: active HMMs kept per frame
+        int maxWordsPerFrame = 0; // -maxwpf: distinct words ending per frame
+        double beam = 0;          // -beam: HMMs kept relative to the best
+        double wordBeam = 0;      // -wbeam: word exits kept relative to the best
+        double phoneBeam = 0;     // -pbeam: phone transitions kept relative to the best
+
+        // What the application decodes with.
+        static SearchBounds standard();
+    };
+
     // 0.1 s of audio between two looks at the partial hypothesis.
     static constexpr std::size_t kPartialInterval = kSampleRate / 10;
     // Silence (10 ms frames) that ends an utterance: 0.3 s. Sentence ends in
@@ -33,6 +54,7 @@ public:
 
     // Loads the model; throws std::runtime_error when the decoder cannot start.
     explicit PocketSphinxRecognizer(const SpeechModel& model);
+    PocketSphinxRecognizer(const SpeechModel& model, const SearchBounds& bounds);
     ~PocketSphinxRecognizer() override;
     PocketSphinxRecognizer(const PocketSphinxRecognizer&) = delete;
     PocketSphinxRecognizer& operator=(const PocketSphinxRecognizer&) = delete;

@@ -116,6 +116,7 @@ QCoro::Task<> TranscribeEngine::start(QString localeID, EventHandler onEvent)
         if (handler)
             handler(event);
     };
+    run->beforeBatch = m_options.beforeBatch;
     m_runs.push_back(run);
     const QString failure = co_await run->launch(m_options.recognizerFactory, model, run);
     if (!self)

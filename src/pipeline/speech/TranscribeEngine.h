@@ -9,7 +9,9 @@
 // without ever waiting for the decoder; the queue keeps the newest
 // kMaxQueuedBuffers buffers and drops older ones when the decoder falls behind.
 // A buffer that cannot be converted is dropped and counted (refusedBuffers()).
-// Results come back as TranscriptEvent values on the main thread.
+// Results come back as TranscriptEvent values on the main thread; once the
+// decoder has caught up after dropping audio, an AudioSkipped event says how
+// much it dropped.
 //
 // Every start, stop and undisturbed finish raises the generation; work of an
 // older generation never reaches the newer one: a superseded start throws
@@ -59,6 +61,9 @@ public:
         ModelStore modelStore;                     // the standard locations by default
         Clock* clock = nullptr;                    // Clock::system() when null
         std::chrono::milliseconds finishTimeout = kFinishTimeout;
+        // Called on a run's worker thread before each batch it decodes; a test
+        // holds it to make the decoder fall behind. Nothing when empty.
+        std::function<void()> beforeBatch;
     };
 
     explicit TranscribeEngine(QObject* parent = nullptr);

@@ -70,8 +70,10 @@ void TranscribeRun::push(std::vector<int16_t>&& samples)
         std::lock_guard lock(m_mutex);
         if (m_closed || m_aborted)
             return;
-        if (m_queue.push(std::move(samples)))
+        if (const std::optional<std::vector<int16_t>> evicted = m_queue.push(std::move(samples))) {
             m_dropped->fetch_add(1, std::memory_order_relaxed);
+            m_skippedSamples += evicted->size();
+        }
     }
     m_wake.notify_one();
 }
@@ -206,6 +208,21 @@ void TranscribeRun::decode(const std::shared_ptr<TranscribeRun>& self, SpeechRec
     bool endOfInput = false;
     try {
         while (!endOfInput) {
+            std::size_t skipped = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                // Caught up: everything fed so far is decoded. At the end of
+                // input the episode is left to the run's closing log line.
+                if (m_queue.empty() && !m_closed && !m_aborted)
+                    skipped = std::exchange(m_skippedSamples, 0);
+            }
+            if (skipped > 0) {
+                const double seconds = double(skipped) / SpeechRecognizer::kSampleRate;
+                qCInfo(lcTranscribe, "decoder caught up; %.1f s of audio were dropped while it was behind", seconds);
+                deliver(TranscriptEvent::makeAudioSkipped(seconds));
+            }
+            if (beforeBatch)
+                beforeBatch();
             {
                 std::unique_lock lock(m_mutex);
                 m_wake.wait(lock, [this] { return m_aborted || m_closed || !m_queue.empty(); });

@@ -4,7 +4,11 @@
 //
 // The worker loads the recogniser, decodes what push() queues (the newest
 // kMaxQueuedBuffers buffers; older ones are dropped when the decoder falls
-// behind) and hands its results to the owner's thread through an Outlet. The
+// behind) and hands its results to the owner's thread through an Outlet.
+// Dropping opens an episode; it ends when the decoder has caught up (it comes
+// back for input and none is waiting), and the worker then reports the audio
+// the episode dropped as one AudioSkipped event. An episode still open when the
+// input closes is only logged. The
 // run owns, or shares, everything its worker touches, so an owner that gives up
 // on a stuck worker can detach it: the thread ends on its own whenever the
 // recogniser returns, and nothing it uses is freed under it.
@@ -95,6 +99,9 @@ public:
     bool drained = false;   // the worker has delivered everything
     bool abandoned = false; // its drain was given up on; never waited for again
 
+    // Set before launch(); the worker calls it before each batch it decodes.
+    std::function<void()> beforeBatch;
+
 private:
     void work(const std::shared_ptr<TranscribeRun>& self, const SpeechRecognizerFactory& factory,
               const SpeechModel& model, QPromise<QString>& ready);
@@ -114,4 +121,5 @@ private:
     DropOldestQueue<std::vector<int16_t>> m_queue{kMaxQueuedBuffers};
     bool m_closed = false;
     bool m_aborted = false;
+    std::size_t m_skippedSamples = 0; // dropped in the open episode; 0 when none is open
 };

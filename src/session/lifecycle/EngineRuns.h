@@ -8,7 +8,8 @@
 // stream failure restarts the engine 0.6 s later - unless the previous restart
 // began less than 30 s ago, in which case the session stops with a banner.
 // Before a restart the hypothesis on screen is committed, so words already
-// shown are not withdrawn with the failed run.
+// shown are not withdrawn with the failed run. Audio the decoder dropped while
+// it was behind is reported on the status line, once per stretch, in seconds.
 //
 // The chunking of the running text belongs to chunk dispatch: it registers
 // its steps as TextHooks (until it does, nothing happens at those steps).

@@ -7,6 +7,11 @@ EngineTranscriber::EngineTranscriber()
 {
 }
 
+EngineTranscriber::EngineTranscriber(std::unique_ptr<TranscribeEngine> engine)
+    : m_engine(std::move(engine))
+{
+}
+
 EngineTranscriber::~EngineTranscriber() = default;
 
 QCoro::Task<> EngineTranscriber::start(QString localeID, EventHandler onEvent)

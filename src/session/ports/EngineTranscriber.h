@@ -9,6 +9,8 @@ class TranscribeEngine;
 class EngineTranscriber final : public Transcriber {
 public:
     EngineTranscriber();
+    // Over `engine` (one made with options of its own).
+    explicit EngineTranscriber(std::unique_ptr<TranscribeEngine> engine);
     ~EngineTranscriber() override;
 
     QCoro::Task<> start(QString localeID, EventHandler onEvent) override;

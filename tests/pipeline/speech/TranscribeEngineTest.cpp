@@ -319,6 +319,58 @@ TEST_F(TranscribeEngineTest, keepsTheNewestBuffersWhenTheDecoderFallsBehind)
     EXPECT_EQ(engine->droppedBuffers(), 300 - TranscribeEngine::kMaxQueuedBuffers);
 }
 
+// Each stretch of dropping is reported once, when the decoder has caught up,
+// with the audio it dropped; a stretch still open when the input closes is not.
+TEST_F(TranscribeEngineTest, reportsTheAudioSkippedOncePerEpisodeOfFallingBehind)
+{
+    auto engine = makeEngine();
+    Recorder recorder;
+    startNow(*engine, recorder);
+    const auto skips = [&recorder] {
+        std::vector<double> seconds;
+        for (const TranscriptEvent& e : recorder.events)
+            if (e.kind == TranscriptEvent::Kind::AudioSkipped)
+                seconds.push_back(e.skippedSeconds);
+        return seconds;
+    };
+    constexpr std::size_t kQueued = TranscribeEngine::kMaxQueuedBuffers;
+    // While buffer 0 is decoded, `extra` more 10 ms buffers arrive.
+    const auto fallBehind = [&](int extra) {
+        backend.set(&FakeBackend::holdProcess, true);
+        const std::size_t before = backend.processed.size();
+        feedNumbered(*engine, 0);
+        ASSERT_TRUE(backend.waitFor([&] { return backend.waitingInProcess == 1; }));
+        for (int n = 1; n <= extra; ++n)
+            feedNumbered(*engine, n);
+        backend.release();
+        ASSERT_TRUE(backend.waitFor([&] { return backend.processed.size() == before + 1 + kQueued; }));
+    };
+
+    fallBehind(300); // 44 buffers dropped
+    ASSERT_TRUE(waitUntil([&] { return skips().size() == 1; }));
+    EXPECT_DOUBLE_EQ(skips()[0], 0.44);
+    // Reported after everything still queued was decoded.
+    EXPECT_EQ(recorder.events.back().kind, TranscriptEvent::Kind::AudioSkipped);
+    EXPECT_EQ(recorder.events[recorder.events.size() - 2], V("w300"));
+
+    fallBehind(260); // a new episode: 4 more dropped
+    ASSERT_TRUE(waitUntil([&] { return skips().size() == 2; }));
+    EXPECT_DOUBLE_EQ(skips()[1], 0.04);
+
+    // Behind when the input closes: the drain decodes the rest, reporting nothing.
+    backend.set(&FakeBackend::holdProcess, true);
+    feedNumbered(*engine, 0);
+    ASSERT_TRUE(backend.waitFor([&] { return backend.waitingInProcess == 1; }));
+    for (int n = 1; n <= 300; ++n)
+        feedNumbered(*engine, n);
+    QCoro::Task<> finishing = engine->finish(); // closes the input before it waits
+    backend.release();
+    runTask(std::move(finishing));
+    EXPECT_EQ(skips().size(), 2u);
+    EXPECT_EQ(recorder.events.back(), F("last words"));
+    EXPECT_EQ(engine->droppedBuffers(), 44u + 4u + 44u);
+}
+
 TEST_F(TranscribeEngineTest, finishGivesUpOnAStuckDrainAfterItsTimeout)
 {
     auto engine = makeEngine();

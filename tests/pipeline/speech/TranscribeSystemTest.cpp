@@ -66,6 +66,7 @@ struct Transcript {
                 spans << Span{e.audioFrom, e.audioTo};
                 break;
             case TranscriptEvent::Kind::Error: errors << e.text; break;
+            case TranscriptEvent::Kind::AudioSkipped: break; // droppedBuffers() says it
             }
         };
     }

@@ -3,9 +3,12 @@
 #include "session/lifecycle/SessionCore.h"
 
 #include "pipeline/audio/AudioMeter.h"
+#include "pipeline/speech/TranscribeEngine.h"
 #include "platform/SettingsStore.h"
 #include "session/CaptionState.h"
 #include "session/SessionTokenStore.h"
+#include "session/ports/EngineTranscriber.h"
+#include "support/DecoderGate.h"
 #include "support/FakeCalendarProvider.h"
 #include "support/FakeChunkTranslator.h"
 #include "support/FakeSecretStore.h"
@@ -20,9 +23,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -45,7 +53,14 @@ protected:
         ASSERT_TRUE(pulse.start()) << pulse.errorText().toStdString();
         settings = std::make_unique<SettingsStore>(work.filePath(QStringLiteral("settings.json")));
         tokens = std::make_unique<SessionTokenStore>(secrets);
+        makeState(nullptr);
+    }
+    // The session under test; the on-device engine when `transcriber` is null.
+    void makeState(std::unique_ptr<Transcriber> transcriber)
+    {
+        state.reset();
         CaptionServices services;
+        services.transcriber = std::move(transcriber);
         services.settings = settings.get();
         services.tokens = tokens.get();
         services.translator = std::make_unique<FakeChunkTranslator>();
@@ -177,6 +192,102 @@ TEST_F(SessionRunSystemTest, ASoundServerAwayFor5SecondsIsAwaitedAndTheRecordHol
         for (const QString& word : words)
             found += written.contains(word) ? 1 : 0;
         // Speech from both sides of the outage is in the record.
+        EXPECT_GE(found * 3, words.size()) << spoken.join(u' ').toStdString() << " / " << written.join(u' ').toStdString();
+    }
+}
+
+// Only the log is filled from other threads; the handler goes with it.
+struct TranscribeLog {
+    static inline std::mutex mutex;
+    static inline QStringList lines;
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+        if (QLatin1String(context.category) != QLatin1String("vantorel.transcribe"))
+            return;
+        std::lock_guard lock(mutex);
+        lines << text;
+    });
+    ~TranscribeLog() { qInstallMessageHandler(previous); }
+    QStringList containing(const QString& part) const
+    {
+        std::lock_guard lock(mutex);
+        return lines.filter(part);
+    }
+};
+
+// A decoder that falls behind: the audio it dropped is on the status line once
+// per stretch, the log keeps its lines, and the record holds what was heard.
+TEST_F(SessionRunSystemTest, AudioTheDecoderDroppedIsReportedOncePerStretchAndTheRecordKeepsWhatWasHeard)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("vantorel.transcribe.info=true"));
+    TranscribeLog log;
+    const auto gate = std::make_shared<DecoderGate>();
+    TranscribeEngine::Options options;
+    options.beforeBatch = gate->passer();
+    const auto reopen = qScopeGuard([&] { gate->open(); }); // a failed step leaves no worker held
+    auto engineOwner = std::make_unique<TranscribeEngine>(std::move(options));
+    TranscribeEngine& engine = *engineOwner;
+    makeState(std::make_unique<EngineTranscriber>(std::move(engineOwner)));
+    const QRegularExpression skippedText(QStringLiteral("^解码跟不上，已跳过 (\\d+\\.\\d) 秒音频$"));
+    QStringList statuses;
+    QObject::connect(state.get(), &CaptionState::statusChanged, [&] { statuses << state->status(); });
+    const auto skipReports = [&] { return statuses.filter(skippedText); };
+
+    QElapsedTimer sessionTime;
+    sessionTime.start();
+    ASSERT_TRUE(state->start());
+    ASSERT_TRUE(waitUntil([&] { return state->running() || !state->starting(); }, 120s));
+    ASSERT_TRUE(state->running()) << state->status().toStdString();
+    waitForCapture();
+    const QStringList before = FliteSpeech::meetingSentences().mid(0, 2);
+    play(before, QStringLiteral("before.wav"));
+    ASSERT_TRUE(waitUntil([&] { return FliteSpeech::words(state->committedEn()).size() >= 4; }, 60s))
+        << "heard: " << state->committedEn().toStdString();
+    EXPECT_TRUE(skipReports().isEmpty()) << statuses.join(u'|').toStdString();
+
+    for (int episode = 1; episode <= 2; ++episode) {
+        state->setStatus(QStringLiteral("字幕运行中"));
+        const quint64 droppedBefore = engine.droppedBuffers();
+        gate->hold();
+        // The capture goes on; the queue fills and its oldest audio is dropped.
+        ASSERT_TRUE(waitUntil([&] { return engine.droppedBuffers() >= droppedBefore + 50; }, 60s));
+        gate->open();
+        ASSERT_TRUE(waitUntil([&] { return skipReports().size() == episode; }, 60s)) << statuses.join(u'|').toStdString();
+        const double seconds = skippedText.match(state->status()).captured(1).toDouble();
+        EXPECT_GT(seconds, 0.0) << state->status().toStdString();
+        EXPECT_EQ(log.containing(QStringLiteral("decoder caught up")).size(), episode);
+    }
+
+    // Caught up, the decoder hears what follows, and says nothing more of the past.
+    const QString heardBefore = state->committedEn();
+    const QStringList after = FliteSpeech::meetingSentences().mid(2, 2);
+    play(after, QStringLiteral("after.wav"));
+    ASSERT_TRUE(waitUntil([&] { return FliteSpeech::words(state->committedEn().mid(heardBefore.size())).size() >= 4; },
+                          60s))
+        << "heard: " << state->committedEn().toStdString();
+    EXPECT_EQ(skipReports().size(), 2) << statuses.join(u'|').toStdString();
+    EXPECT_FALSE(state->committedEn().contains(QStringLiteral("跳过")));
+    // A record needs a session of at least 30 s.
+    waitUntil([&] { return sessionTime.elapsed() > 31'000; }, 60s);
+
+    const int revision = state->transcriptDiskRevision();
+    state->stop(QStringLiteral("已停止"));
+    ASSERT_TRUE(waitUntil([&] { return !state->drainingTranscription(); }, 60s));
+    ASSERT_TRUE(waitUntil([&] { return state->transcriptDiskRevision() > revision; }, 60s)) << state->status().toStdString();
+    // The run's closing line still counts every buffer dropped.
+    ASSERT_TRUE(waitUntil([&] { return !log.containing(QStringLiteral("decoder fell behind")).isEmpty(); }, 30s));
+    EXPECT_TRUE(log.containing(QStringLiteral("decoder fell behind"))
+                    .constFirst()
+                    .contains(QStringLiteral("; %1 buffers dropped").arg(engine.droppedBuffers())));
+    QFile file(state->transcriptPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << state->transcriptPath().toStdString();
+    const QString record = QString::fromUtf8(file.readAll());
+    EXPECT_FALSE(record.contains(QStringLiteral("跳过"))) << record.toStdString();
+    const QStringList written = FliteSpeech::words(QString(record).replace(u'`', u' '));
+    for (const QStringList& spoken : {before, after}) {
+        const QStringList words = FliteSpeech::words(spoken.join(u' '));
+        qsizetype found = 0;
+        for (const QString& word : words)
+            found += written.contains(word) ? 1 : 0;
         EXPECT_GE(found * 3, words.size()) << spoken.join(u' ').toStdString() << " / " << written.join(u' ').toStdString();
     }
 }

@@ -108,21 +108,21 @@ TEST_F(VantorelAppSystemTest, LaterLaunchesReachTheRunningInstanceAndSigtermEnds
 
 TEST_F(VantorelAppSystemTest, ALaterLaunchHandsOverBeforeReadingTheSettings)
 {
-    // A settings file any reader would notice: loading it moves it aside as corrupt.
-    const QString settings = home.configHome() + QStringLiteral("/vantorel/settings.json");
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(settings); })) << "the instance writes its settings at start";
+    // Once the instance serves (its start-up writes are behind it), the
+    // settings file becomes one any reader would notice: loading it moves it
+    // aside as corrupt. A link whose state matches no sign-in writes nothing.
+    EXPECT_EQ(launch({QStringLiteral("vantorel://signed-in?state=S&code=C")}), 0);
+    ASSERT_TRUE(waitUntil([&] { return log().contains(QLatin1String("sign-in link received")); }));
+    const QString folder = home.configHome() + QStringLiteral("/vantorel");
     {
-        QFile file(settings);
+        QFile file(folder + QStringLiteral("/settings.json"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("{\"glossary\": \"");
     }
-    EXPECT_EQ(launch({QStringLiteral("--toggle")}), 0);
-    ASSERT_TRUE(waitUntil([&] { return log().contains(QLatin1String("toggle requested")); }));
-    EXPECT_EQ(launch({QStringLiteral("vantorel://signed-in?state=S&code=C")}), 0);
-    ASSERT_TRUE(waitUntil([&] { return log().contains(QLatin1String("sign-in link received")); }));
-    EXPECT_TRUE(QDir(home.configHome() + QStringLiteral("/vantorel"))
-                    .entryList({QStringLiteral("settings.json.corrupt-*")}, QDir::Files)
-                    .isEmpty());
+    EXPECT_EQ(launch({QStringLiteral("vantorel://signed-in?state=T&code=D")}), 0);
+    ASSERT_TRUE(waitUntil([&] { return log().count(QLatin1String("sign-in link received")) == 2; }));
+    // (The instance itself may replace the file meanwhile; it never reads it again.)
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("settings.json.corrupt-*")}, QDir::Files).isEmpty());
 }
 
 TEST_F(VantorelAppSystemTest, InstallsAValidDesktopEntryForItsLinks)

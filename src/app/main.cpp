@@ -13,6 +13,8 @@
 #include "session/AppLanguagePreference.h"
 #include "session/AppRelauncher.h"
 #include "session/CaptionState.h"
+#include "session/preferences/TranscriptFolder.h"
+#include "session/transcript/TranscriptWriter.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppShellHooks.h"
 #include "shell/BrandIcons.h"
@@ -45,6 +47,15 @@ QString executablePath()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
+// The whole command line, program first, as the application object will have it.
+QStringList commandLine(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
 // The arguments a launch brings: the program name and the relaunch marker dropped.
 QStringList launchArguments(QStringList arguments)
 {
@@ -65,16 +76,16 @@ int main(int argc, char** argv)
     // session builds and frees a speech decoder of about 100 MB.
     HeapTrim::keepReleaseBoundsFixed();
 
-    // 1. The saved UI language against the one this process runs in.
-    AppLanguagePreference::applyProcessLanguage();
-    QApplication app(argc, argv);
-    if (AppLanguagePreference::reconcileAtStart() == AppLanguagePreference::StartOutcome::Relaunched)
-        std::_Exit(0);
-
-    // 2. One instance per user: a later launch hands its arguments over and leaves.
-    const QStringList arguments = launchArguments(app.arguments());
+    // 1. One instance per user: a later launch hands its arguments over and
+    // leaves before it reads the settings (however large they are) or writes
+    // anything. An instance started by a relaunch first lets the one that
+    // started it go.
+    const QStringList line = commandLine(argc, argv);
+    if (AppRelauncher::isRelaunched(line))
+        AppRelauncher::waitForPreviousInstance(line);
+    const QStringList arguments = launchArguments(line);
     SingleInstance instance;
-    switch (instance.claim(arguments)) {
+    switch (instance.handOver(arguments)) {
     case SingleInstance::Outcome::forwarded:
         return 0;
     case SingleInstance::Outcome::failed:
@@ -83,6 +94,16 @@ int main(int argc, char** argv)
         return 1;
     case SingleInstance::Outcome::primary:
         break;
+    }
+
+    // 2. The saved UI language against the one this process runs in.
+    AppLanguagePreference::applyProcessLanguage();
+    QApplication app(argc, argv);
+    if (AppLanguagePreference::reconcileAtStart() == AppLanguagePreference::StartOutcome::Relaunched)
+        std::_Exit(0);
+    if (!instance.startListening()) {
+        std::fprintf(stderr, "vantorel: %s\n", qPrintable(instance.errorString()));
+        return 1;
     }
 
     // 3. The application.
@@ -95,6 +116,9 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(BrandIcons::appImage());
     if (!DesktopEntry::install(executablePath()))
         qCWarning(lcShell) << "the desktop entry for vantorel:// links could not be installed";
+    // What a save cut short by a crash or a kill left in the records folder:
+    // the only copy of a meeting is given back as a record.
+    TranscriptWriter::sweepInBackground(TranscriptFolder::path(SettingsStore::standard()));
 
     CaptionState& state = CaptionState::shared();
     state.setShell(std::make_shared<AppShellHooks>());

@@ -41,6 +41,7 @@ bool AtomicFile::writePrivate(const QString& path, const QByteArray& data, Exist
     if (error)
         error->clear();
     QByteArray tmpl = QFile::encodeName(path + QStringLiteral(".tmp-XXXXXX"));
+    static_assert(sizeof(".tmp-XXXXXX") - 1 == temporarySuffixBytes);
     const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC); // created with mode 0600
     if (fd < 0) {
         noteFailure(error, "create", errno);

@@ -9,6 +9,13 @@
 
 namespace AtomicFile {
 
+// The longest name a file system takes (NAME_MAX).
+constexpr qsizetype maxFileNameBytes = 255;
+// What the temporary file adds to the target's name: ".tmp-XXXXXX".
+constexpr qsizetype temporarySuffixBytes = 11;
+// The longest target name this can write: its temporary name must fit too.
+constexpr qsizetype maxTargetNameBytes = maxFileNameBytes - temporarySuffixBytes;
+
 enum class Existing {
     Replace, // an existing target is replaced
     Keep,    // an existing target is left alone and the write fails

@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +20,16 @@ QMutex g_standardMutex;
 std::unique_ptr<SettingsStore> g_standard;
 QMutex g_hookMutex;
 std::function<bool()> g_beforeReplaceHook;
+
+// "<path><kind><time>", with "-<n>" when that name is taken.
+QString freeBackupPath(const QString& path, const QString& kind)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
+    QString backup = path + kind + stamp;
+    for (int n = 1; QFileInfo::exists(backup); ++n)
+        backup = path + kind + stamp + QLatin1Char('-') + QString::number(n);
+    return backup;
+}
 
 } // namespace
 
@@ -83,14 +94,12 @@ void SettingsStore::load()
             qWarning("settings: %s holds %lld characters; cut to the first %lld", qPrintable(it.key()),
                      qlonglong(text.size()), qlonglong(maxStringUnits));
             *it = text.left(maxStringUnits);
+            m_cutOnLoad = true;
         }
         return;
     }
     // Never overwrite what the user had: keep it beside the store and start empty.
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
-    QString backup = m_path + QStringLiteral(".corrupt-") + stamp;
-    for (int n = 1; QFileInfo::exists(backup); ++n)
-        backup = m_path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
+    const QString backup = freeBackupPath(m_path, QStringLiteral(".corrupt-"));
     if (QFile::rename(m_path, backup)) {
         m_corruptBackup = backup;
         qWarning("settings: %s is not a JSON object; moved it to %s", qPrintable(m_path), qPrintable(backup));
@@ -101,9 +110,32 @@ void SettingsStore::load()
     }
 }
 
+bool SettingsStore::keepOversizeOriginalLocked()
+{
+    const QString backup = freeBackupPath(m_path, QStringLiteral(".oversize-"));
+    const QByteArray from = QFile::encodeName(m_path);
+    const QByteArray to = QFile::encodeName(backup);
+    // A second name for the same file costs nothing however large it is; the
+    // write below then gives the settings name a new file. A file system
+    // without hard links gets a copy.
+    if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(m_path, backup)) {
+        qWarning("settings: %s holds a value longer than we keep and could not be kept aside; changes will not be "
+                 "saved",
+                 qPrintable(m_path));
+        m_keepFile = true;
+        return false;
+    }
+    m_oversizeBackup = backup;
+    qWarning("settings: %s held a value longer than we keep; the file as it was is kept as %s", qPrintable(m_path),
+             qPrintable(backup));
+    return true;
+}
+
 bool SettingsStore::persistLocked()
 {
     if (m_keepFile)
+        return false;
+    if (m_cutOnLoad && m_oversizeBackup.isEmpty() && QFileInfo::exists(m_path) && !keepOversizeOriginalLocked())
         return false;
     const QFileInfo info(m_path);
     const QString dir = info.absolutePath();
@@ -218,4 +250,10 @@ QString SettingsStore::corruptBackupPath() const
 {
     QReadLocker locker(&m_lock);
     return m_corruptBackup;
+}
+
+QString SettingsStore::oversizeBackupPath() const
+{
+    QReadLocker locker(&m_lock);
+    return m_oversizeBackup;
 }

@@ -18,7 +18,9 @@ public:
     // Far beyond what any setting holds (the longest, the glossary, is used up
     // to 4,000 characters): a longer string value is cut to this many UTF-16
     // units when the file is read, with a log line, so one runaway value
-    // cannot stall the program that reads it.
+    // cannot stall the program that reads it. The file as it was is kept
+    // beside the store (settings.json.oversize-<time>) before the first write
+    // replaces it, so nothing the user had is lost to the cut.
     static constexpr qsizetype maxStringUnits = 1 << 18;
 
     explicit SettingsStore(QString filePath);
@@ -57,6 +59,8 @@ public:
 
     // Path of the file a corrupt settings file was moved to at load, if any.
     QString corruptBackupPath() const;
+    // Path of the copy of a file with a cut value, once a write made one.
+    QString oversizeBackupPath() const;
 
     // Test seam: called after the new content is on disk under its temporary
     // name and before it replaces the file; returning false abandons the write
@@ -66,10 +70,14 @@ public:
 private:
     void load();
     bool persistLocked();
+    // Keeps the file as loaded beside it; false when that failed.
+    bool keepOversizeOriginalLocked();
 
     const QString m_path;
     mutable QReadWriteLock m_lock;
     QJsonObject m_values;
     QString m_corruptBackup;
+    QString m_oversizeBackup;
+    bool m_cutOnLoad = false; // a value was cut: the file still holds more than we do
     bool m_keepFile = false; // the existing file could be neither read nor moved aside
 };

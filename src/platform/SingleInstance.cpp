@@ -67,15 +67,23 @@ bool SingleInstance::privateRuntimeDir()
 
 SingleInstance::Outcome SingleInstance::claim(const QStringList& arguments)
 {
-    if (m_server)
+    const Outcome outcome = handOver(arguments);
+    if (outcome != Outcome::primary)
+        return outcome;
+    return startListening() ? Outcome::primary : Outcome::failed;
+}
+
+SingleInstance::Outcome SingleInstance::handOver(const QStringList& arguments)
+{
+    if (m_server || m_lock)
         return Outcome::primary;
     if (!privateRuntimeDir())
         return Outcome::failed;
 
     // Two processes starting at once must not both decide the socket is
     // stale: the check and the take-over happen under one lock.
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    if (!lock.tryLock(lockWaitMs)) {
+    auto lock = std::make_unique<QLockFile>(m_path + QStringLiteral(".lock"));
+    if (!lock->tryLock(lockWaitMs)) {
         m_error = QStringLiteral("another start holds the instance lock");
         return Outcome::failed;
     }
@@ -86,7 +94,21 @@ SingleInstance::Outcome SingleInstance::claim(const QStringList& arguments)
         return forward(socket, arguments);
     // Nobody answers: no socket, or one left by an instance that died.
     QLocalServer::removeServer(m_path);
-    return listen() ? Outcome::primary : Outcome::failed;
+    m_lock = std::move(lock);
+    return Outcome::primary;
+}
+
+bool SingleInstance::startListening()
+{
+    if (m_server)
+        return true;
+    if (!m_lock) {
+        m_error = QStringLiteral("this process is not the instance");
+        return false;
+    }
+    const bool listening = listen();
+    m_lock.reset();
+    return listening;
 }
 
 SingleInstance::Outcome SingleInstance::forward(QLocalSocket& socket, const QStringList& arguments)

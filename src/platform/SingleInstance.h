@@ -13,6 +13,11 @@
 // Wire format: a 4-byte big-endian length, then a JSON array of strings
 // (UTF-8, at most maxMessageBytes); the instance answers with one byte.
 //
+// A start hands over before it reads anything else (its settings included):
+// handOver() needs no application object, so it runs first; a process that
+// becomes the instance keeps the instance lock until startListening(), once
+// its application object exists.
+//
 // Main thread only.
 #include <QObject>
 #include <QString>
@@ -23,6 +28,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QLockFile;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -39,9 +45,19 @@ public:
                             QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Forwards `arguments` to the running instance, or becomes the instance.
-    // Blocks for at most a few seconds (meant for the start of the process).
+    // Forwards `arguments` to the running instance, or becomes the instance:
+    // handOver() then startListening(). Blocks for at most a few seconds
+    // (meant for the start of the process).
     Outcome claim(const QStringList& arguments);
+    // Before the application object exists (it needs none): forwards
+    // `arguments` to the running instance (forwarded); when none answers,
+    // holds the instance lock for startListening() and returns primary, so no
+    // other start can take the instance meanwhile.
+    Outcome handOver(const QStringList& arguments);
+    // After handOver() returned primary, once the application object exists:
+    // listens for later starts and lets the lock go. False (see errorString())
+    // when it cannot listen, or when handOver() did not make this the instance.
+    bool startListening();
 
     QString socketPath() const { return m_path; }
     QString errorString() const { return m_error; }
@@ -68,5 +84,6 @@ private:
     QString m_path;
     QString m_error;
     uid_t m_acceptedUid;
+    std::unique_ptr<QLockFile> m_lock; // held from handOver() to startListening()
     std::unique_ptr<QLocalServer> m_server;
 };

@@ -1,5 +1,6 @@
 #include "session/MeetingContextTerms.h"
 
+#include "pipeline/text/ControlText.h"
 #include "pipeline/text/GraphemeText.h"
 
 #include <QRegularExpression>
@@ -21,11 +22,7 @@ QString comparisonKey(const QString& candidate)
 // must not start a glossary line of its own), then the ends are trimmed.
 QString cleanTerm(const QString& term)
 {
-    QString out;
-    out.reserve(term.size());
-    for (const char32_t c : term.toUcs4())
-        out += MeetingContextTerms::isControl(c) ? QString(QLatin1Char(' ')) : QString::fromUcs4(&c, 1);
-    return out.trimmed();
+    return ControlText::spaced(term);
 }
 } // namespace
 
@@ -33,7 +30,7 @@ namespace MeetingContextTerms {
 
 bool isControl(char32_t c)
 {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+    return ControlText::isControl(c);
 }
 
 QString replaceUnsafeForFileName(const QString& text)

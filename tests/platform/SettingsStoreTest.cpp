@@ -103,6 +103,60 @@ TEST_F(SettingsStoreTest, StringsFarBeyondAnyCapAreCutOnLoad)
     }
 }
 
+QStringList g_settingsLog;
+
+void keepSettingsLog(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_settingsLog.append(text);
+}
+
+TEST_F(SettingsStoreTest, AFileWithACutValueIsKeptAsideBeforeTheFirstWriteReplacesIt)
+{
+    const QByteArray original = QJsonDocument(QJsonObject{{"glossary", QString(5 << 20, u'g')}, {"fontSize", 17}})
+                                    .toJson(QJsonDocument::Compact);
+    writeFile(original);
+    SettingsStore store(path());
+    EXPECT_TRUE(store.oversizeBackupPath().isEmpty()) << "reading alone changes nothing on disk";
+
+    g_settingsLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&keepSettingsLog);
+    const bool written = store.setValue("onboarded", true);
+    EXPECT_TRUE(store.setValue("fontSize", 18));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(written);
+
+    const QString backup = store.oversizeBackupPath();
+    EXPECT_TRUE(QFileInfo(backup).fileName().startsWith(QStringLiteral("settings.json.oversize-")));
+    EXPECT_EQ(readFile(backup), original);
+    EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList({"settings.json.oversize-*"}, QDir::Files).size(), 1)
+        << "one copy, at the first write";
+    EXPECT_EQ(g_settingsLog.filter(backup).size(), 1) << qPrintable(g_settingsLog.join('\n'));
+    const SettingsStore reread(path());
+    EXPECT_EQ(reread.string("glossary").value_or(QString()).size(), SettingsStore::maxStringUnits);
+    EXPECT_EQ(reread.number("fontSize"), 18.0);
+}
+
+TEST_F(SettingsStoreTest, AFileWithACutValueThatCannotBeKeptAsideIsNeverReplaced)
+{
+    // The copy's name passes the 255-byte file-name limit, so it cannot be made.
+    const QString dir = tempHome.configHome() + QStringLiteral("/long");
+    QDir().mkpath(dir);
+    const QString longPath = dir + QLatin1Char('/') + QString(235, QLatin1Char('s')) + QStringLiteral(".json");
+    const QByteArray original =
+        QJsonDocument(QJsonObject{{"glossary", QString(SettingsStore::maxStringUnits + 1, u'g')}})
+            .toJson(QJsonDocument::Compact);
+    {
+        QFile file(longPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(original);
+    }
+    SettingsStore store(longPath);
+    EXPECT_FALSE(store.setValue("onboarded", true));
+    EXPECT_EQ(store.boolean("onboarded"), true); // kept for this run
+    EXPECT_EQ(readFile(longPath), original);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 1);
+}
+
 TEST_F(SettingsStoreTest, AnInterruptedWriteLeavesTheOldFileIntact)
 {
     SettingsStore store(path());

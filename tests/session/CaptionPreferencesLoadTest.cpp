@@ -4,6 +4,7 @@
 #include "platform/ServiceEndpoints.h"
 #include "platform/SettingsStore.h"
 #include "session/SessionTokenStore.h"
+#include "session/preferences/CaptionPreferences.h"
 #include "support/ScriptedSession.h"
 #include "SessionTestEnvironment.h"
 
@@ -45,6 +46,10 @@ TEST_P(CaptionPreferencesLoadTest, LoadsAndWritesBack)
     EXPECT_EQ(file.value("captionSurfaceNotchDefaultV1"), QJsonValue(true));
     GetParam().check(session.state(), file);
 }
+
+// A target language of 10,000 characters.
+const std::string kLongTarget =
+    R"({"uiLanguage": "en", "targetLang": ")" + std::string(10'000, 'x') + R"("})";
 
 const PreferencesLoadCase kCases[] = {
     {"FirstLaunch", "{}",
@@ -170,6 +175,18 @@ const PreferencesLoadCase kCases[] = {
      }},
     {"NonPositiveHelloIsNone", R"({"uiLanguage": "en", "chromeHostLastHello": 0})",
      [](const CaptionState& s, const QJsonObject&) { EXPECT_FALSE(s.extensionLastHello()); }},
+    // The record's header and every translation request take the loaded target language.
+    {"TargetLanguageControlsBecomeSpacesAndEndsAreTrimmed",
+     R"({"uiLanguage": "en", "targetLang": " Japa\u0000nese\n# header\u2028"})",
+     [](const CaptionState& s, const QJsonObject&) { EXPECT_EQ(s.targetLang(), "Japa nese # header"); }},
+    {"TargetLanguageIsCutAtItsBound", kLongTarget.c_str(),
+     [](const CaptionState& s, const QJsonObject&) {
+         EXPECT_EQ(s.targetLang(), QString(CaptionPreferences::maxTargetLanguageCharacters, u'x'));
+     }},
+    {"TargetLanguageCutAtACharacter", R"({"uiLanguage": "en", "targetLang": "Deutsch \ud83d\udc4d\ud83c\udffd"})",
+     [](const CaptionState& s, const QJsonObject&) { EXPECT_EQ(s.targetLang(), "Deutsch \U0001F44D\U0001F3FD"); }},
+    {"TargetLanguageOfControlsOnlyIsTheDefault", R"({"uiLanguage": "en", "targetLang": "\u0000\t\u0085"})",
+     [](const CaptionState& s, const QJsonObject&) { EXPECT_EQ(s.targetLang(), "Simplified Chinese"); }},
     {"LegacyTokenLeavesTheSettings", R"({"uiLanguage": "en", "sessionToken": "legacy-token-123"})",
      [](const CaptionState& s, const QJsonObject& file) {
          EXPECT_EQ(s.sessionToken(), "legacy-token-123");

@@ -1,6 +1,7 @@
 // The vantorel program itself, as separate processes under Xvfb with a tray host:
-// later launches reach the running instance, an oversized message is dropped,
-// SIGTERM ends it with status 0, and its desktop entry is valid.
+// later launches reach the running instance without reading the settings, an
+// oversized message is dropped, SIGTERM ends it with status 0, and its desktop
+// entry is valid.
 #include "support/ProgramEnvironment.h"
 #include "support/TempHome.h"
 #include "support/WaitUntil.h"
@@ -103,6 +104,25 @@ TEST_F(VantorelAppSystemTest, LaterLaunchesReachTheRunningInstanceAndSigtermEnds
     ASSERT_TRUE(primary.waitForFinished(30000));
     EXPECT_EQ(primary.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(primary.exitCode(), 0);
+}
+
+TEST_F(VantorelAppSystemTest, ALaterLaunchHandsOverBeforeReadingTheSettings)
+{
+    // Once the instance serves (its start-up writes are behind it), the
+    // settings file becomes one any reader would notice: loading it moves it
+    // aside as corrupt. A link whose state matches no sign-in writes nothing.
+    EXPECT_EQ(launch({QStringLiteral("vantorel://signed-in?state=S&code=C")}), 0);
+    ASSERT_TRUE(waitUntil([&] { return log().contains(QLatin1String("sign-in link received")); }));
+    const QString folder = home.configHome() + QStringLiteral("/vantorel");
+    {
+        QFile file(folder + QStringLiteral("/settings.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("{\"glossary\": \"");
+    }
+    EXPECT_EQ(launch({QStringLiteral("vantorel://signed-in?state=T&code=D")}), 0);
+    ASSERT_TRUE(waitUntil([&] { return log().count(QLatin1String("sign-in link received")) == 2; }));
+    // (The instance itself may replace the file meanwhile; it never reads it again.)
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("settings.json.corrupt-*")}, QDir::Files).isEmpty());
 }
 
 TEST_F(VantorelAppSystemTest, InstallsAValidDesktopEntryForItsLinks)

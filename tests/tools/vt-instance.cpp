@@ -17,12 +17,13 @@
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList arguments = app.arguments();
-    arguments.removeFirst();
+    // As the application does: the hand-over comes before the application object.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
 
     SingleInstance instance;
-    switch (instance.claim(arguments)) {
+    switch (instance.handOver(arguments)) {
     case SingleInstance::Outcome::forwarded:
         return 0;
     case SingleInstance::Outcome::failed:
@@ -30,6 +31,11 @@ int main(int argc, char** argv)
         return 1;
     case SingleInstance::Outcome::primary:
         break;
+    }
+    QCoreApplication app(argc, argv);
+    if (!instance.startListening()) {
+        std::fprintf(stderr, "vt-instance: %s\n", qPrintable(instance.errorString()));
+        return 1;
     }
     QObject::connect(&instance, &SingleInstance::argumentsReceived, [](const QStringList& received) {
         const QByteArray line = QJsonDocument(QJsonArray::fromStringList(received)).toJson(QJsonDocument::Compact);

@@ -1,6 +1,7 @@
 #include "session/preferences/CaptionPreferences.h"
 
 #include "platform/SettingsStore.h"
+#include "pipeline/text/ControlText.h"
 #include "session/preferences/LocaleIdentifier.h"
 #include "session/preferences/PreferenceKeys.h"
 #include "session/preferences/PreferenceLevels.h"
@@ -15,6 +16,14 @@ QString stringOr(const SettingsStore& store, const QString& key, const QString& 
     return store.string(key).value_or(fallback);
 }
 } // namespace
+
+std::optional<QString> CaptionPreferences::cleanTargetLanguage(const QString& stored)
+{
+    QString clean = ControlText::cleanLine(stored, maxTargetLanguageCharacters);
+    if (clean.isEmpty())
+        return std::nullopt;
+    return clean;
+}
 
 double CaptionPreferences::clampedOpacity(double value)
 {
@@ -76,7 +85,8 @@ CaptionPreferences CaptionPreferences::load(SettingsStore& store)
         LocaleIdentifier::validOnly(store.stringList(K::meetingLocales).value_or(QStringList()), K::meetingLocales);
     p.autoDownloadModels = store.boolean(K::autoDownloadModels).value_or(true);
     p.glossary = stringOr(store, K::glossary, {});
-    p.targetLang = stringOr(store, K::targetLang, p.targetLang);
+    if (const auto target = store.string(K::targetLang))
+        p.targetLang = cleanTargetLanguage(*target).value_or(p.targetLang);
     p.summaryConsent = meetingSummaryConsentFromRawValue(stringOr(store, K::meetingSummaryConsent, {}))
                            .value_or(MeetingSummaryConsent::undecided);
     p.meetingSummariesEnabled = store.boolean(K::meetingSummaryEnabled).value_or(false);

@@ -40,7 +40,17 @@ struct CaptionPreferences {
     QString accountEmail;
     bool localForVideo = true;
 
+    // A language name is a few words ("Traditional Chinese").
+    static constexpr qsizetype maxTargetLanguageCharacters = 64;
+
     bool operator==(const CaptionPreferences&) const = default;
+
+    // The stored target language as the record's header and every
+    // translation request take it: one line of at most
+    // maxTargetLanguageCharacters characters, control characters (NUL
+    // included) as spaces, trimmed; the rule the record's file name takes its
+    // pieces by (ControlText::cleanLine). None when nothing is left.
+    static std::optional<QString> cleanTargetLanguage(const QString& stored);
 
     // Reads every key. Writes only what the caption-surface default needs
     // (see loadCaptionSurface); nothing else is written.

@@ -1,5 +1,6 @@
 #include "session/transcript/TranscriptNaming.h"
 
+#include "pipeline/text/ControlText.h"
 #include "pipeline/text/GraphemeText.h"
 #include "session/MeetingContextTerms.h"
 
@@ -14,16 +15,29 @@ qsizetype utf8Bytes(const QString& text)
 {
     return text.toUtf8().size();
 }
+
+// The longest start of `text` of whole characters (grapheme clusters) that
+// takes at most `budget` UTF-8 bytes.
+QString cutToBytes(const QString& text, qsizetype budget)
+{
+    qsizetype bytes = utf8Bytes(text);
+    if (bytes <= budget)
+        return text;
+    const GraphemeText characters(text);
+    qsizetype kept = characters.size();
+    while (kept > 0 && bytes > budget) {
+        --kept;
+        bytes -= utf8Bytes(characters.at(kept).toString());
+    }
+    return characters.mid(0, kept);
+}
 } // namespace
 
 namespace TranscriptNaming {
 
 QString safeComponent(const QString& text, qsizetype maxCharacters)
 {
-    // Cut first: a stored value may be far longer than any name.
-    const GraphemeText characters(text.left(maxCharacters * 8 + 8));
-    QString out = MeetingContextTerms::replaceUnsafeForFileName(
-        characters.mid(0, std::min(maxCharacters, characters.size())));
+    QString out = MeetingContextTerms::replaceUnsafeForFileName(ControlText::cleanLine(text, maxCharacters));
     qsizetype lead = 0;
     while (lead < out.size() && (out.at(lead) == u'.' || out.at(lead).isSpace()))
         ++lead;
@@ -96,14 +110,7 @@ QString fileName(const QString& stamp, const QString& languageText, const QStrin
     if (title.isEmpty())
         return head + tail;
     const qsizetype budget = maxNameBytes - utf8Bytes(head) - utf8Bytes(separator) - utf8Bytes(tail);
-    const GraphemeText characters(title);
-    qsizetype kept = characters.size();
-    qsizetype bytes = utf8Bytes(title);
-    while (kept > 0 && bytes > budget) {
-        --kept;
-        bytes -= utf8Bytes(characters.at(kept).toString());
-    }
-    const QString cut = characters.mid(0, kept).trimmed();
+    const QString cut = cutToBytes(title, budget).trimmed();
     return cut.isEmpty() ? head + tail : head + separator + cut + tail;
 }
 
@@ -115,6 +122,15 @@ QString firstFreeName(const QString& stamp, const QString& language, const QStri
         if (!taken || !taken(name))
             return name;
     }
+}
+
+QString recoveredName(const QString& recordName, int copy)
+{
+    const QString extension = QStringLiteral(".md");
+    const QString stem = recordName.endsWith(extension) ? recordName.chopped(extension.size()) : recordName;
+    const QString tail = (copy > 1 ? QStringLiteral(" (recovered %1)").arg(copy) : QStringLiteral(" (recovered)"))
+                         + extension;
+    return cutToBytes(stem, maxNameBytes - utf8Bytes(tail)).trimmed() + tail;
 }
 
 } // namespace TranscriptNaming

@@ -7,10 +7,13 @@
 // title is the calendar meeting's cleaned title, else the start of the first
 // spoken chunk. Every piece is made safe for a file name first (see
 // safeComponent), so a stored setting can never reach another folder. A name
-// never exceeds 255 UTF-8 bytes (the title is cut at a
-// character boundary), and a name taken by an existing file gets " (2)",
-// " (3)", ... before ".md", so one session's record never replaces another's.
+// never exceeds maxNameBytes UTF-8 bytes (the title is cut at a character
+// boundary): the atomic write's temporary name, the record's name plus
+// ".tmp-XXXXXX", must fit in the 255 bytes a file name may have too. A name
+// taken by an existing file gets " (2)", " (3)", ... before ".md", so one
+// session's record never replaces another's.
 // Pure functions, any thread.
+#include "platform/AtomicFile.h"
 #include "session/records/CaptionChunk.h"
 
 #include <QDateTime>
@@ -20,7 +23,7 @@
 
 namespace TranscriptNaming {
 
-constexpr qsizetype maxNameBytes = 255;
+constexpr qsizetype maxNameBytes = AtomicFile::maxTargetNameBytes;
 // The language and the target code are short; a longer one is cut.
 constexpr qsizetype maxCodeCharacters = 32;
 
@@ -48,5 +51,12 @@ QString fileName(const QString& stamp, const QString& language, const QString& t
 // does not claim.
 QString firstFreeName(const QString& stamp, const QString& language, const QString& target, const QString& title,
                       const std::function<bool(const QString& name)>& taken);
+
+// The name a record found only as the temporary file of an interrupted write
+// is given back under: "<stem> (recovered).md", with copy number `copy` > 1
+// "<stem> (recovered <copy>).md", where `stem` is `recordName` without ".md".
+// The stem is cut at a character boundary so the name stays within
+// maxNameBytes.
+QString recoveredName(const QString& recordName, int copy = 1);
 
 } // namespace TranscriptNaming

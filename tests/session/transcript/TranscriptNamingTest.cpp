@@ -1,7 +1,11 @@
-// The transcript file's name: the examples of its rule, the 255-byte cap and
-// the copy number that keeps an existing record from being replaced.
+// The transcript file's name: the examples of its rule, the byte cap that
+// leaves room for the temporary file's suffix, the copy number that keeps an
+// existing record from being replaced, and the name of a recovered record.
 #include "session/MeetingContextTerms.h"
 #include "session/transcript/TranscriptNaming.h"
+#include "pipeline/text/GraphemeText.h"
+#include "platform/AtomicFile.h"
+#include "session/transcript/TranscriptSaver.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +68,7 @@ TEST(TranscriptNamingTest, NamesFollowTheRule)
         EXPECT_EQ(nameFor(c.locale, c.target, c.meeting, c.chunks), c.name) << c.what;
 }
 
-TEST(TranscriptNamingTest, LongTitlesAreCutAtACharacterSoTheNameFits255Bytes)
+TEST(TranscriptNamingTest, LongTitlesAreCutAtACharacterSoTheNameFitsItsByteBudget)
 {
     const QString stamp = QStringLiteral("2026-03-05 14.02.33");
     // One character of 8 UTF-8 bytes (thumb and skin tone), repeated: a cut
@@ -88,6 +92,76 @@ TEST(TranscriptNamingTest, LongTitlesAreCutAtACharacterSoTheNameFits255Bytes)
     // A short title is left whole.
     EXPECT_EQ(TranscriptNaming::fileName(stamp, "en", "zh", "Sync", 3),
               QStringLiteral("Vantorel 2026-03-05 14.02.33 \u00B7 en\u2192zh \u00B7 Sync (3).md"));
+}
+
+TEST(TranscriptNamingTest, LongMeetingTitlesGiveNamesWhoseTemporaryFileFitsTooAndAreWritten)
+{
+    const auto repeated = [](const QString& piece, int times) {
+        QString out;
+        for (int i = 0; i < times; ++i)
+            out += piece;
+        return out;
+    };
+    const struct Case {
+        const char* what;
+        QString title;
+    } cases[] = {
+        {"80 CJK characters", repeated(QStringLiteral("季度预算评审会议"), 10)},
+        {"300 Latin characters", repeated(QStringLiteral("Quarterly "), 30)},
+        // Accents written as a letter and a combining mark, CJK and flags: 2 to 8 bytes a character.
+        {"mixed", repeated(QStringLiteral("Cafe\u0301 会议 \U0001F1EF\U0001F1F5 "), 12)},
+        {"characters of 8 bytes", repeated(QStringLiteral("\U0001F44D\U0001F3FD"), 80)},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The title as the saver takes it from a calendar meeting.
+        const QString title = MeetingContextTerms::recordTitle(c.title, TranscriptSaver::titleCharacters);
+        for (int copy : {1, 12}) {
+            const QString name = TranscriptNaming::fileName(TranscriptNaming::fileStamp(QDateTime::currentDateTime()),
+                                                            "zh", "en", title, copy);
+            EXPECT_LE(name.toUtf8().size() + AtomicFile::temporarySuffixBytes, 255);
+            EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name) << "no UTF-8 sequence is cut";
+            // The title is cut after a whole character.
+            const QString suffix = copy > 1 ? QStringLiteral(" (%1).md").arg(copy) : QStringLiteral(".md");
+            const QString kept = name.section(QStringLiteral(" \u00B7 "), 2).chopped(suffix.size());
+            ASSERT_FALSE(kept.isEmpty());
+            const GraphemeText characters(title);
+            bool onBoundary = false;
+            for (qsizetype i = 0; i <= characters.size() && !onBoundary; ++i)
+                onBoundary = characters.mid(0, i).trimmed() == kept;
+            EXPECT_TRUE(onBoundary) << qPrintable(kept);
+
+            QString error;
+            EXPECT_TRUE(AtomicFile::writePrivate(QDir(dir.path()).filePath(name), "# text\n",
+                                                 AtomicFile::Existing::Replace, {}, &error))
+                << qPrintable(error);
+            EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(name)));
+        }
+    }
+}
+
+TEST(TranscriptNamingTest, RecoveredNamesKeepTheRecordsNameAndFit)
+{
+    const struct Case {
+        QString record;
+        int copy;
+        QString recovered;
+    } cases[] = {
+        {"Sync.md", 1, "Sync (recovered).md"},
+        {"Sync.md", 3, "Sync (recovered 3).md"},
+        {"Sync (2).md", 1, "Sync (2) (recovered).md"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TranscriptNaming::recoveredName(c.record, c.copy), c.recovered) << qPrintable(c.record);
+    // A record name of the longest kind: its stem gives way, at a character.
+    const QString record = TranscriptNaming::fileName("2026-03-05 14.02.33", "zh", "en", QString(80, QChar(0x4F1A)));
+    ASSERT_GE(record.toUtf8().size(), TranscriptNaming::maxNameBytes - 2);
+    for (int copy : {1, 2, 100}) {
+        const QString recovered = TranscriptNaming::recoveredName(record, copy);
+        EXPECT_LE(recovered.toUtf8().size(), TranscriptNaming::maxNameBytes);
+        EXPECT_TRUE(record.startsWith(recovered.left(recovered.indexOf(QStringLiteral(" (recovered")))));
+    }
 }
 
 TEST(TranscriptNamingTest, ATakenNameGetsTheNextCopyNumber)

@@ -72,7 +72,7 @@ void TranscribeRun::push(std::vector<int16_t>&& samples)
             return;
         if (const std::optional<std::vector<int16_t>> evicted = m_queue.push(std::move(samples))) {
             m_dropped->fetch_add(1, std::memory_order_relaxed);
-            m_skippedSamples += evicted->size();
+            m_skipped.dropped(evicted->size());
         }
     }
     m_wake.notify_one();
@@ -208,17 +208,23 @@ void TranscribeRun::decode(const std::shared_ptr<TranscribeRun>& self, SpeechRec
     bool endOfInput = false;
     try {
         while (!endOfInput) {
-            std::size_t skipped = 0;
+            std::optional<std::size_t> skipped;
+            bool caughtUp = false;
             {
                 std::unique_lock lock(m_mutex);
                 // Caught up: everything fed so far is decoded. At the end of
                 // input the episode is left to the run's closing log line.
-                if (m_queue.empty() && !m_closed && !m_aborted)
-                    skipped = std::exchange(m_skippedSamples, 0);
+                if (!m_closed && !m_aborted) {
+                    caughtUp = m_queue.empty();
+                    skipped = m_skipped.report(caughtUp);
+                }
             }
-            if (skipped > 0) {
-                const double seconds = double(skipped) / SpeechRecognizer::kSampleRate;
-                qCInfo(lcTranscribe, "decoder caught up; %.1f s of audio were dropped while it was behind", seconds);
+            if (skipped) {
+                const double seconds = double(*skipped) / SpeechRecognizer::kSampleRate;
+                if (caughtUp)
+                    qCInfo(lcTranscribe, "decoder caught up; %.1f s of audio were dropped while it was behind", seconds);
+                else
+                    qCInfo(lcTranscribe, "decoder still behind; %.1f s of audio dropped so far", seconds);
                 deliver(TranscriptEvent::makeAudioSkipped(seconds));
             }
             if (beforeBatch)

@@ -7,13 +7,15 @@
 // behind) and hands its results to the owner's thread through an Outlet.
 // Dropping opens an episode; it ends when the decoder has caught up (it comes
 // back for input and none is waiting), and the worker then reports the audio
-// the episode dropped as one AudioSkipped event. An episode still open when the
+// the episode dropped as an AudioSkipped event; a long episode is reported
+// while it lasts too (SkippedAudioEpisode). An episode still open when the
 // input closes is only logged. The
 // run owns, or shares, everything its worker touches, so an owner that gives up
 // on a stuck worker can detach it: the thread ends on its own whenever the
 // recogniser returns, and nothing it uses is freed under it.
 #include "foundation/DropOldestQueue.h"
 #include "pipeline/speech/SpeechModel.h"
+#include "pipeline/speech/SkippedAudioEpisode.h"
 #include "pipeline/speech/SpeechRecognizer.h"
 #include "pipeline/speech/TranscriptEvent.h"
 
@@ -121,5 +123,5 @@ private:
     DropOldestQueue<std::vector<int16_t>> m_queue{kMaxQueuedBuffers};
     bool m_closed = false;
     bool m_aborted = false;
-    std::size_t m_skippedSamples = 0; // dropped in the open episode; 0 when none is open
+    SkippedAudioEpisode m_skipped; // what the decoder dropped while behind, and what was told
 };

@@ -65,7 +65,8 @@ void EngineRuns::handle(const TranscriptEvent& event, quint64 generation)
         handleFailure(event.text);
         break;
     case TranscriptEvent::Kind::AudioSkipped:
-        // One report per stretch the decoder fell behind; the text and the
+        // The audio dropped in a stretch the decoder fell behind (when it
+        // caught up, or so far while the stretch lasts); the text and the
         // record keep only what was heard.
         s.setStatus(L10n::tr(QStringLiteral("解码跟不上，已跳过 %@ 秒音频"),
                              {QString::number(event.skippedSeconds, 'f', 1)}));

@@ -9,7 +9,8 @@
 // began less than 30 s ago, in which case the session stops with a banner.
 // Before a restart the hypothesis on screen is committed, so words already
 // shown are not withdrawn with the failed run. Audio the decoder dropped while
-// it was behind is reported on the status line, once per stretch, in seconds.
+// it was behind is reported on the status line in seconds: once per stretch,
+// and while a long stretch lasts.
 //
 // The chunking of the running text belongs to chunk dispatch: it registers
 // its steps as TextHooks (until it does, nothing happens at those steps).

@@ -124,13 +124,29 @@ QString firstFreeName(const QString& stamp, const QString& language, const QStri
     }
 }
 
-QString recoveredName(const QString& recordName, int copy)
+namespace {
+
+// `recordName` with `mark` between its stem and ".md", the stem cut so the
+// whole stays within maxNameBytes.
+QString markedName(const QString& recordName, const QString& mark)
 {
     const QString extension = QStringLiteral(".md");
     const QString stem = recordName.endsWith(extension) ? recordName.chopped(extension.size()) : recordName;
-    const QString tail = (copy > 1 ? QStringLiteral(" (recovered %1)").arg(copy) : QStringLiteral(" (recovered)"))
-                         + extension;
+    const QString tail = mark + extension;
     return cutToBytes(stem, maxNameBytes - utf8Bytes(tail)).trimmed() + tail;
+}
+
+} // namespace
+
+QString recoveredName(const QString& recordName, int copy)
+{
+    return markedName(recordName,
+                      copy > 1 ? QStringLiteral(" (recovered %1)").arg(copy) : QStringLiteral(" (recovered)"));
+}
+
+QString numberedName(const QString& recordName, int copy)
+{
+    return markedName(recordName, QStringLiteral(" (%1)").arg(copy));
 }
 
 } // namespace TranscriptNaming

@@ -59,4 +59,8 @@ QString firstFreeName(const QString& stamp, const QString& language, const QStri
 // maxNameBytes.
 QString recoveredName(const QString& recordName, int copy = 1);
 
+// Another copy of `recordName` in a folder that holds one already:
+// "<stem> (<copy>).md" for `copy` > 1, cut like recoveredName().
+QString numberedName(const QString& recordName, int copy);
+
 } // namespace TranscriptNaming

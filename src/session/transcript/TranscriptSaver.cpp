@@ -231,14 +231,13 @@ QCoro::Task<std::optional<QString>> TranscriptSaver::writeElsewhere(QString mark
     std::weak_ptr<bool> alive = m_alive;
     const QFileInfo failed(failedPath);
     const QString name = failed.fileName();
-    const QString stem = name.endsWith(QStringLiteral(".md")) ? name.chopped(3) : name;
     for (const QString& folder : {TranscriptFolder::defaultPath(), TranscriptFolder::unsavedPath()}) {
         if (folder == failed.absolutePath())
             continue;
         const QDir dir(folder);
         QString target = dir.filePath(name);
         for (int copy = 2; QFileInfo::exists(target); ++copy)
-            target = dir.filePath(stem + QStringLiteral(" (%1).md").arg(copy));
+            target = dir.filePath(TranscriptNaming::numberedName(name, copy));
         const std::optional<QString> error = co_await m_writer.write(markdown, target, true);
         if (alive.expired())
             co_return error ? std::nullopt : std::optional<QString>(target);

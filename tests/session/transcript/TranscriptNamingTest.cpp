@@ -141,26 +141,31 @@ TEST(TranscriptNamingTest, LongMeetingTitlesGiveNamesWhoseTemporaryFileFitsTooAn
     }
 }
 
-TEST(TranscriptNamingTest, RecoveredNamesKeepTheRecordsNameAndFit)
+TEST(TranscriptNamingTest, RecoveredAndNumberedNamesKeepTheRecordsNameAndFit)
 {
     const struct Case {
         QString record;
         int copy;
         QString recovered;
+        QString numbered;
     } cases[] = {
-        {"Sync.md", 1, "Sync (recovered).md"},
-        {"Sync.md", 3, "Sync (recovered 3).md"},
-        {"Sync (2).md", 1, "Sync (2) (recovered).md"},
+        {"Sync.md", 1, "Sync (recovered).md", "Sync (1).md"},
+        {"Sync.md", 3, "Sync (recovered 3).md", "Sync (3).md"},
+        {"Sync (2).md", 2, "Sync (2) (recovered 2).md", "Sync (2) (2).md"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(TranscriptNaming::recoveredName(c.record, c.copy), c.recovered) << qPrintable(c.record);
+        EXPECT_EQ(TranscriptNaming::numberedName(c.record, c.copy), c.numbered) << qPrintable(c.record);
+    }
     // A record name of the longest kind: its stem gives way, at a character.
     const QString record = TranscriptNaming::fileName("2026-03-05 14.02.33", "zh", "en", QString(80, QChar(0x4F1A)));
     ASSERT_GE(record.toUtf8().size(), TranscriptNaming::maxNameBytes - 2);
     for (int copy : {1, 2, 100}) {
-        const QString recovered = TranscriptNaming::recoveredName(record, copy);
-        EXPECT_LE(recovered.toUtf8().size(), TranscriptNaming::maxNameBytes);
-        EXPECT_TRUE(record.startsWith(recovered.left(recovered.indexOf(QStringLiteral(" (recovered")))));
+        for (const QString& name :
+             {TranscriptNaming::recoveredName(record, copy), TranscriptNaming::numberedName(record, copy)}) {
+            EXPECT_LE(name.toUtf8().size(), TranscriptNaming::maxNameBytes) << qPrintable(name);
+            EXPECT_TRUE(record.startsWith(name.left(name.lastIndexOf(QStringLiteral(" (")))));
+        }
     }
 }
 

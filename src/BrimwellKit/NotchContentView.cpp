@@ -219,28 +219,21 @@ void NotchContentView::paintShadow(QPainter& painter, const QPainterPath& outlin
 {
     if (m_shown.shadowOpacity <= 0 || m_shown.shadowRadius < 0.5)
         return;
-    if (m_shadow.radius != m_shown.shadowRadius || m_shadow.outline != outline) {
-        const QRectF bounds = outline.boundingRect();
-        const QSize size = bounds.size().toSize() + QSize(2, 2);
-        if (size.isEmpty())
-            return;
-        QImage mask(size, QImage::Format_ARGB32_Premultiplied);
-        mask.fill(Qt::transparent);
-        {
-            QPainter p(&mask);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.translate(-bounds.topLeft());
-            p.fillPath(outline, QColor(0, 0, 0));
-        }
-        m_shadow.image = blurredImage(mask, m_shown.shadowRadius);
-        const double pad = (m_shadow.image.width() - mask.width()) / 2.0;
-        m_shadow.at = bounds.topLeft() - QPointF(pad, pad);
-        m_shadow.outline = outline;
-        m_shadow.radius = m_shown.shadowRadius;
-    }
+    NotchShadow::Shape shape;
+    shape.outline = outline;
+    shape.floating = m_shown.floating;
+    shape.topRadius = m_shown.topRadius;
+    shape.bottomRadius = m_shown.bottomRadius;
+    shape.blurRadius = m_shown.shadowRadius;
+    // While the outline moves, the last blur is stretched; the size it
+    // settles at is blurred once.
+    const bool settled = m_animation.state() != QAbstractAnimation::Running;
+    const NotchShadow::Drawn* shadow = m_shadow.shadowOf(shape, settled);
+    if (!shadow)
+        return;
     painter.save();
     painter.setOpacity(m_shown.shadowOpacity);
-    painter.drawImage(m_shadow.at, m_shadow.image);
+    painter.drawImage(shadow->at, shadow->image);
     painter.restore();
 }
 

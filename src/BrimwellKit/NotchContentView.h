@@ -8,6 +8,7 @@
 #include "BrimwellKit/BrimwellState.h"
 #include "BrimwellKit/BrimwellStyle.h"
 #include "BrimwellKit/NotchLayout.h"
+#include "BrimwellKit/NotchShadow.h"
 #include "BrimwellKit/SpringCurve.h"
 
 #include <QPainterPath>
@@ -73,14 +74,8 @@ private:
     SpringCurve m_spring;
     QVariantAnimation m_animation;
     QPainterPath m_lastOutline;
-    // The blurred shadow of the last outline drawn: a repaint of part of the
-    // content (a caption line) draws it again without blurring it again.
-    struct Shadow {
-        QPainterPath outline;
-        double radius = -1;
-        QImage image;
-        QPointF at;
-    };
-    Shadow m_shadow;
+    // A repaint of part of the content (a caption line) draws the shadow
+    // again without blurring it; a growing outline stretches it.
+    NotchShadow m_shadow;
     bool m_relayoutPending = false; // a client's size changed during an animation
 };

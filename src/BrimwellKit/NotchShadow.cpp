@@ -21,7 +21,8 @@ const NotchShadow::Drawn* NotchShadow::shadowOf(const Shape& shape, bool settled
     if (!settled && sameCorners(shape)) {
         if (!m_stretched.image.isNull() && shape.outline == m_stretchedOutline)
             return &m_stretched;
-        QImage image = stretched(maskSize);
+        m_stretched.image = QImage(); // lets go of the buffer before it is written
+        QImage image = stretched(maskSize, &m_stretchBuffer);
         if (!image.isNull()) {
             m_stretched.image = std::move(image);
             m_stretched.at = bounds.topLeft() - QPointF(m_pad, m_pad);
@@ -68,7 +69,7 @@ NotchShadow::Margins NotchShadow::marginsOf(const Shape& shape) const
     return {m_pad + side + reach, m_pad + top + reach, m_pad + side + reach + 3, m_pad + bottom + reach + 3};
 }
 
-QImage NotchShadow::stretched(const QSize& maskSize) const
+QImage NotchShadow::stretched(const QSize& maskSize, std::vector<QRgb>* buffer) const
 {
     if (m_maskSize.isEmpty())
         return {};
@@ -79,7 +80,11 @@ QImage NotchShadow::stretched(const QSize& maskSize) const
     // The middle that is stretched must be there in the kept shadow and in the new one.
     if (std::min(from.width(), w) - m.left - m.right < 1 || std::min(from.height(), h) - m.top - m.bottom < 1)
         return {};
-    QImage out(w, h, from.format());
+    // A growing island stretches at every frame: the pixels go into a buffer
+    // that is kept, so no frame allocates and clears a fresh image.
+    if (buffer->size() < size_t(w) * size_t(h))
+        buffer->resize(size_t(w) * size_t(h));
+    QImage out(reinterpret_cast<uchar*>(buffer->data()), w, h, qsizetype(w) * qsizetype(sizeof(QRgb)), from.format());
     out.setDevicePixelRatio(from.devicePixelRatio());
     const size_t pixel = sizeof(QRgb);
     for (int y = 0; y < h; ++y) {

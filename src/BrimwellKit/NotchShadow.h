@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QPointF>
 
+#include <vector>
+
 class NotchShadow {
 public:
     // What the shadow is cast by.
@@ -34,12 +36,13 @@ public:
     // How many times a shadow was blurred (tests).
     int blurCount() const { return m_blurs; }
 
-    // The kept shadow stretched to a mask of `maskSize` (outline bounds + 2),
-    // or a null image when its corners would not survive the stretch. Exposed
-    // for tests, which compare it with a fresh blur.
-    QImage stretched(const QSize& maskSize) const;
-
 private:
+    // The kept shadow stretched to a mask of `maskSize` (outline bounds + 2),
+    // or a null image when its corners would not survive the stretch. It is
+    // written into `buffer` (grown as needed) and lives only as long as the
+    // buffer is not written again.
+    QImage stretched(const QSize& maskSize, std::vector<QRgb>* buffer) const;
+
     struct Margins {
         int left, top, right, bottom; // the parts of the image that are not stretched
     };
@@ -52,5 +55,6 @@ private:
     Drawn m_exact;          // the kept shadow, for m_shape's outline
     Drawn m_stretched;      // the last stretch of it
     QPainterPath m_stretchedOutline; // the outline it was stretched to
+    std::vector<QRgb> m_stretchBuffer; // its pixels
     int m_blurs = 0;
 };

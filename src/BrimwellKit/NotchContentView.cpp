@@ -125,10 +125,14 @@ void NotchContentView::relayout(const SpringCurve& animation)
     measureSlots();
     const NotchLayout next = NotchLayout::compute(input());
     // Leaving widgets are painted from how they look now; arriving ones from
-    // how they will look in their new place.
-    snapshot(m_expanded, m_shown.expandedPresence > 0 ? m_shown.expandedRect : next.expandedRect);
-    snapshot(m_leading, m_shown.leadingPresence > 0 ? m_shown.leadingRect : next.leadingRect);
-    snapshot(m_trailing, m_shown.trailingPresence > 0 ? m_shown.trailingRect : next.trailingRect);
+    // how they will look in their new place. A widget that stays (or stays
+    // away) is not painted from a picture, so none is taken of it.
+    snapshot(m_expanded, m_shown.expandedPresence, next.expandedPresence,
+             m_shown.expandedPresence > 0 ? m_shown.expandedRect : next.expandedRect);
+    snapshot(m_leading, m_shown.leadingPresence, next.leadingPresence,
+             m_shown.leadingPresence > 0 ? m_shown.leadingRect : next.leadingRect);
+    snapshot(m_trailing, m_shown.trailingPresence, next.trailingPresence,
+             m_shown.trailingPresence > 0 ? m_shown.trailingRect : next.trailingRect);
     m_from = m_shown;
     m_target = next;
     m_spring = animation;
@@ -151,16 +155,19 @@ void NotchContentView::finishAnimations()
     update();
 }
 
-void NotchContentView::snapshot(Slot& slot, const QRectF& rect)
+void NotchContentView::snapshot(Slot& slot, double shownPresence, double nextPresence, const QRectF& rect)
 {
+    // Only a presence strictly between 0 and 1 paints the snapshot (see paintEvent).
+    const bool resting = shownPresence == nextPresence && (shownPresence <= 0 || shownPresence >= 1);
     const QSize size = rect.size().toSize();
-    if (size.isEmpty()) {
+    if (resting || size.isEmpty()) {
         slot.snapshot = QPixmap();
         return;
     }
     slot.holder->resize(size);
     slot.content->setGeometry(QRect(QPoint(0, 0), size));
     slot.snapshot = slot.holder->grab();
+    ++m_snapshots;
 }
 
 QPointF NotchContentView::origin() const

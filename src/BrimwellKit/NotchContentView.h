@@ -34,6 +34,8 @@ public:
     void finishAnimations();
     double compactLeadingWidth() const { return m_leadingWidth; }
     double compactTrailingWidth() const { return m_trailingWidth; }
+    // Pictures taken of arriving and leaving widgets so far (tests).
+    int snapshotCount() const { return m_snapshots; }
 
 Q_SIGNALS:
     void outlineChanged();
@@ -57,7 +59,9 @@ private:
     void relayout(const SpringCurve& animation);
     void measureSlots();
     void placeSlots();
-    void snapshot(Slot& slot, const QRectF& rect);
+    // Takes the picture a slot is painted from while it arrives or leaves
+    // (presence going from `shownPresence` to `nextPresence`), at `rect`.
+    void snapshot(Slot& slot, double shownPresence, double nextPresence, const QRectF& rect);
     QPointF origin() const; // top-left of the drawn content in this widget
     void paintShadow(QPainter& painter, const QPainterPath& outline);
 
@@ -78,4 +82,5 @@ private:
     // again without blurring it; a growing outline stretches it.
     NotchShadow m_shadow;
     bool m_relayoutPending = false; // a client's size changed during an animation
+    int m_snapshots = 0;
 };

@@ -4,7 +4,10 @@
 // four parts, 150 ms apart). Captions are started with `vantorel --toggle`,
 // then a continuous passage spoken by flite (about 35 s) plays into the sound
 // server. Reported: the program's own CPU time (user + system, from /proc)
-// per second while the passage plays, and over the quiet that follows.
+// per second while the passage plays, and over the quiet that follows; for
+// the passage also each thread's share (by its name; the main thread as
+// "main"), and what the program spends beyond its transcribe thread, as a
+// part of one core and of the program's own CPU.
 //
 //   vt-app-load [--app PATH] [--surface island|window] [--quiet-seconds N]
 //
@@ -21,6 +24,7 @@
 #include "support/XServer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -29,8 +33,11 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -38,19 +45,66 @@ namespace {
 
 const QString kPassage = FliteSpeech::continuousPassage();
 
+// The fields of a /proc stat line: its command name, then (from index 0) the
+// state and the fields after it; utime and stime are at 11 and 12.
+struct StatLine {
+    QString name;
+    double cpu = -1; // user + system, seconds
+};
+
+StatLine readStat(const QString& path)
+{
+    QFile stat(path);
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    const qsizetype open = line.indexOf('(');
+    const qsizetype close = line.lastIndexOf(')');
+    if (open < 0 || close < open)
+        return {};
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    if (fields.size() < 13)
+        return {};
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return {QString::fromUtf8(line.mid(open + 1, close - open - 1)),
+            (fields[11].toDouble() + fields[12].toDouble()) / ticks};
+}
+
 // User and system time of process `pid`, in seconds.
 double processCpu(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    // The fields after the command name, which is in parentheses.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    return (fields[11].toDouble() + fields[12].toDouble()) / ticks; // utime, stime
+    return readStat(QStringLiteral("/proc/%1/stat").arg(pid)).cpu;
+}
+
+// Each live thread of `pid` by id: its name ("main" for the first) and CPU time.
+std::map<qint64, StatLine> threadCpu(qint64 pid)
+{
+    std::map<qint64, StatLine> out;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        StatLine line = readStat(tasks + u'/' + tid + QStringLiteral("/stat"));
+        if (line.cpu < 0)
+            continue;
+        if (tid.toLongLong() == pid)
+            line.name = QStringLiteral("main");
+        out[tid.toLongLong()] = line;
+    }
+    return out;
+}
+
+// Per thread name, the CPU time that threads of that name spent between two
+// readings (a thread that ended between them is not counted).
+std::vector<std::pair<QString, double>> threadShares(const std::map<qint64, StatLine>& before,
+                                                     const std::map<qint64, StatLine>& after)
+{
+    std::map<QString, double> byName;
+    for (const auto& [tid, line] : after) {
+        const auto earlier = before.find(tid);
+        byName[line.name] += line.cpu - (earlier == before.end() ? 0 : earlier->second.cpu);
+    }
+    std::vector<std::pair<QString, double>> out(byName.begin(), byName.end());
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return out;
 }
 
 } // namespace
@@ -153,9 +207,11 @@ int main(int argc, char** argv)
     QElapsedTimer wall;
     wall.start();
     const double cpu0 = processCpu(pid);
+    const auto threads0 = threadCpu(pid);
     waitUntil([&] { return player->state() == QProcess::NotRunning; }, 180s);
     const double speechWall = double(wall.nsecsElapsed()) / 1e9;
     const double cpu1 = processCpu(pid);
+    const auto threads1 = threadCpu(pid);
     waitUntil([] { return false; }, 3s); // the last final and its translation
     wall.restart();
     const double cpu2 = processCpu(pid);
@@ -166,6 +222,16 @@ int main(int argc, char** argv)
     std::printf("%s, %s surface: speech %.1f s, CPU %.1f %% of one core; quiet %.1f s, CPU %.1f %%; %d translations\n",
                 qPrintable(program), qPrintable(surface), speechWall, 100 * (cpu1 - cpu0) / speechWall, quietWall,
                 100 * (cpu3 - cpu2) / quietWall, int(stub.requests(QStringLiteral("/translate")).size()));
+    const double speechCpu = cpu1 - cpu0;
+    double transcribe = 0;
+    for (const auto& [name, seconds] : threadShares(threads0, threads1)) {
+        std::printf("  %-16s %5.1f %% of one core\n", qPrintable(name), 100 * seconds / speechWall);
+        if (name == QStringLiteral("transcribe"))
+            transcribe += seconds;
+    }
+    std::printf("  beyond the transcribe thread: %.1f %% of one core, %.1f %% of the program's CPU\n",
+                100 * (speechCpu - transcribe) / speechWall,
+                speechCpu > 0 ? 100 * (speechCpu - transcribe) / speechCpu : 0.0);
     ::kill(pid_t(pid), SIGTERM);
     vantorel.waitForFinished(60000);
     return 0;

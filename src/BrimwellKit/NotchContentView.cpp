@@ -125,10 +125,14 @@ void NotchContentView::relayout(const SpringCurve& animation)
     measureSlots();
     const NotchLayout next = NotchLayout::compute(input());
     // Leaving widgets are painted from how they look now; arriving ones from
-    // how they will look in their new place.
-    snapshot(m_expanded, m_shown.expandedPresence > 0 ? m_shown.expandedRect : next.expandedRect);
-    snapshot(m_leading, m_shown.leadingPresence > 0 ? m_shown.leadingRect : next.leadingRect);
-    snapshot(m_trailing, m_shown.trailingPresence > 0 ? m_shown.trailingRect : next.trailingRect);
+    // how they will look in their new place. A widget that stays (or stays
+    // away) is not painted from a picture, so none is taken of it.
+    snapshot(m_expanded, m_shown.expandedPresence, next.expandedPresence,
+             m_shown.expandedPresence > 0 ? m_shown.expandedRect : next.expandedRect);
+    snapshot(m_leading, m_shown.leadingPresence, next.leadingPresence,
+             m_shown.leadingPresence > 0 ? m_shown.leadingRect : next.leadingRect);
+    snapshot(m_trailing, m_shown.trailingPresence, next.trailingPresence,
+             m_shown.trailingPresence > 0 ? m_shown.trailingRect : next.trailingRect);
     m_from = m_shown;
     m_target = next;
     m_spring = animation;
@@ -151,16 +155,19 @@ void NotchContentView::finishAnimations()
     update();
 }
 
-void NotchContentView::snapshot(Slot& slot, const QRectF& rect)
+void NotchContentView::snapshot(Slot& slot, double shownPresence, double nextPresence, const QRectF& rect)
 {
+    // Only a presence strictly between 0 and 1 paints the snapshot (see paintEvent).
+    const bool resting = shownPresence == nextPresence && (shownPresence <= 0 || shownPresence >= 1);
     const QSize size = rect.size().toSize();
-    if (size.isEmpty()) {
+    if (resting || size.isEmpty()) {
         slot.snapshot = QPixmap();
         return;
     }
     slot.holder->resize(size);
     slot.content->setGeometry(QRect(QPoint(0, 0), size));
     slot.snapshot = slot.holder->grab();
+    ++m_snapshots;
 }
 
 QPointF NotchContentView::origin() const
@@ -219,28 +226,21 @@ void NotchContentView::paintShadow(QPainter& painter, const QPainterPath& outlin
 {
     if (m_shown.shadowOpacity <= 0 || m_shown.shadowRadius < 0.5)
         return;
-    if (m_shadow.radius != m_shown.shadowRadius || m_shadow.outline != outline) {
-        const QRectF bounds = outline.boundingRect();
-        const QSize size = bounds.size().toSize() + QSize(2, 2);
-        if (size.isEmpty())
-            return;
-        QImage mask(size, QImage::Format_ARGB32_Premultiplied);
-        mask.fill(Qt::transparent);
-        {
-            QPainter p(&mask);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.translate(-bounds.topLeft());
-            p.fillPath(outline, QColor(0, 0, 0));
-        }
-        m_shadow.image = blurredImage(mask, m_shown.shadowRadius);
-        const double pad = (m_shadow.image.width() - mask.width()) / 2.0;
-        m_shadow.at = bounds.topLeft() - QPointF(pad, pad);
-        m_shadow.outline = outline;
-        m_shadow.radius = m_shown.shadowRadius;
-    }
+    NotchShadow::Shape shape;
+    shape.outline = outline;
+    shape.floating = m_shown.floating;
+    shape.topRadius = m_shown.topRadius;
+    shape.bottomRadius = m_shown.bottomRadius;
+    shape.blurRadius = m_shown.shadowRadius;
+    // While the outline moves, the last blur is stretched; the size it
+    // settles at is blurred once.
+    const bool settled = m_animation.state() != QAbstractAnimation::Running;
+    const NotchShadow::Drawn* shadow = m_shadow.shadowOf(shape, settled);
+    if (!shadow)
+        return;
     painter.save();
     painter.setOpacity(m_shown.shadowOpacity);
-    painter.drawImage(m_shadow.at, m_shadow.image);
+    painter.drawImage(shadow->at, shadow->image);
     painter.restore();
 }
 

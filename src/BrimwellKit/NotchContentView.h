@@ -8,6 +8,7 @@
 #include "BrimwellKit/BrimwellState.h"
 #include "BrimwellKit/BrimwellStyle.h"
 #include "BrimwellKit/NotchLayout.h"
+#include "BrimwellKit/NotchShadow.h"
 #include "BrimwellKit/SpringCurve.h"
 
 #include <QPainterPath>
@@ -33,6 +34,8 @@ public:
     void finishAnimations();
     double compactLeadingWidth() const { return m_leadingWidth; }
     double compactTrailingWidth() const { return m_trailingWidth; }
+    // Pictures taken of arriving and leaving widgets so far (tests).
+    int snapshotCount() const { return m_snapshots; }
 
 Q_SIGNALS:
     void outlineChanged();
@@ -56,7 +59,9 @@ private:
     void relayout(const SpringCurve& animation);
     void measureSlots();
     void placeSlots();
-    void snapshot(Slot& slot, const QRectF& rect);
+    // Takes the picture a slot is painted from while it arrives or leaves
+    // (presence going from `shownPresence` to `nextPresence`), at `rect`.
+    void snapshot(Slot& slot, double shownPresence, double nextPresence, const QRectF& rect);
     QPointF origin() const; // top-left of the drawn content in this widget
     void paintShadow(QPainter& painter, const QPainterPath& outline);
 
@@ -73,14 +78,9 @@ private:
     SpringCurve m_spring;
     QVariantAnimation m_animation;
     QPainterPath m_lastOutline;
-    // The blurred shadow of the last outline drawn: a repaint of part of the
-    // content (a caption line) draws it again without blurring it again.
-    struct Shadow {
-        QPainterPath outline;
-        double radius = -1;
-        QImage image;
-        QPointF at;
-    };
-    Shadow m_shadow;
+    // A repaint of part of the content (a caption line) draws the shadow
+    // again without blurring it; a growing outline stretches it.
+    NotchShadow m_shadow;
     bool m_relayoutPending = false; // a client's size changed during an animation
+    int m_snapshots = 0;
 };

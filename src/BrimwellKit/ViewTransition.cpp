@@ -6,46 +6,91 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-// One box pass along rows (horizontal) or columns, on premultiplied ARGB.
-void boxPass(QImage& img, int r, bool horizontal)
+// Divides a sum of at most 255 * n by n with a multiply and a shift, exactly.
+// m = floor(2^32 / n) + 1 exceeds 2^32 / n by less than 1, so sum * m / 2^32
+// exceeds sum / n by less than sum / 2^32, which stays below 1 / n while
+// sum * n < 2^32: too little to change the integer part of the quotient.
+class ByteDivider {
+public:
+    explicit ByteDivider(int n) : m_factor((uint64_t(1) << 32) / uint64_t(n) + 1) {}
+    uchar operator()(uint32_t sum) const { return uchar((sum * m_factor) >> 32); }
+
+private:
+    uint64_t m_factor;
+};
+
+// A box pass works on the four bytes of a pixel alike (each is one channel of
+// premultiplied ARGB), so rows are handled as plain byte arrays; pixels
+// outside the image count as transparent.
+
+// One box pass along rows, from `src` into `dst` (same size): each pixel
+// becomes the mean of the 2r + 1 pixels around it in its row.
+void boxRows(const QImage& src, QImage& dst, int r)
 {
-    const int w = img.width();
-    const int h = img.height();
-    const int lines = horizontal ? h : w;
-    const int length = horizontal ? w : h;
-    std::vector<int> acc(4);
-    std::vector<QRgb> line(length);
-    for (int l = 0; l < lines; ++l) {
-        for (int i = 0; i < length; ++i)
-            line[i] = horizontal ? reinterpret_cast<const QRgb*>(img.constScanLine(l))[i]
-                                 : reinterpret_cast<const QRgb*>(img.constScanLine(i))[l];
-        int sa = 0, sr = 0, sg = 0, sb = 0;
-        auto add = [&](int idx, int sign) {
-            if (idx < 0 || idx >= length)
-                return;
-            const QRgb p = line[idx];
-            sa += sign * qAlpha(p);
-            sr += sign * qRed(p);
-            sg += sign * qGreen(p);
-            sb += sign * qBlue(p);
-        };
-        for (int i = -r; i <= r; ++i)
-            add(i, 1);
-        const int n = 2 * r + 1;
-        for (int i = 0; i < length; ++i) {
-            const QRgb out = qRgba(sr / n, sg / n, sb / n, sa / n);
-            if (horizontal)
-                reinterpret_cast<QRgb*>(img.scanLine(l))[i] = out;
-            else
-                reinterpret_cast<QRgb*>(img.scanLine(i))[l] = out;
-            add(i - r, -1);
-            add(i + r + 1, 1);
+    const int w = src.width();
+    const ByteDivider divide(2 * r + 1);
+    // The row with r transparent pixels before it and r + 1 after it.
+    std::vector<uchar> padded(size_t(w + 2 * r + 1) * 4, 0);
+    for (int y = 0; y < src.height(); ++y) {
+        std::memcpy(padded.data() + size_t(r) * 4, src.constScanLine(y), size_t(w) * 4);
+        uchar* out = dst.scanLine(y);
+        uint32_t sums[4] = {0, 0, 0, 0};
+        for (int i = 0; i < (2 * r + 1) * 4; ++i)
+            sums[i & 3] += padded[size_t(i)];
+        const uchar* leaving = padded.data();
+        const uchar* entering = padded.data() + size_t(2 * r + 1) * 4;
+        for (int x = 0; x < w; ++x, out += 4, leaving += 4, entering += 4) {
+            for (int c = 0; c < 4; ++c) {
+                out[c] = divide(sums[c]);
+                sums[c] += uint32_t(entering[c]) - uint32_t(leaving[c]);
+            }
         }
     }
+}
+
+// The same pass along columns. It walks the rows in order with one running
+// sum per column and channel, so each row is fetched once and read front to back.
+void boxColumns(const QImage& src, QImage& dst, int r)
+{
+    const int h = src.height();
+    const size_t bytes = size_t(src.width()) * 4;
+    const ByteDivider divide(2 * r + 1);
+    std::vector<uint32_t> sums(bytes, 0);
+    auto add = [&](int y) {
+        if (y < 0 || y >= h)
+            return;
+        const uchar* row = src.constScanLine(y);
+        for (size_t i = 0; i < bytes; ++i)
+            sums[i] += row[i];
+    };
+    auto remove = [&](int y) {
+        if (y < 0 || y >= h)
+            return;
+        const uchar* row = src.constScanLine(y);
+        for (size_t i = 0; i < bytes; ++i)
+            sums[i] -= row[i];
+    };
+    for (int y = -r; y <= r; ++y)
+        add(y);
+    for (int y = 0; y < h; ++y) {
+        uchar* out = dst.scanLine(y);
+        for (size_t i = 0; i < bytes; ++i)
+            out[i] = divide(sums[i]);
+        remove(y - r);
+        add(y + r + 1);
+    }
+}
+
+// The box radius of each of the three passes of a blur of `radius`.
+int boxFor(double radius)
+{
+    return std::max(1, int(std::lround(radius / 1.7)));
 }
 
 } // namespace
@@ -63,12 +108,18 @@ QImage blurredImage(const QImage& source, double radius)
         p.drawImage(pad, pad, source);
     }
     // Three box passes of this size approach a Gaussian of the given radius.
-    const int box = std::max(1, int(std::lround(radius / 1.7)));
+    const int box = boxFor(radius);
+    QImage across(img.size(), img.format());
     for (int i = 0; i < 3; ++i) {
-        boxPass(img, box, true);
-        boxPass(img, box, false);
+        boxRows(img, across, box);
+        boxColumns(across, img, box);
     }
     return img;
+}
+
+int blurReach(double radius)
+{
+    return 3 * boxFor(radius);
 }
 
 void ViewTransition::paint(QPainter& painter, const QPixmap& snapshot, const QRectF& target, double presence) const

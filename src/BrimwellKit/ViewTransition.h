@@ -26,3 +26,5 @@ struct ViewTransition {
 
 // A Gaussian-like blur (three box passes) of an image, with room for the spread.
 QImage blurredImage(const QImage& image, double radius);
+// How many pixels away a blur of `radius` still carries a pixel's value.
+int blurReach(double radius);

@@ -261,3 +261,27 @@ TEST(InfoLabel, FactoriesAreCalledOnce)
 }
 
 } // namespace
+
+TEST_F(BrimwellInfoTest, AWidgetThatStaysWhileTheLayoutMovesIsNotPictured)
+{
+    BrimwellInfo info(Label::systemImage("dialog-information"), "标题", {}, {}, {}, {}, BrimwellStyle::automatic(),
+                      services(true));
+    settle(info.compact(edp), 1.0);
+    NotchContentView* content = contentOf(info.presenter());
+    ASSERT_TRUE(content);
+    const int before = content->snapshotCount();
+
+    // The leading label changes width: the layout animates, but the slot
+    // stays and is drawn live, so no picture is taken.
+    const double leading = content->compactLeadingWidth();
+    info.setCompactLeading(Label::custom([] {
+        auto* wide = new QWidget;
+        wide->setFixedSize(90, 20);
+        return wide;
+    }));
+    QCoreApplication::sendPostedEvents();
+    content->finishAnimations();
+    ASSERT_NE(content->compactLeadingWidth(), leading);
+    EXPECT_EQ(content->snapshotCount(), before);
+    EXPECT_EQ(content->displayedLayout().leadingPresence, 1);
+}

@@ -28,8 +28,11 @@ public:
     // The format asked of the server; the server converts to it.
     static constexpr int requestedSampleRate = 16000;
     static constexpr int requestedChannels = 1;
-    // Audio comes in pieces of about this length.
-    static constexpr std::chrono::milliseconds fragment{20};
+    // Audio comes in pieces of about this length: half the 0.1 s the
+    // recogniser takes at a time, so a piece is there when it looks, and the
+    // level meter (a level every 0.1 s) still sees every one of its steps.
+    // Shorter pieces only wake the libpulse thread more often.
+    static constexpr std::chrono::milliseconds fragment{50};
     // At most this much audio waits in the server for us to read it.
     static constexpr std::chrono::milliseconds serverBuffer{2000};
 

@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+#include <pthread.h>
+
 #include <exception>
 #include <stdexcept>
 
@@ -59,6 +61,7 @@ QFuture<QString> TranscribeRun::launch(SpeechRecognizerFactory factory, SpeechMo
     ready.start();
     m_thread = std::thread(
         [self, factory = std::move(factory), model = std::move(model), ready = std::move(ready)]() mutable {
+            pthread_setname_np(pthread_self(), "transcribe"); // for top and the load tools
             self->work(self, factory, model, ready);
         });
     return future;

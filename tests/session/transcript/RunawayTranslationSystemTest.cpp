@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -70,9 +71,18 @@ public:
 
 TEST(RunawayTranslationSystemTest, FiftyMegabytesInSmallEventsLeaveTheSessionResponsiveAndTheRecordClean)
 {
+    // When the service began its first runaway answer: the cap is passed
+    // within that answer's first events, so the status is timed from here
+    // rather than from the request, whose way to the service is not ours.
+    QElapsedTimer testClock;
+    testClock.start();
+    std::atomic<qint64> answerBeganMs{-1};
     StubServer stub;
-    stub.stream(QStringLiteral("POST"), QStringLiteral("/translate"), [](const StubServer::Request& request) {
+    stub.stream(QStringLiteral("POST"), QStringLiteral("/translate"), [&](const StubServer::Request& request) {
         const QString chunk = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("chunk")).toString();
+        qint64 none = -1;
+        if (chunk == kRunawaySource)
+            answerBeganMs.compare_exchange_strong(none, testClock.elapsed());
         if (chunk == kRunawaySource)
             return StubServer::Script()
                 .repeatEvent(StubServer::chatChunk(QString(1000, QLatin1Char('x'))), kRunawayBytes)
@@ -96,12 +106,11 @@ TEST(RunawayTranslationSystemTest, FiftyMegabytesInSmallEventsLeaveTheSessionRes
     const Rhythm rhythm;
     const QUuid runaway = r.say(kRunawaySource);
     const auto attemptRunning = [&] { return r.state().activeTranslationAttempts().contains(runaway); };
-    QElapsedTimer sent;
-    sent.start();
     r.state().requestTranslation(runaway, kRunawaySource);
     ASSERT_TRUE(QTest::qWaitFor([&] { return r.state().status() == kOverlongStatus; }, 30000))
         << r.state().status().toStdString();
-    const qint64 statusAfterMs = sent.elapsed();
+    ASSERT_GE(answerBeganMs.load(), 0);
+    const qint64 statusAfterMs = testClock.elapsed() - answerBeganMs.load();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !attemptRunning(); }, 10000));
     {
         const CaptionChunk& chunk = r.state().chunkAt(r.state().chunkIndex(runaway));

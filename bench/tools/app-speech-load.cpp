@@ -147,15 +147,9 @@ int main(int argc, char** argv)
         return 1;
     }
     stub.stream(QStringLiteral("POST"), QStringLiteral("/translate"),
-                StubServer::Script()
-                    .event(StubServer::chatChunk(QStringLiteral("今天的")))
-                    .delay(150ms)
-                    .event(StubServer::chatChunk(QStringLiteral("会议")))
-                    .delay(150ms)
-                    .event(StubServer::chatChunk(QStringLiteral("讨论了预算")))
-                    .delay(150ms)
-                    .event(StubServer::chatChunk(QStringLiteral("和计划。"), QStringLiteral("stop")))
-                    .done());
+                StubServer::chatAnswer({QStringLiteral("今天的"), QStringLiteral("会议"),
+                                        QStringLiteral("讨论了预算"), QStringLiteral("和计划。")},
+                                       150ms));
     {
         SettingsStore settings(home.configHome() + QStringLiteral("/vantorel/settings.json"));
         settings.setValue(QStringLiteral("onboarded"), true);

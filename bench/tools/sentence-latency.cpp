@@ -232,11 +232,7 @@ bool runOnce(const QString& captions, const Passage& passage, const QString& wav
         return false;
     }
     stub.stream(QStringLiteral("POST"), QStringLiteral("/translate"),
-                StubServer::Script()
-                    .event(StubServer::chatChunk(QStringLiteral("会议")))
-                    .delay(300ms)
-                    .event(StubServer::chatChunk(QStringLiteral("译文"), QStringLiteral("stop")))
-                    .done());
+                StubServer::chatAnswer({QStringLiteral("会议"), QStringLiteral("译文")}, 300ms));
 
     QProcessEnvironment env = toolEnvironment(pulse.environment());
     env.insert(QStringLiteral("VANTOREL_TEST_SERVICE_URL"), stub.baseUrl());

@@ -130,11 +130,14 @@ QByteArray StubServer::chatChunk(const QString& content, const QString& finishRe
     return QJsonDocument(chunk).toJson(QJsonDocument::Compact);
 }
 
-StubServer::Script StubServer::chatAnswer(const QStringList& pieces)
+StubServer::Script StubServer::chatAnswer(const QStringList& pieces, std::chrono::milliseconds pause)
 {
     Script script;
-    for (qsizetype i = 0; i < pieces.size(); ++i)
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0 && pause > std::chrono::milliseconds::zero())
+            script.delay(pause);
         script.event(chatChunk(pieces.at(i), i + 1 == pieces.size() ? QStringLiteral("stop") : QString()));
+    }
     if (pieces.isEmpty())
         script.event(chatChunk(QString(), QStringLiteral("stop")));
     return script.done();

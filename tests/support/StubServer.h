@@ -125,9 +125,10 @@ public:
     // A chat-completions streaming chunk: {"choices":[{"delta":{"content":…},"finish_reason":…}]};
     // no content and no finish reason leave those members out.
     static QByteArray chatChunk(const QString& content, const QString& finishReason = {});
-    // A complete streamed chat answer: one chunk per piece, the last one with
-    // the finish reason "stop", then "[DONE]".
-    static Script chatAnswer(const QStringList& pieces);
+    // A complete streamed chat answer: one chunk per piece, `pause` apart, the
+    // last one with the finish reason "stop", then "[DONE]".
+    static Script chatAnswer(const QStringList& pieces,
+                             std::chrono::milliseconds pause = std::chrono::milliseconds::zero());
 
     std::vector<Request> requests() const;
     std::vector<Request> requests(const QString& path) const;

@@ -63,11 +63,7 @@ protected:
         settings.setValue(QStringLiteral("locale"), QStringLiteral("en-US"));
         settings.setValue(QStringLiteral("transcriptDir"), records.path());
         stub.stream(QStringLiteral("POST"), QStringLiteral("/translate"),
-                    StubServer::Script()
-                        .event(StubServer::chatChunk(QStringLiteral("会议")))
-                        .delay(200ms)
-                        .event(StubServer::chatChunk(QStringLiteral("译文"), QStringLiteral("stop")))
-                        .done());
+                    StubServer::chatAnswer({QStringLiteral("会议"), QStringLiteral("译文")}, 200ms));
     }
 
     void TearDown() override

@@ -89,11 +89,7 @@ protected:
 TEST_F(CaptionsToolSystemTest, SpokenWordsBecomeChunksWithTheServicesTranslations)
 {
     stub.stream(QStringLiteral("POST"), QStringLiteral("/translate"),
-                StubServer::Script()
-                    .event(StubServer::chatChunk(QStringLiteral("会议")))
-                    .delay(300ms)
-                    .event(StubServer::chatChunk(QStringLiteral("译文"), QStringLiteral("stop")))
-                    .done());
+                StubServer::chatAnswer({QStringLiteral("会议"), QStringLiteral("译文")}, 300ms));
     startTool(45);
     const QStringList sentences = FliteSpeech::meetingSentences().mid(0, 3);
     speak(sentences);

@@ -128,11 +128,7 @@ protected:
 TEST_F(ContinuousSpeechSystemTest, StoppedMidSpeechTheRecordKeepsWhatWasShown)
 {
     stub.stream(QStringLiteral("POST"), QStringLiteral("/translate"),
-                StubServer::Script()
-                    .event(StubServer::chatChunk(QStringLiteral("会议")))
-                    .delay(300ms)
-                    .event(StubServer::chatChunk(QStringLiteral("译文"), QStringLiteral("stop")))
-                    .done());
+                StubServer::chatAnswer({QStringLiteral("会议"), QStringLiteral("译文")}, 300ms));
     const auto speech = FliteSpeech::speak({kPassage}, work.path(), 0.5);
     ASSERT_TRUE(speech.has_value());
     const QString wavPath = work.filePath(QStringLiteral("passage.wav"));

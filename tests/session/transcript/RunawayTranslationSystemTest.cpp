@@ -80,13 +80,13 @@ TEST(RunawayTranslationSystemTest, FiftyMegabytesInSmallEventsLeaveTheSessionRes
     StubServer stub;
     stub.stream(QStringLiteral("POST"), QStringLiteral("/translate"), [&](const StubServer::Request& request) {
         const QString chunk = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("chunk")).toString();
-        qint64 none = -1;
-        if (chunk == kRunawaySource)
+        if (chunk == kRunawaySource) {
+            qint64 none = -1;
             answerBeganMs.compare_exchange_strong(none, testClock.elapsed());
-        if (chunk == kRunawaySource)
             return StubServer::Script()
                 .repeatEvent(StubServer::chatChunk(QString(1000, QLatin1Char('x'))), kRunawayBytes)
                 .done();
+        }
         return StubServer::chatAnswer({QStringLiteral("译文："), chunk});
     });
     const ServiceAddress address(stub.baseUrl());

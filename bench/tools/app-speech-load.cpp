@@ -1,7 +1,11 @@
 // The whole application on spoken English: vantorel under a private Xvfb with
 // openbox and xcompmgr, a private PulseAudio, a private keyring holding a
 // session token and the loopback stub service (each translation streamed in
-// four parts, 150 ms apart). Captions are started with `vantorel --toggle`,
+// four parts, 150 ms apart), and trayer as the tray host, so the program
+// starts in the tray with no window open, as on a desktop with a panel
+// (--no-tray leaves the tray out: the program then opens its main window,
+// the home page with its caption preview, as its way in). Captions are
+// started with `vantorel --toggle`,
 // then a continuous passage spoken by flite (about 35 s) plays into the sound
 // server. Reported: the program's own CPU time (user + system, from /proc)
 // per second while the passage plays, and over the quiet that follows; for
@@ -9,7 +13,7 @@
 // "main"), and what the program spends beyond its transcribe thread, as a
 // part of one core and of the program's own CPU.
 //
-//   vt-app-load [--app PATH] [--surface island|window] [--quiet-seconds N]
+//   vt-app-load [--app PATH] [--surface island|window] [--quiet-seconds N] [--no-tray]
 //
 // --app runs another build of the program (by default the one beside the tools).
 #include "platform/SecretStore.h"
@@ -114,6 +118,7 @@ int main(int argc, char** argv)
     QString program;
     QString surface = QStringLiteral("island");
     double quietSeconds = 5;
+    bool withTray = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -126,8 +131,11 @@ int main(int argc, char** argv)
         } else if (arg == "--quiet-seconds" && value && std::atof(value) > 0) {
             quietSeconds = std::atof(value);
             ++i;
+        } else if (arg == "--no-tray") {
+            withTray = false;
         } else {
-            std::fprintf(stderr, "usage: vt-app-load [--app PATH] [--surface island|window] [--quiet-seconds N]\n");
+            std::fprintf(stderr, "usage: vt-app-load [--app PATH] [--surface island|window] [--quiet-seconds N] "
+                                 "[--no-tray]\n");
             return 2;
         }
     }
@@ -176,6 +184,23 @@ int main(int argc, char** argv)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("zh_CN"));
     env.insert(QStringLiteral("VANTOREL_TEST_SERVICE_URL"), stub.baseUrl());
+    QProcess tray;
+    if (withTray) {
+        tray.setProcessEnvironment(env);
+        tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top")});
+        // The tray must be there before the program looks for it.
+        const auto trayShown = [&] {
+            QProcess search;
+            search.setProcessEnvironment(env);
+            search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--classname"),
+                                                     QStringLiteral("trayer")});
+            return search.waitForFinished(10000) && search.exitCode() == 0;
+        };
+        if (!tray.waitForStarted() || !waitUntil(trayShown, 30s)) {
+            std::fprintf(stderr, "trayer did not start\n");
+            return 1;
+        }
+    }
     QProcess vantorel;
     vantorel.setProcessEnvironment(env);
     vantorel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -213,8 +238,9 @@ int main(int argc, char** argv)
     const double quietWall = double(wall.nsecsElapsed()) / 1e9;
     const double cpu3 = processCpu(pid);
 
-    std::printf("%s, %s surface: speech %.1f s, CPU %.1f %% of one core; quiet %.1f s, CPU %.1f %%; %d translations\n",
-                qPrintable(program), qPrintable(surface), speechWall, 100 * (cpu1 - cpu0) / speechWall, quietWall,
+    std::printf("%s, %s surface, %s: speech %.1f s, CPU %.1f %% of one core; quiet %.1f s, CPU %.1f %%; %d translations\n",
+                qPrintable(program), qPrintable(surface), withTray ? "in the tray" : "no tray, main window open",
+                speechWall, 100 * (cpu1 - cpu0) / speechWall, quietWall,
                 100 * (cpu3 - cpu2) / quietWall, int(stub.requests(QStringLiteral("/translate")).size()));
     const double speechCpu = cpu1 - cpu0;
     double transcribe = 0;
@@ -228,5 +254,9 @@ int main(int argc, char** argv)
                 speechCpu > 0 ? 100 * (speechCpu - transcribe) / speechCpu : 0.0);
     ::kill(pid_t(pid), SIGTERM);
     vantorel.waitForFinished(60000);
+    if (withTray) {
+        tray.kill();
+        tray.waitForFinished();
+    }
     return 0;
 }

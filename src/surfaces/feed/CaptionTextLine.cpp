@@ -12,6 +12,8 @@
 #include <QTextLayout>
 #include <QtMath>
 
+#include <algorithm>
+
 CaptionTextLine::CaptionTextLine(const CaptionRowModel::Line& line, const QFont& font, QWidget* parent)
     : QWidget(parent), m_line(line), m_font(font)
 {
@@ -207,8 +209,14 @@ QSize CaptionTextLine::minimumSizeHint() const
 void CaptionTextLine::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setOpacity(m_line.opacity);
-    painter.setPen(m_line.colour ? m_line.colour->resolve(this) : palette().color(QPalette::WindowText));
+    // The line's opacity goes into the pen's alpha rather than the painter's
+    // opacity: the raster engine draws text under a painter opacity pixel run
+    // by pixel run, spread over its thread pool, at dozens of times the cost
+    // of a plain translucent pen, and the caption lines repaint with every
+    // word.
+    QColor ink = m_line.colour ? m_line.colour->resolve(this) : palette().color(QPalette::WindowText);
+    ink.setAlphaF(ink.alphaF() * std::clamp(m_line.opacity, 0.0, 1.0));
+    painter.setPen(ink);
     QTextLayout layout;
     const QString shown = fit(width()).text;
     const QString tip = shown == m_line.text ? QString() : m_line.text;
@@ -221,7 +229,7 @@ void CaptionTextLine::paintEvent(QPaintEvent*)
         range.start = std::min(m_anchor, m_cursor);
         range.length = std::abs(m_cursor - m_anchor);
         QColor highlight = VTColor::brand().resolve(this);
-        highlight.setAlphaF(0.3);
+        highlight.setAlphaF(0.3 * std::clamp(m_line.opacity, 0.0, 1.0));
         range.format.setBackground(highlight);
         selections.append(range);
     }

@@ -8,6 +8,8 @@
 #include <QNetworkReply>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype kErrorBodyCharacters = 8192;
@@ -194,7 +196,9 @@ bool TranslationExchange::consume(const QByteArray& data)
 bool TranslationExchange::consumeAvailable()
 {
     while (m_reply->bytesAvailable() > 0) {
-        const QByteArray piece = m_reply->read(kReadPieceBytes);
+        // Only what is there: an event of a few hundred bytes must not cost a
+        // 64 KiB buffer taken from and handed back to the system each time.
+        const QByteArray piece = m_reply->read(std::min(m_reply->bytesAvailable(), kReadPieceBytes));
         if (piece.isEmpty())
             break;
         if (!consume(piece))

@@ -1,0 +1,45 @@
+// One caption line drawn as it repaints with every word: the newest line at
+// full strength and an older one faded, on a translucent surface.
+#include "surfaces/feed/CaptionTextLine.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_CaptionLinePaint(benchmark::State& state)
+{
+    CaptionRowModel::Line line;
+    line.text = QStringLiteral("今天的会议讨论了下个季度的预算和新办公室的开放计划");
+    line.fontSize = 22;
+    line.lineHeight = 30;
+    line.opacity = double(state.range(0)) / 100;
+    line.lineLimit = 2;
+    QFont font;
+    font.setPixelSize(22);
+    CaptionTextLine widget(line, font);
+    widget.resize(600, 60);
+    QImage target(600, 60, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        target.fill(Qt::transparent);
+        QPainter painter(&target);
+        widget.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+}
+BENCHMARK(BM_CaptionLinePaint)->Arg(100)->Arg(65)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

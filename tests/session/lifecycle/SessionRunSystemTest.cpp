@@ -248,8 +248,12 @@ TEST_F(SessionRunSystemTest, AudioTheDecoderDroppedIsReportedOncePerStretchAndTh
     waitForCapture();
     const QStringList before = FliteSpeech::meetingSentences().mid(0, 2);
     play(before, QStringLiteral("before.wav"));
-    ASSERT_TRUE(waitUntil([&] { return FliteSpeech::words(state->committedEn()).size() >= 4; }, 60s))
-        << "heard: " << state->committedEn().toStdString();
+    // What the record must hold of this speech is decoded before the decoder is
+    // held: audio of it still queued then may be what gets dropped.
+    ASSERT_TRUE(waitUntil([&] { return state->volatileEn().isEmpty() && holdsAThirdOf(before, state->committedEn()); },
+                          60s))
+        << "heard: " << state->committedEn().toStdString() << " | not yet final: "
+        << state->volatileEn().toStdString();
     EXPECT_TRUE(skipReports().isEmpty()) << statuses.join(u'|').toStdString();
 
     for (int episode = 1; episode <= 2; ++episode) {
@@ -269,9 +273,8 @@ TEST_F(SessionRunSystemTest, AudioTheDecoderDroppedIsReportedOncePerStretchAndTh
     const QString heardBefore = state->committedEn();
     const QStringList after = FliteSpeech::meetingSentences().mid(2, 2);
     play(after, QStringLiteral("after.wav"));
-    ASSERT_TRUE(waitUntil([&] { return FliteSpeech::words(state->committedEn().mid(heardBefore.size())).size() >= 4; },
-                          60s))
-        << "heard: " << state->committedEn().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return holdsAThirdOf(after, state->committedEn().mid(heardBefore.size())); }, 60s))
+        << "heard after the held stretches: " << state->committedEn().mid(heardBefore.size()).toStdString();
     EXPECT_EQ(skipReports().size(), 2) << statuses.join(u'|').toStdString();
     EXPECT_FALSE(state->committedEn().contains(QStringLiteral("跳过")));
     // A record needs a session of at least 30 s.
@@ -290,14 +293,9 @@ TEST_F(SessionRunSystemTest, AudioTheDecoderDroppedIsReportedOncePerStretchAndTh
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << state->transcriptPath().toStdString();
     const QString record = QString::fromUtf8(file.readAll());
     EXPECT_FALSE(record.contains(QStringLiteral("跳过"))) << record.toStdString();
-    const QStringList written = FliteSpeech::words(QString(record).replace(u'`', u' '));
-    for (const QStringList& spoken : {before, after}) {
-        const QStringList words = FliteSpeech::words(spoken.join(u' '));
-        qsizetype found = 0;
-        for (const QString& word : words)
-            found += written.contains(word) ? 1 : 0;
-        EXPECT_GE(found * 3, words.size()) << spoken.join(u' ').toStdString() << " / " << written.join(u' ').toStdString();
-    }
+    const QString written = QString(record).replace(u'`', u' ');
+    for (const QStringList& spoken : {before, after})
+        EXPECT_TRUE(holdsAThirdOf(spoken, written)) << spoken.join(u' ').toStdString() << " / " << written.toStdString();
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "mainwindow/MainWindow.h"
 
+#include "mainwindow/MainWindowLog.h"
 #include "mainwindow/MainWindowView.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -25,6 +27,11 @@ MainWindow::MainWindow(CaptionState& state, MainWindowActions actions, QWidget* 
     layout->addWidget(m_view);
     setMinimumSize(MainWindowView::minimumWindowSize);
     resize(defaultSize);
+    // Only pointers are compared: this also runs while the window's children go.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == this)
+            qCInfo(lcMainWindow).noquote() << "keyboard focus:" << mainWindowFocusName(now);
+    });
 }
 
 MainWindow& MainWindow::present(CaptionState& state)

@@ -5,6 +5,7 @@
 #include "foundation/ui/VTButton.h"
 #include "foundation/ui/VTColor.h"
 #include "mainwindow/MainPages.h"
+#include "mainwindow/MainWindowLog.h"
 #include "mainwindow/sidebar/SidebarAccountCard.h"
 #include "mainwindow/sidebar/SidebarBrandRow.h"
 #include "mainwindow/sidebar/SidebarNavigation.h"
@@ -161,6 +162,7 @@ void MainWindowView::showSelection()
     m_page = vtKeyboardPage(MainPages::build(section, *m_state), QStringLiteral("main-") + mainSectionId(section));
     static_cast<QVBoxLayout*>(m_content->layout())->addWidget(m_page, 1);
     m_page->show();
+    qCInfo(lcMainWindow).noquote() << "page shown:" << mainSectionId(section);
 }
 
 void MainWindowView::retranslate()

@@ -93,16 +93,17 @@ void SignInFlows::randomnessFailed()
 
 // --- e-mail code ---
 
-void SignInFlows::requestEmailCode(const QString& email)
+QCoro::Task<> SignInFlows::requestEmailCode(const QString& email)
 {
+    // `email` is read before the first suspension only.
     const QString address = email.trimmed().toLower();
     if (!address.contains(QLatin1Char('@'))) {
         m_state.setActivationError(L10n::tr(QStringLiteral("邮箱格式不对")));
-        return;
+        co_return;
     }
     m_state.setActivating(true);
     m_state.setActivationError(QString());
-    runEmailStart(beginAuthRequest(), address);
+    co_await runEmailStart(beginAuthRequest(), address);
 }
 
 QCoro::Task<> SignInFlows::runEmailStart(AuthRequestContext context, QString email)
@@ -264,17 +265,18 @@ void SignInFlows::expireWebSignIn(const QString& state, const AuthRequestContext
     m_state.setActivationError(L10n::tr(QStringLiteral("登录超时，请重试")));
 }
 
-void SignInFlows::handleAuthCallback(const QUrl& url)
+QCoro::Task<> SignInFlows::handleAuthCallback(const QUrl& url)
 {
+    // `url` is read before the first suspension only.
     const std::optional<QMap<QString, QString>> items = AuthCallbackUrl::items(url);
     if (!items)
-        return;
+        co_return;
     // Only the callback of the browser sign-in this process started, and only
     // once: the pending state is forgotten as soon as it matched.
     const std::optional<QString> pending = m_state.pendingWebState();
     if (!pending || pending->isEmpty() || !items->contains(QStringLiteral("state"))
         || !SignInRandom::constantTimeEquals(items->value(QStringLiteral("state")), *pending))
-        return;
+        co_return;
     forgetWebSignIn();
 
     const QString error = items->value(QStringLiteral("error"));
@@ -283,14 +285,16 @@ void SignInFlows::handleAuthCallback(const QUrl& url)
         m_state.setActivationError(AuthErrorText::orFailure(error));
         if (!m_state.running())
             m_state.setStatus(trAny(QStringLiteral("就绪")));
-        return;
+        co_return;
     }
     const QString code = items->value(QStringLiteral("code"));
     if (code.isEmpty()) {
         m_state.setActivating(false);
-        return;
+        co_return;
     }
-    runSessionRequest(beginAuthRequest(), QStringLiteral("/auth/handoff"), {{QStringLiteral("code"), code}});
+    QJsonObject body;
+    body.insert(QLatin1String("code"), code);
+    co_await runSessionRequest(beginAuthRequest(), QString::fromLatin1("/auth/handoff"), body);
 }
 
 // --- the session token ---

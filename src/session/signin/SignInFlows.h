@@ -52,8 +52,10 @@ public:
     AuthRequestContext beginAuthRequest();
 
     QCoro::Task<> probeProviders() { return m_client.probeProviders(); }
-    // Sends a code to the address (trimmed, lower-cased).
-    void requestEmailCode(const QString& email);
+    // Sends a code to the address (trimmed, lower-cased). The task is over once
+    // the answer (or its failure) has been applied or, when a newer request
+    // superseded it, dropped; callers that need not know may drop it.
+    QCoro::Task<> requestEmailCode(const QString& email);
     // Checks the code e-mailed to accountEmail (its digits only).
     void verifyEmailCode(const QString& code);
     void signInWithGoogle();
@@ -61,7 +63,9 @@ public:
     // Exchanges a provider's identity token for a session token.
     void signIn(const QString& provider, const QString& idToken, const std::optional<QString>& nonce = std::nullopt);
     // A vantorel:// link opened by the browser at the end of a browser sign-in.
-    void handleAuthCallback(const QUrl& url);
+    // The task is over once the link was ignored or its hand-off answered (or
+    // failed); callers that need not know may drop it.
+    QCoro::Task<> handleAuthCallback(const QUrl& url);
     void cancelSignIn();
     // The service refused a translation as unauthorised: translations pause
     // with the login banner while captions keep running.

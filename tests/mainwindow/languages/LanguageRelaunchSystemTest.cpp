@@ -168,9 +168,24 @@ TEST_F(LanguageRelaunchSystemTest, TheProgramRestartsInTheLanguageChosenOnItsLan
     settings.write(QJsonDocument(QJsonObject{{QStringLiteral("onboarded"), true}}).toJson());
     settings.close();
 
-    first.setProcessEnvironment(env);
+    // The main window logs the page it shows and where the keyboard focus goes:
+    // every typing step below waits until the keys have somewhere to go.
+    QProcessEnvironment logged = env;
+    logged.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vantorel.mainwindow.info=true"));
+    const QString log = home.home() + QStringLiteral("/vantorel.err");
+    const auto windowLog = [&log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly)
+            ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            : QStringList();
+    };
+    const auto focusIsOn = [&windowLog](const QString& control) {
+        const QStringList focus = windowLog().filter(QStringLiteral("keyboard focus: "));
+        return !focus.isEmpty() && focus.last().endsWith(QStringLiteral("keyboard focus: ") + control);
+    };
+    first.setProcessEnvironment(logged);
     first.setStandardOutputFile(home.home() + QStringLiteral("/vantorel.out"));
-    first.setStandardErrorFile(home.home() + QStringLiteral("/vantorel.err"));
+    first.setStandardErrorFile(log);
     first.start(program, {});
     ASSERT_TRUE(first.waitForStarted());
     const qint64 oldPid = first.processId();
@@ -181,19 +196,30 @@ TEST_F(LanguageRelaunchSystemTest, TheProgramRestartsInTheLanguageChosenOnItsLan
     ASSERT_TRUE(waitUntil([&] {
         return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed() == mainWindow;
     }));
+    // ... and inside it the first sidebar row, on the captions page.
+    ASSERT_TRUE(waitUntil([&] { return focusIsOn(QStringLiteral("字幕")); })) << windowLog().join(u'\n').toStdString();
+    ASSERT_FALSE(windowLog().filter(QStringLiteral("page shown: captions")).isEmpty())
+        << windowLog().join(u'\n').toStdString();
 
     const QStringList windowsBefore = visibleWindows();
     // The sidebar down to "语言", then along the tab chain (the sidebar is one
     // stop, so: the sign-in button, the sidebar toggle, the page) to "界面语言", and its
     // next choice: 繁體中文, another family than the Chinese this process runs in.
     int status = -1;
-    QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")};
-    keys << QStringLiteral("Down") << QStringLiteral("Down") << QStringLiteral("Down");
-    for (int i = 0; i < 4; ++i)
-        keys << QStringLiteral("Tab");
-    keys << QStringLiteral("Down");
-    run(QStringLiteral("xdotool"), keys, &status);
-    ASSERT_EQ(status, 0);
+    const auto type = [&](const QString& key, int times) {
+        QStringList keys{QStringLiteral("key")};
+        for (int i = 0; i < times; ++i)
+            keys << key;
+        run(QStringLiteral("xdotool"), keys, &status);
+        return status == 0;
+    };
+    ASSERT_TRUE(type(QStringLiteral("Down"), 3));
+    ASSERT_TRUE(waitUntil([&] {
+        return !windowLog().filter(QStringLiteral("page shown: languages")).isEmpty() && focusIsOn(QStringLiteral("语言"));
+    })) << windowLog().join(u'\n').toStdString();
+    ASSERT_TRUE(type(QStringLiteral("Tab"), 4));
+    ASSERT_TRUE(waitUntil([&] { return focusIsOn(QStringLiteral("界面语言")); })) << windowLog().join(u'\n').toStdString();
+    ASSERT_TRUE(type(QStringLiteral("Down"), 1));
     // The offer comes up over the main window, "立即重新启动" as its default
     // button; Return goes to it once it has the focus.
     ASSERT_TRUE(waitUntil([&] {

@@ -93,6 +93,16 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return player->state() == QProcess::NotRunning; }, 120s));
         EXPECT_EQ(player->exitCode(), 0) << player->readAllStandardError().toStdString();
     }
+    // Whether at least a third of the words of `spoken` are among the words of `heard`.
+    static bool holdsAThirdOf(const QStringList& spoken, const QString& heard)
+    {
+        const QStringList words = FliteSpeech::words(spoken.join(u' '));
+        const QStringList heardWords = FliteSpeech::words(heard);
+        qsizetype found = 0;
+        for (const QString& word : words)
+            found += heardWords.contains(word) ? 1 : 0;
+        return found * 3 >= words.size();
+    }
     void waitForCapture()
     {
         const double since = state->meter().reading().lastIOAt;
@@ -149,9 +159,13 @@ TEST_F(SessionRunSystemTest, ASoundServerAwayFor5SecondsIsAwaitedAndTheRecordHol
 
     const QStringList before = FliteSpeech::meetingSentences().mid(0, 2);
     play(before, QStringLiteral("before.wav"));
-    // Under a loaded machine the decoder may drop some words; a few suffice here.
-    ASSERT_TRUE(waitUntil([&] { return FliteSpeech::words(state->committedEn()).size() >= 4; }, 60s))
-        << "heard: " << state->committedEn().toStdString();
+    // What the record must hold of this speech is committed, and nothing of it
+    // is still open, before the server goes: words of it made final only once
+    // capture is back would count as heard after the outage.
+    ASSERT_TRUE(waitUntil([&] { return state->volatileEn().isEmpty() && holdsAThirdOf(before, state->committedEn()); },
+                          60s))
+        << "heard: " << state->committedEn().toStdString() << " | not yet final: "
+        << state->volatileEn().toStdString();
 
     // The server goes away for 5 s (a restart after an update): the session waits.
     pulse.stop();
@@ -171,9 +185,8 @@ TEST_F(SessionRunSystemTest, ASoundServerAwayFor5SecondsIsAwaitedAndTheRecordHol
     const QString heardBefore = state->committedEn();
     const QStringList after = FliteSpeech::meetingSentences().mid(2, 2);
     play(after, QStringLiteral("after.wav"));
-    ASSERT_TRUE(waitUntil([&] { return FliteSpeech::words(state->committedEn().mid(heardBefore.size())).size() >= 4; },
-                          60s))
-        << "heard: " << state->committedEn().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return holdsAThirdOf(after, state->committedEn().mid(heardBefore.size())); }, 60s))
+        << "heard after the outage: " << state->committedEn().mid(heardBefore.size()).toStdString();
     // A record needs a session of at least 30 s.
     waitUntil([&] { return sessionTime.elapsed() > 31'000; }, 60s);
 
@@ -185,15 +198,10 @@ TEST_F(SessionRunSystemTest, ASoundServerAwayFor5SecondsIsAwaitedAndTheRecordHol
     EXPECT_EQ(state->status(), QStringLiteral("已停止 · 记录已存 ") + QFileInfo(state->transcriptPath()).fileName());
     QFile file(state->transcriptPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << state->transcriptPath().toStdString();
-    const QStringList written = FliteSpeech::words(QString::fromUtf8(file.readAll()).replace(u'`', u' '));
-    for (const QStringList& spoken : {before, after}) {
-        const QStringList words = FliteSpeech::words(spoken.join(u' '));
-        qsizetype found = 0;
-        for (const QString& word : words)
-            found += written.contains(word) ? 1 : 0;
-        // Speech from both sides of the outage is in the record.
-        EXPECT_GE(found * 3, words.size()) << spoken.join(u' ').toStdString() << " / " << written.join(u' ').toStdString();
-    }
+    const QString written = QString::fromUtf8(file.readAll()).replace(u'`', u' ');
+    // Speech from both sides of the outage is in the record.
+    for (const QStringList& spoken : {before, after})
+        EXPECT_TRUE(holdsAThirdOf(spoken, written)) << spoken.join(u' ').toStdString() << " / " << written.toStdString();
 }
 
 // Only the log is filled from other threads; the handler goes with it.
@@ -240,8 +248,12 @@ TEST_F(SessionRunSystemTest, AudioTheDecoderDroppedIsReportedOncePerStretchAndTh
     waitForCapture();
     const QStringList before = FliteSpeech::meetingSentences().mid(0, 2);
     play(before, QStringLiteral("before.wav"));
-    ASSERT_TRUE(waitUntil([&] { return FliteSpeech::words(state->committedEn()).size() >= 4; }, 60s))
-        << "heard: " << state->committedEn().toStdString();
+    // What the record must hold of this speech is decoded before the decoder is
+    // held: audio of it still queued then may be what gets dropped.
+    ASSERT_TRUE(waitUntil([&] { return state->volatileEn().isEmpty() && holdsAThirdOf(before, state->committedEn()); },
+                          60s))
+        << "heard: " << state->committedEn().toStdString() << " | not yet final: "
+        << state->volatileEn().toStdString();
     EXPECT_TRUE(skipReports().isEmpty()) << statuses.join(u'|').toStdString();
 
     for (int episode = 1; episode <= 2; ++episode) {
@@ -261,9 +273,8 @@ TEST_F(SessionRunSystemTest, AudioTheDecoderDroppedIsReportedOncePerStretchAndTh
     const QString heardBefore = state->committedEn();
     const QStringList after = FliteSpeech::meetingSentences().mid(2, 2);
     play(after, QStringLiteral("after.wav"));
-    ASSERT_TRUE(waitUntil([&] { return FliteSpeech::words(state->committedEn().mid(heardBefore.size())).size() >= 4; },
-                          60s))
-        << "heard: " << state->committedEn().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return holdsAThirdOf(after, state->committedEn().mid(heardBefore.size())); }, 60s))
+        << "heard after the held stretches: " << state->committedEn().mid(heardBefore.size()).toStdString();
     EXPECT_EQ(skipReports().size(), 2) << statuses.join(u'|').toStdString();
     EXPECT_FALSE(state->committedEn().contains(QStringLiteral("跳过")));
     // A record needs a session of at least 30 s.
@@ -282,14 +293,9 @@ TEST_F(SessionRunSystemTest, AudioTheDecoderDroppedIsReportedOncePerStretchAndTh
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << state->transcriptPath().toStdString();
     const QString record = QString::fromUtf8(file.readAll());
     EXPECT_FALSE(record.contains(QStringLiteral("跳过"))) << record.toStdString();
-    const QStringList written = FliteSpeech::words(QString(record).replace(u'`', u' '));
-    for (const QStringList& spoken : {before, after}) {
-        const QStringList words = FliteSpeech::words(spoken.join(u' '));
-        qsizetype found = 0;
-        for (const QString& word : words)
-            found += written.contains(word) ? 1 : 0;
-        EXPECT_GE(found * 3, words.size()) << spoken.join(u' ').toStdString() << " / " << written.join(u' ').toStdString();
-    }
+    const QString written = QString(record).replace(u'`', u' ');
+    for (const QStringList& spoken : {before, after})
+        EXPECT_TRUE(holdsAThirdOf(spoken, written)) << spoken.join(u' ').toStdString() << " / " << written.toStdString();
 }
 
 } // namespace

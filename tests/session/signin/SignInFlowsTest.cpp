@@ -5,6 +5,7 @@
 #include "pipeline/speech/TranscriptEvent.h"
 #include "session/SessionTokenStore.h"
 #include "session/signin/DeviceLabel.h"
+#include "support/StartedTask.h"
 
 #include <QJsonArray>
 
@@ -136,16 +137,17 @@ TEST_F(SignInFlowsTest, AnswerOfASupersededRequestChangesNothing)
         },
         200, QStringLiteral("application/json"));
 
-    state().requestEmailCode(QStringLiteral("first@example.com"));
+    StartedTask<> first(flows().requestEmailCode(QStringLiteral("first@example.com")));
     ASSERT_TRUE(waitUntil([&] { return stub.requests().size() == 1; }));
     state().requestEmailCode(QStringLiteral("second@example.com"));
     ASSERT_TRUE(settled());
     EXPECT_EQ(state().accountEmail(), QStringLiteral("second@example.com"));
 
     state().setCodeSent(false);
+    EXPECT_FALSE(first.done());
     gate->open();
     // The first answer arrives and is dropped: nothing it would set changes.
-    QTest::qWait(100);
+    ASSERT_TRUE(waitUntil([&] { return first.done(); }));
     EXPECT_EQ(state().accountEmail(), QStringLiteral("second@example.com"));
     EXPECT_FALSE(state().codeSent());
 }

@@ -3,6 +3,7 @@
 #include "session/signin/SignInTestSession.h"
 
 #include "session/signin/SignInRandom.h"
+#include "support/StartedTask.h"
 
 #include <QRegularExpression>
 
@@ -24,6 +25,14 @@ protected:
         state().signInWithGoogle();
         EXPECT_EQ(opened.size(), 1);
         return opened.isEmpty() ? QString() : query(opened.back(), "state");
+    }
+
+    // Hands `link` to the sign-in; true when it was dealt with at once, so no
+    // request to the service is under way for it.
+    bool handledWithoutARequest(const QUrl& link)
+    {
+        const StartedTask<> handled(flows().handleAuthCallback(link));
+        return handled.done();
     }
 };
 
@@ -48,11 +57,10 @@ TEST_F(WebSignInTest, CallbackWithTheRightStateHandsOffAndSignsIn)
                               callback(webState.left(21), QStringLiteral("&code=c1")),
                               QUrl(QStringLiteral("vantorel://signed-in?code=c1")),
                               QUrl(QStringLiteral("vantorel://other?state=") + webState + QStringLiteral("&code=c1"))}) {
-        state().handleAuthCallback(wrong);
+        EXPECT_TRUE(handledWithoutARequest(wrong)) << qPrintable(wrong.toString());
         EXPECT_EQ(state().pendingWebState(), webState) << qPrintable(wrong.toString());
         EXPECT_TRUE(state().activating());
     }
-    QTest::qWait(50);
     EXPECT_TRUE(stub.requests(QStringLiteral("/auth/handoff")).empty());
 
     const QUrl good = callback(webState, QStringLiteral("&code=one-time&code=second"));
@@ -67,8 +75,7 @@ TEST_F(WebSignInTest, CallbackWithTheRightStateHandsOffAndSignsIn)
 
     // The same link again (replayed) is ignored.
     state().setSessionToken(QString());
-    state().handleAuthCallback(good);
-    QTest::qWait(50);
+    EXPECT_TRUE(handledWithoutARequest(good));
     EXPECT_EQ(stub.requests(QStringLiteral("/auth/handoff")).size(), 1u);
     EXPECT_TRUE(state().sessionToken().isEmpty());
 }
@@ -108,8 +115,7 @@ TEST_F(WebSignInTest, NoCallbackWithinTheTimeLimitExpiresTheSignIn)
     EXPECT_EQ(state().activationError(), QStringLiteral("登录超时，请重试"));
     EXPECT_EQ(state().status(), QStringLiteral("已在浏览器打开 Google 登录…")) << "the status keeps its text";
 
-    state().handleAuthCallback(callback(webState, QStringLiteral("&code=late")));
-    QTest::qWait(50);
+    EXPECT_TRUE(handledWithoutARequest(callback(webState, QStringLiteral("&code=late"))));
     EXPECT_TRUE(stub.requests(QStringLiteral("/auth/handoff")).empty());
 }
 
@@ -146,8 +152,7 @@ TEST_F(WebSignInTest, CancelAndNewRequestsEndThePendingSignIn)
     state().requestEmailCode(QStringLiteral("a@b.example"));
     EXPECT_FALSE(state().pendingWebState());
     ASSERT_TRUE(settled());
-    state().handleAuthCallback(callback(webState, QStringLiteral("&code=c")));
-    QTest::qWait(50);
+    EXPECT_TRUE(handledWithoutARequest(callback(webState, QStringLiteral("&code=c"))));
     EXPECT_TRUE(stub.requests(QStringLiteral("/auth/handoff")).empty());
 }
 

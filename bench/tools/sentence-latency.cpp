@@ -8,6 +8,8 @@
 // translation streamed in two parts, 300 ms apart). From the trace lines, as
 // they arrive, per sentence:
 //
+//   first words the first provisional words after the sentence's speech
+//               began (and after the previous sentence's final)
 //   final       the recogniser's final after the sentence's speech ended
 //   cut         the chunk cut after that final: the live chunks (not
 //               withdrawn) first hold as many words as the finals so far
@@ -50,7 +52,8 @@ constexpr int kLoud = 800;
 
 struct Sentence {
     QString text;
-    double end = 0; // seconds into the played file where its speech ends
+    double start = 0; // seconds into the played file where its speech begins
+    double end = 0;   // seconds into the played file where its speech ends
 };
 
 struct Passage {
@@ -80,8 +83,11 @@ std::optional<Passage> speakPassage(const QString& dir, double pauseSeconds)
         std::size_t last = spoken->frameCount();
         while (last > 0 && std::abs(int(samples[last - 1])) < kLoud)
             --last;
+        std::size_t first = 0;
+        while (first < last && std::abs(int(samples[first])) < kLoud)
+            ++first;
         const double start = passage.wav.durationSeconds();
-        passage.sentences.push_back({text, start + double(last) / 16000.0});
+        passage.sentences.push_back({text, start + double(first) / 16000.0, start + double(last) / 16000.0});
         passage.wav.samples += spoken->samples;
         passage.wav.samples += QByteArray(qsizetype(pauseSeconds * 16000) * 2, '\0');
     }
@@ -92,7 +98,7 @@ std::optional<Passage> speakPassage(const QString& dir, double pauseSeconds)
 // One trace line, timed from the start of playback.
 struct Line {
     double at = 0;
-    QString kind; // utterance, cut, withdrawn, chunk
+    QString kind; // utterance, volatile, cut, withdrawn, chunk
     QString text; // the final's words, or the chunk's source
 };
 
@@ -103,7 +109,7 @@ struct Chunk {
 };
 
 struct Figures {
-    std::vector<double> finalAfterSpeech, cutAfterFinal, translatedAfterSpeech;
+    std::vector<double> firstWordsAfterStart, finalAfterSpeech, cutAfterFinal, translatedAfterSpeech;
     int sentences = 0, missedFinals = 0, untranslated = 0, cut = 0, withdrawn = 0;
 };
 
@@ -157,6 +163,20 @@ void analyse(const std::vector<Line>& lines, const std::vector<Sentence>& senten
                 ++next;
                 break;
             }
+        }
+    }
+    // The first provisional words of each sentence: the first that arrive
+    // after its speech began and after the previous sentence's final.
+    for (std::size_t s = 0; s < sentences.size(); ++s) {
+        if (s > 0 && finalOf[s - 1] == std::size_t(-1))
+            continue; // where the previous sentence ended is unknown
+        const std::size_t from = s > 0 ? finalOf[s - 1] + 1 : 0;
+        for (std::size_t i = from; i < lines.size(); ++i) {
+            if (lines[i].kind != QLatin1String("volatile") || lines[i].text.isEmpty()
+                || lines[i].at < sentences[s].start)
+                continue;
+            figures.firstWordsAfterStart.push_back(lines[i].at - sentences[s].start);
+            break;
         }
     }
     std::vector<Chunk> live;
@@ -213,13 +233,13 @@ void analyse(const std::vector<Line>& lines, const std::vector<Sentence>& senten
 void printRow(const char* name, std::vector<double> values)
 {
     if (values.empty()) {
-        std::printf("| %-32s | %5s | %6s | %5s | %2d |\n", name, "-", "-", "-", 0);
+        std::printf("| %-36s | %5s | %6s | %5s | %2d |\n", name, "-", "-", "-", 0);
         return;
     }
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    std::printf("| %-32s | %5.2f | %6.2f | %5.2f | %2zu |\n", name, values.front(), median, values.back(), n);
+    std::printf("| %-36s | %5.2f | %6.2f | %5.2f | %2zu |\n", name, values.front(), median, values.back(), n);
 }
 
 // One captioned playing of the passage; false when a service failed.
@@ -250,8 +270,9 @@ bool runOnce(const QString& captions, const Passage& passage, const QString& wav
                 running = true;
             const double at = playing ? double(clock.nsecsElapsed()) / 1e9 : -1;
             if (verbose)
-                std::printf("%8.2f %s\n", at, qPrintable(line.left(160)));
-            static const QRegularExpression form(QStringLiteral("^(utterance|cut|withdrawn|chunk): (.*)$"));
+                std::printf("%8.2f %s\n", at, qPrintable(line.left(600)));
+            static const QRegularExpression form(
+                QStringLiteral("^(utterance|volatile|cut|withdrawn|chunk):(?: (.*))?$"));
             const QRegularExpressionMatch m = form.match(line);
             if (!m.hasMatch())
                 continue;
@@ -337,16 +358,23 @@ int main(int argc, char** argv)
     }
 
     Figures figures;
-    for (int run = 0; run < runs; ++run)
+    for (int run = 0; run < runs; ++run) {
+        const int cutBefore = figures.cut;
+        const int withdrawnBefore = figures.withdrawn;
         if (!runOnce(captions, *passage, wavPath, verbose, figures))
             return 1;
+        std::printf("run %d: chunks cut %d, withdrawn after being cut %d\n", run + 1, figures.cut - cutBefore,
+                    figures.withdrawn - withdrawnBefore);
+        std::fflush(stdout);
+    }
 
     std::printf("%s: %d sentences (%zu per run, %.1f s pause after each, %.1f s of audio), %d runs\n",
                 qPrintable(captions), figures.sentences, passage->sentences.size(), pauseSeconds,
                 passage->wav.durationSeconds(), runs);
-    std::printf("| %-32s | %5s | %6s | %5s | %2s |\n", "seconds", "min", "median", "max", "n");
-    std::printf("|%s|%s|%s|%s|%s|\n", std::string(34, '-').c_str(), std::string(7, '-').c_str(),
+    std::printf("| %-36s | %5s | %6s | %5s | %2s |\n", "seconds", "min", "median", "max", "n");
+    std::printf("|%s|%s|%s|%s|%s|\n", std::string(38, '-').c_str(), std::string(7, '-').c_str(),
                 std::string(8, '-').c_str(), std::string(7, '-').c_str(), std::string(4, '-').c_str());
+    printRow("first words after the speech starts", figures.firstWordsAfterStart);
     printRow("final after the speech ends", figures.finalAfterSpeech);
     printRow("chunk cut after the final", figures.cutAfterFinal);
     printRow("translated after the speech ends", figures.translatedAfterSpeech);

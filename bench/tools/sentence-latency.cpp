@@ -16,8 +16,9 @@
 //   translated  every chunk holding the sentence's words is translated,
 //               counted from the end of the speech
 //
-// and the chunks withdrawn after being cut. Reported: min / median / max of
-// each and the counts.
+// and the chunks withdrawn after being cut, by a final or by a change of the
+// provisional words. Reported: min / median / max of each and the counts,
+// per run and in all.
 //
 //   vt-sentence-latency [--captions PATH] [--pause SECONDS] [--runs N] [--verbose]
 //
@@ -111,6 +112,7 @@ struct Chunk {
 struct Figures {
     std::vector<double> firstWordsAfterStart, finalAfterSpeech, cutAfterFinal, translatedAfterSpeech;
     int sentences = 0, missedFinals = 0, untranslated = 0, cut = 0, withdrawn = 0;
+    int withdrawnOnFinal = 0; // of the withdrawn: by a final (the others by provisional words)
 };
 
 int wordCount(const QString& text)
@@ -191,6 +193,15 @@ void analyse(const std::vector<Line>& lines, const std::vector<Sentence>& senten
             if (it != live.end())
                 live.erase(it);
             ++figures.withdrawn;
+            // The revision that withdrew it: a final empties the provisional
+            // words right after its own line.
+            std::size_t j = i;
+            while (j > 0 && lines[j - 1].kind != QLatin1String("volatile")
+                   && lines[j - 1].kind != QLatin1String("utterance"))
+                --j;
+            if (j >= 2 && lines[j - 1].kind == QLatin1String("volatile") && lines[j - 1].text.isEmpty()
+                && lines[j - 2].kind == QLatin1String("utterance"))
+                ++figures.withdrawnOnFinal;
         } else if (line.kind == QLatin1String("chunk")) {
             const QString source = line.text.section(QStringLiteral(" => "), 0, 0);
             const auto it = std::find_if(live.begin(), live.end(),
@@ -361,10 +372,12 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         const int cutBefore = figures.cut;
         const int withdrawnBefore = figures.withdrawn;
+        const int onFinalBefore = figures.withdrawnOnFinal;
         if (!runOnce(captions, *passage, wavPath, verbose, figures))
             return 1;
-        std::printf("run %d: chunks cut %d, withdrawn after being cut %d\n", run + 1, figures.cut - cutBefore,
-                    figures.withdrawn - withdrawnBefore);
+        std::printf("run %d: chunks cut %d, withdrawn after being cut %d (%d by a final)\n", run + 1,
+                    figures.cut - cutBefore, figures.withdrawn - withdrawnBefore,
+                    figures.withdrawnOnFinal - onFinalBefore);
         std::fflush(stdout);
     }
 
@@ -378,7 +391,9 @@ int main(int argc, char** argv)
     printRow("final after the speech ends", figures.finalAfterSpeech);
     printRow("chunk cut after the final", figures.cutAfterFinal);
     printRow("translated after the speech ends", figures.translatedAfterSpeech);
-    std::printf("chunks cut %d, withdrawn after being cut %d; sentences without a final %d, untranslated %d\n",
-                figures.cut, figures.withdrawn, figures.missedFinals, figures.untranslated);
+    std::printf("chunks cut %d, withdrawn after being cut %d (%d by a final, %d by provisional words); sentences "
+                "without a final %d, untranslated %d\n",
+                figures.cut, figures.withdrawn, figures.withdrawnOnFinal, figures.withdrawn - figures.withdrawnOnFinal,
+                figures.missedFinals, figures.untranslated);
     return 0;
 }

@@ -8,14 +8,17 @@
 // translation streamed in two parts, 300 ms apart). From the trace lines, as
 // they arrive, per sentence:
 //
+//   first words the first provisional words after the sentence's speech
+//               began (and after the previous sentence's final)
 //   final       the recogniser's final after the sentence's speech ended
 //   cut         the chunk cut after that final: the live chunks (not
 //               withdrawn) first hold as many words as the finals so far
 //   translated  every chunk holding the sentence's words is translated,
 //               counted from the end of the speech
 //
-// and the chunks withdrawn after being cut. Reported: min / median / max of
-// each and the counts.
+// and the chunks withdrawn after being cut, by a final or by a change of the
+// provisional words. Reported: min / median / max of each and the counts,
+// per run and in all.
 //
 //   vt-sentence-latency [--captions PATH] [--pause SECONDS] [--runs N] [--verbose]
 //
@@ -50,7 +53,8 @@ constexpr int kLoud = 800;
 
 struct Sentence {
     QString text;
-    double end = 0; // seconds into the played file where its speech ends
+    double start = 0; // seconds into the played file where its speech begins
+    double end = 0;   // seconds into the played file where its speech ends
 };
 
 struct Passage {
@@ -80,8 +84,11 @@ std::optional<Passage> speakPassage(const QString& dir, double pauseSeconds)
         std::size_t last = spoken->frameCount();
         while (last > 0 && std::abs(int(samples[last - 1])) < kLoud)
             --last;
+        std::size_t first = 0;
+        while (first < last && std::abs(int(samples[first])) < kLoud)
+            ++first;
         const double start = passage.wav.durationSeconds();
-        passage.sentences.push_back({text, start + double(last) / 16000.0});
+        passage.sentences.push_back({text, start + double(first) / 16000.0, start + double(last) / 16000.0});
         passage.wav.samples += spoken->samples;
         passage.wav.samples += QByteArray(qsizetype(pauseSeconds * 16000) * 2, '\0');
     }
@@ -92,7 +99,7 @@ std::optional<Passage> speakPassage(const QString& dir, double pauseSeconds)
 // One trace line, timed from the start of playback.
 struct Line {
     double at = 0;
-    QString kind; // utterance, cut, withdrawn, chunk
+    QString kind; // utterance, volatile, cut, withdrawn, chunk
     QString text; // the final's words, or the chunk's source
 };
 
@@ -103,8 +110,9 @@ struct Chunk {
 };
 
 struct Figures {
-    std::vector<double> finalAfterSpeech, cutAfterFinal, translatedAfterSpeech;
+    std::vector<double> firstWordsAfterStart, finalAfterSpeech, cutAfterFinal, translatedAfterSpeech;
     int sentences = 0, missedFinals = 0, untranslated = 0, cut = 0, withdrawn = 0;
+    int withdrawnOnFinal = 0; // of the withdrawn: by a final (the others by provisional words)
 };
 
 int wordCount(const QString& text)
@@ -159,6 +167,20 @@ void analyse(const std::vector<Line>& lines, const std::vector<Sentence>& senten
             }
         }
     }
+    // The first provisional words of each sentence: the first that arrive
+    // after its speech began and after the previous sentence's final.
+    for (std::size_t s = 0; s < sentences.size(); ++s) {
+        if (s > 0 && finalOf[s - 1] == std::size_t(-1))
+            continue; // where the previous sentence ended is unknown
+        const std::size_t from = s > 0 ? finalOf[s - 1] + 1 : 0;
+        for (std::size_t i = from; i < lines.size(); ++i) {
+            if (lines[i].kind != QLatin1String("volatile") || lines[i].text.isEmpty()
+                || lines[i].at < sentences[s].start)
+                continue;
+            figures.firstWordsAfterStart.push_back(lines[i].at - sentences[s].start);
+            break;
+        }
+    }
     std::vector<Chunk> live;
     std::vector<std::optional<double>> cutAt(sentences.size()), translatedAt(sentences.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -171,6 +193,15 @@ void analyse(const std::vector<Line>& lines, const std::vector<Sentence>& senten
             if (it != live.end())
                 live.erase(it);
             ++figures.withdrawn;
+            // The revision that withdrew it: a final empties the provisional
+            // words right after its own line.
+            std::size_t j = i;
+            while (j > 0 && lines[j - 1].kind != QLatin1String("volatile")
+                   && lines[j - 1].kind != QLatin1String("utterance"))
+                --j;
+            if (j >= 2 && lines[j - 1].kind == QLatin1String("volatile") && lines[j - 1].text.isEmpty()
+                && lines[j - 2].kind == QLatin1String("utterance"))
+                ++figures.withdrawnOnFinal;
         } else if (line.kind == QLatin1String("chunk")) {
             const QString source = line.text.section(QStringLiteral(" => "), 0, 0);
             const auto it = std::find_if(live.begin(), live.end(),
@@ -213,13 +244,13 @@ void analyse(const std::vector<Line>& lines, const std::vector<Sentence>& senten
 void printRow(const char* name, std::vector<double> values)
 {
     if (values.empty()) {
-        std::printf("| %-32s | %5s | %6s | %5s | %2d |\n", name, "-", "-", "-", 0);
+        std::printf("| %-36s | %5s | %6s | %5s | %2d |\n", name, "-", "-", "-", 0);
         return;
     }
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    std::printf("| %-32s | %5.2f | %6.2f | %5.2f | %2zu |\n", name, values.front(), median, values.back(), n);
+    std::printf("| %-36s | %5.2f | %6.2f | %5.2f | %2zu |\n", name, values.front(), median, values.back(), n);
 }
 
 // One captioned playing of the passage; false when a service failed.
@@ -250,8 +281,9 @@ bool runOnce(const QString& captions, const Passage& passage, const QString& wav
                 running = true;
             const double at = playing ? double(clock.nsecsElapsed()) / 1e9 : -1;
             if (verbose)
-                std::printf("%8.2f %s\n", at, qPrintable(line.left(160)));
-            static const QRegularExpression form(QStringLiteral("^(utterance|cut|withdrawn|chunk): (.*)$"));
+                std::printf("%8.2f %s\n", at, qPrintable(line.left(600)));
+            static const QRegularExpression form(
+                QStringLiteral("^(utterance|volatile|cut|withdrawn|chunk):(?: (.*))?$"));
             const QRegularExpressionMatch m = form.match(line);
             if (!m.hasMatch())
                 continue;
@@ -337,20 +369,31 @@ int main(int argc, char** argv)
     }
 
     Figures figures;
-    for (int run = 0; run < runs; ++run)
+    for (int run = 0; run < runs; ++run) {
+        const int cutBefore = figures.cut;
+        const int withdrawnBefore = figures.withdrawn;
+        const int onFinalBefore = figures.withdrawnOnFinal;
         if (!runOnce(captions, *passage, wavPath, verbose, figures))
             return 1;
+        std::printf("run %d: chunks cut %d, withdrawn after being cut %d (%d by a final)\n", run + 1,
+                    figures.cut - cutBefore, figures.withdrawn - withdrawnBefore,
+                    figures.withdrawnOnFinal - onFinalBefore);
+        std::fflush(stdout);
+    }
 
     std::printf("%s: %d sentences (%zu per run, %.1f s pause after each, %.1f s of audio), %d runs\n",
                 qPrintable(captions), figures.sentences, passage->sentences.size(), pauseSeconds,
                 passage->wav.durationSeconds(), runs);
-    std::printf("| %-32s | %5s | %6s | %5s | %2s |\n", "seconds", "min", "median", "max", "n");
-    std::printf("|%s|%s|%s|%s|%s|\n", std::string(34, '-').c_str(), std::string(7, '-').c_str(),
+    std::printf("| %-36s | %5s | %6s | %5s | %2s |\n", "seconds", "min", "median", "max", "n");
+    std::printf("|%s|%s|%s|%s|%s|\n", std::string(38, '-').c_str(), std::string(7, '-').c_str(),
                 std::string(8, '-').c_str(), std::string(7, '-').c_str(), std::string(4, '-').c_str());
+    printRow("first words after the speech starts", figures.firstWordsAfterStart);
     printRow("final after the speech ends", figures.finalAfterSpeech);
     printRow("chunk cut after the final", figures.cutAfterFinal);
     printRow("translated after the speech ends", figures.translatedAfterSpeech);
-    std::printf("chunks cut %d, withdrawn after being cut %d; sentences without a final %d, untranslated %d\n",
-                figures.cut, figures.withdrawn, figures.missedFinals, figures.untranslated);
+    std::printf("chunks cut %d, withdrawn after being cut %d (%d by a final, %d by provisional words); sentences "
+                "without a final %d, untranslated %d\n",
+                figures.cut, figures.withdrawn, figures.withdrawnOnFinal, figures.withdrawn - figures.withdrawnOnFinal,
+                figures.missedFinals, figures.untranslated);
     return 0;
 }

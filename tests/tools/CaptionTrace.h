@@ -10,10 +10,13 @@
 //                                 clock). The gap between <to> and <at> grows
 //                                 when the decoder falls behind real time.
 //                                 Unknown figures read -1.
+//   volatile: <text>              the recogniser's provisional words changed
+//                                 (empty when they were dropped or became final)
 //   cut: <source>                 a chunk was cut (or came back)
 //   withdrawn: <source>           a revision withdrew a chunk
 //
-// Utterances only while a session runs or drains its last words.
+// Utterances and provisional words only while a session runs or drains its
+// last words.
 #include "session/CaptionState.h"
 
 #include "foundation/Clock.h"
@@ -49,6 +52,10 @@ inline void traceCaptions(CaptionState& state, std::function<void(const QString&
                                    QString::number(spanned ? audioTo : -1, 'f', 2) + QStringLiteral(", final at ") +
                                    QString::number(at, 'f', 2) + QStringLiteral(": ") + words);
                      });
+    QObject::connect(&state, &CaptionState::volatileEnChanged, &state, [&state, live, print] {
+        if (live())
+            print(QStringLiteral("volatile: "), state.volatileEn().simplified());
+    });
     QObject::connect(&state, &CaptionState::chunksChanged, &state, [&state, trace, print] {
         QHash<QUuid, QString> now;
         for (const CaptionChunk& chunk : state.chunks()) {

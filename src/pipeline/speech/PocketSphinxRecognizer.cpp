@@ -1,5 +1,6 @@
 #include "pipeline/speech/PocketSphinxRecognizer.h"
 
+#include "pipeline/speech/ProvisionalText.h"
 #include "pipeline/speech/SpeechRecognizerError.h"
 
 #include <QStringList>
@@ -188,7 +189,7 @@ void PocketSphinxRecognizer::process(std::span<const int16_t> samples, const Res
             m_sinceLastPartial = 0;
             if (m_stretch >= kLongStretch)
                 finalizeSettledWords(sink);
-            const QString partial = hypothesis();
+            const QString partial = ProvisionalText::withoutOpenWord(hypothesis());
             if (partial != m_lastPartial) {
                 m_lastPartial = partial;
                 sink({partial, false});

@@ -1,7 +1,8 @@
 #pragma once
 // SpeechRecognizer on PocketSphinx. Its voice-activity detection splits the audio
 // into utterances: while one is in speech the partial hypothesis is reported
-// (at most every kPartialInterval samples, and only when it changed); the end of
+// (at most every kPartialInterval samples, and only when it changed), without
+// the word still being heard (ProvisionalText); the end of
 // speech ends the utterance and reports its final text, marked as ending at a
 // pause; the final of an utterance cut short by the end of input is not.
 //

@@ -14,8 +14,11 @@
 // part of one core and of the program's own CPU.
 //
 //   vt-app-load [--app PATH] [--surface island|window] [--quiet-seconds N] [--no-tray]
+//               [--screenshot PNG] [--print-record]
 //
 // --app runs another build of the program (by default the one beside the tools).
+// --screenshot writes the screen 20 s into the passage (the captions as shown);
+// --print-record prints the record the program wrote once it has quit.
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
 #include "session/SessionTokenStore.h"
@@ -119,6 +122,8 @@ int main(int argc, char** argv)
     QString surface = QStringLiteral("island");
     double quietSeconds = 5;
     bool withTray = true;
+    QString screenshot;
+    bool printRecord = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -133,9 +138,15 @@ int main(int argc, char** argv)
             ++i;
         } else if (arg == "--no-tray") {
             withTray = false;
+        } else if (arg == "--screenshot" && value) {
+            screenshot = QString::fromLocal8Bit(value);
+            ++i;
+        } else if (arg == "--print-record") {
+            printRecord = true;
         } else {
             std::fprintf(stderr, "usage: vt-app-load [--app PATH] [--surface island|window] [--quiet-seconds N] "
-                                 "[--no-tray]\n");
+                                 "[--no-tray]\n"
+                                 "                   [--screenshot PNG] [--print-record]\n");
             return 2;
         }
     }
@@ -227,6 +238,13 @@ int main(int argc, char** argv)
     wall.start();
     const double cpu0 = processCpu(pid);
     const auto threads0 = threadCpu(pid);
+    if (!screenshot.isEmpty()) {
+        waitUntil([&] { return player->state() == QProcess::NotRunning; }, 20s);
+        QProcess grab;
+        grab.setProcessEnvironment(env);
+        grab.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), screenshot});
+        grab.waitForFinished(30000);
+    }
     waitUntil([&] { return player->state() == QProcess::NotRunning; }, 180s);
     const double speechWall = double(wall.nsecsElapsed()) / 1e9;
     const double cpu1 = processCpu(pid);
@@ -254,6 +272,14 @@ int main(int argc, char** argv)
                 speechCpu > 0 ? 100 * (speechCpu - transcribe) / speechCpu : 0.0);
     ::kill(pid_t(pid), SIGTERM);
     vantorel.waitForFinished(60000);
+    if (printRecord) {
+        const QDir records(home.home() + QStringLiteral("/records"));
+        for (const QFileInfo& file : records.entryInfoList({QStringLiteral("*.md")}, QDir::Files, QDir::Time)) {
+            QFile record(file.filePath());
+            if (record.open(QIODevice::ReadOnly))
+                std::printf("--- %s\n%s\n", qPrintable(file.fileName()), record.readAll().constData());
+        }
+    }
     if (withTray) {
         tray.kill();
         tray.waitForFinished();

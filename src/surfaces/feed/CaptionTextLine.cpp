@@ -214,8 +214,9 @@ void CaptionTextLine::paintEvent(QPaintEvent*)
     // by pixel run, spread over its thread pool, at dozens of times the cost
     // of a plain translucent pen, and the caption lines repaint with every
     // word.
+    const double fade = std::clamp(m_line.opacity, 0.0, 1.0);
     QColor ink = m_line.colour ? m_line.colour->resolve(this) : palette().color(QPalette::WindowText);
-    ink.setAlphaF(ink.alphaF() * std::clamp(m_line.opacity, 0.0, 1.0));
+    ink.setAlphaF(ink.alphaF() * fade);
     painter.setPen(ink);
     QTextLayout layout;
     const QString shown = fit(width()).text;
@@ -229,7 +230,7 @@ void CaptionTextLine::paintEvent(QPaintEvent*)
         range.start = std::min(m_anchor, m_cursor);
         range.length = std::abs(m_cursor - m_anchor);
         QColor highlight = VTColor::brand().resolve(this);
-        highlight.setAlphaF(0.3 * std::clamp(m_line.opacity, 0.0, 1.0));
+        highlight.setAlphaF(0.3 * fade);
         range.format.setBackground(highlight);
         selections.append(range);
     }

@@ -58,6 +58,8 @@ void InfoCompactView::finishSwap()
     m_presence = 1;
     m_leaving = QPixmap();
     m_arriving = QPixmap();
+    m_leavingBlurs.clear();
+    m_arrivingBlurs.clear();
     if (wasSwapping && m_label)
         m_label->show();
     update();
@@ -83,7 +85,7 @@ void InfoCompactView::paintEvent(QPaintEvent*)
     const ViewTransition transition{10, 0.8, 0.8, {0.5, 0.5}};
     const QRectF place = rect();
     if (!m_leaving.isNull() && m_presence < 1)
-        transition.paint(painter, m_leaving, place, 1 - m_presence);
+        transition.paint(painter, m_leaving, place, 1 - m_presence, &m_leavingBlurs);
     if (!m_arriving.isNull() && m_presence > 0)
-        transition.paint(painter, m_arriving, place, m_presence);
+        transition.paint(painter, m_arriving, place, m_presence, &m_arrivingBlurs);
 }

@@ -4,6 +4,7 @@
 // the view is on screen changes through a cross-fade: the old one blurs,
 // shrinks to 80 % and fades out while the new one does the reverse, both drawn
 // from snapshots on a spring.
+#include "BrimwellKit/SnapshotBlurs.h"
 #include "BrimwellKit/SpringCurve.h"
 
 #include <QPixmap>
@@ -38,6 +39,8 @@ private:
     InfoLabelView* m_label = nullptr;
     QPixmap m_leaving;
     QPixmap m_arriving;
+    SnapshotBlurs m_leavingBlurs;
+    SnapshotBlurs m_arrivingBlurs;
     double m_presence = 1;
     SpringCurve m_spring{0.4, 0.85};
     QVariantAnimation m_swap;

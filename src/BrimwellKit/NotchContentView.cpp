@@ -162,6 +162,7 @@ void NotchContentView::snapshot(Slot& slot, double shownPresence, double nextPre
     const QSize size = rect.size().toSize();
     if (resting || size.isEmpty()) {
         slot.snapshot = QPixmap();
+        slot.blurs.clear();
         return;
     }
     slot.holder->resize(size);
@@ -256,9 +257,9 @@ void NotchContentView::paintEvent(QPaintEvent*)
     painter.setClipPath(outline);
     const QPointF o = origin();
     const bool notch = !m_shown.floating;
-    auto paintMoving = [&](const Slot& slot, const QRectF& rect, double presence, const ViewTransition& t) {
+    auto paintMoving = [&](Slot& slot, const QRectF& rect, double presence, const ViewTransition& t) {
         if (presence > 0 && presence < 1)
-            t.paint(painter, slot.snapshot, rect.translated(o), presence);
+            t.paint(painter, slot.snapshot, rect.translated(o), presence, &slot.blurs);
     };
     paintMoving(m_expanded, m_shown.expandedRect, m_shown.expandedPresence,
                 notch ? ViewTransition::expandedNotch() : ViewTransition::expandedFloating());

@@ -9,6 +9,7 @@
 #include "BrimwellKit/BrimwellStyle.h"
 #include "BrimwellKit/NotchLayout.h"
 #include "BrimwellKit/NotchShadow.h"
+#include "BrimwellKit/SnapshotBlurs.h"
 #include "BrimwellKit/SpringCurve.h"
 
 #include <QPainterPath>
@@ -53,6 +54,7 @@ private:
         QWidget* holder = nullptr;
         QWidget* content = nullptr;
         QPixmap snapshot;
+        SnapshotBlurs blurs; // of the snapshot, while it moves
     };
 
     NotchLayoutInput input() const;

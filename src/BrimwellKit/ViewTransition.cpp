@@ -1,5 +1,7 @@
 #include "BrimwellKit/ViewTransition.h"
 
+#include "BrimwellKit/SnapshotBlurs.h"
+
 #include <QPainter>
 #include <QPixmap>
 #include <QRectF>
@@ -87,28 +89,24 @@ void boxColumns(const QImage& src, QImage& dst, int r)
     }
 }
 
-// The box radius of each of the three passes of a blur of `radius`.
-int boxFor(double radius)
+} // namespace
+
+int blurBox(double radius)
 {
     return std::max(1, int(std::lround(radius / 1.7)));
 }
 
-} // namespace
-
-QImage blurredImage(const QImage& source, double radius)
+QImage boxBlurredImage(const QImage& source, int box, int pad)
 {
-    if (radius < 0.5)
-        return source;
-    const int pad = int(std::ceil(radius * 2));
-    QImage img(source.width() + 2 * pad, source.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(1);
+    const QImage from = source.format() == QImage::Format_ARGB32_Premultiplied
+        ? source
+        : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage img(from.width() + 2 * pad, from.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
-    {
-        QPainter p(&img);
-        p.drawImage(pad, pad, source);
-    }
-    // Three box passes of this size approach a Gaussian of the given radius.
-    const int box = boxFor(radius);
+    // Pixel for pixel, whatever device pixel ratio the source carries.
+    for (int y = 0; y < from.height(); ++y)
+        std::memcpy(img.scanLine(y + pad) + size_t(pad) * 4, from.constScanLine(y), size_t(from.width()) * 4);
+    // Three box passes of this size approach a Gaussian.
     QImage across(img.size(), img.format());
     for (int i = 0; i < 3; ++i) {
         boxRows(img, across, box);
@@ -117,12 +115,20 @@ QImage blurredImage(const QImage& source, double radius)
     return img;
 }
 
-int blurReach(double radius)
+QImage blurredImage(const QImage& source, double radius)
 {
-    return 3 * boxFor(radius);
+    if (radius < 0.5)
+        return source;
+    return boxBlurredImage(source, blurBox(radius), int(std::ceil(radius * 2)));
 }
 
-void ViewTransition::paint(QPainter& painter, const QPixmap& snapshot, const QRectF& target, double presence) const
+int blurReach(double radius)
+{
+    return 3 * blurBox(radius);
+}
+
+void ViewTransition::paint(QPainter& painter, const QPixmap& snapshot, const QRectF& target, double presence,
+                           SnapshotBlurs* blurs) const
 {
     if (presence <= 0 || snapshot.isNull())
         return;
@@ -137,8 +143,16 @@ void ViewTransition::paint(QPainter& painter, const QPixmap& snapshot, const QRe
     painter.translate(-pivot);
     const double radius = blur * (1 - p);
     if (radius >= 0.5) {
-        const QImage soft = blurredImage(snapshot.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), radius);
-        const double pad = (soft.width() - snapshot.width()) / 2.0 / snapshot.devicePixelRatio();
+        QImage soft;
+        double pad = 0;
+        if (blurs) {
+            SnapshotBlurs::Blurred blurred = blurs->of(snapshot, radius);
+            soft = std::move(blurred.image);
+            pad = blurred.pad / snapshot.devicePixelRatio();
+        } else {
+            soft = blurredImage(snapshot.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), radius);
+            pad = (soft.width() - snapshot.width()) / 2.0 / snapshot.devicePixelRatio();
+        }
         painter.drawImage(QRectF(target.x() - pad, target.y() - pad, target.width() + 2 * pad, target.height() + 2 * pad), soft);
     } else {
         painter.drawPixmap(target, snapshot, QRectF(snapshot.rect()));

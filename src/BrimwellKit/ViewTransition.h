@@ -8,6 +8,7 @@
 class QPainter;
 class QPixmap;
 class QRectF;
+class SnapshotBlurs;
 
 struct ViewTransition {
     double blur = 10;      // radius when absent
@@ -15,8 +16,10 @@ struct ViewTransition {
     double yScale = 1;
     QPointF anchor{0.5, 0.5}; // unit point of the widget the scale keeps in place
 
-    // Paints `snapshot` into `target` at the given presence.
-    void paint(QPainter& painter, const QPixmap& snapshot, const QRectF& target, double presence) const;
+    // Paints `snapshot` into `target` at the given presence. With `blurs`, the
+    // blurs of that snapshot are kept there and used again at later frames.
+    void paint(QPainter& painter, const QPixmap& snapshot, const QRectF& target, double presence,
+               SnapshotBlurs* blurs = nullptr) const;
 
     static ViewTransition leadingSlot() { return {10, 0, 1, {1, 0.5}}; }
     static ViewTransition trailingSlot() { return {10, 0, 1, {0, 0.5}}; }
@@ -26,5 +29,10 @@ struct ViewTransition {
 
 // A Gaussian-like blur (three box passes) of an image, with room for the spread.
 QImage blurredImage(const QImage& image, double radius);
+// The box size of each of the three passes of a blur of `radius`.
+int blurBox(double radius);
+// Three box passes of size `box` over the image set in `pad` transparent
+// pixels on each side (3 * box keeps all of the spread).
+QImage boxBlurredImage(const QImage& image, int box, int pad);
 // How many pixels away a blur of `radius` still carries a pixel's value.
 int blurReach(double radius);

@@ -103,6 +103,19 @@ TEST(ShadowBlur, MatchesAPlainBoxBlurPixelForPixel)
     }
 }
 
+TEST(ShadowBlur, ASourceIsBlurredPixelForPixelWhateverItsDevicePixelRatio)
+{
+    // A snapshot taken on a scaled screen carries a device pixel ratio of 2;
+    // its blur is of the same pixels, not of a picture drawn at half the size.
+    const QImage plain = patterned(40, 24);
+    QImage scaled = plain.copy();
+    scaled.setDevicePixelRatio(2);
+    const QImage a = blurredImage(plain, 4);
+    const QImage b = blurredImage(scaled, 4);
+    ASSERT_EQ(b.size(), a.size());
+    EXPECT_EQ(largestDifference(a, b), 0);
+}
+
 NotchShadow::Shape notch(double x, double w, double h, double blur = 10)
 {
     NotchShadow::Shape s;

@@ -187,6 +187,8 @@ void IslandExpandedView::endSwap()
     m_presence = 1;
     m_leavingShot = QPixmap();
     m_arrivingShot = QPixmap();
+    m_leavingBlurs.clear();
+    m_arrivingBlurs.clear();
     if (m_open) {
         m_pill->hide();
         if (m_feed)
@@ -267,12 +269,12 @@ void IslandExpandedView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const ViewTransition fade{10, 1, 1, {0.5, 0.5}};
-    auto paintShot = [&](const QPixmap& shot, double presence) {
+    auto paintShot = [&](const QPixmap& shot, double presence, SnapshotBlurs& blurs) {
         if (shot.isNull() || presence <= 0)
             return;
         const QSizeF size = QSizeF(shot.size()) / shot.devicePixelRatio();
-        fade.paint(painter, shot, QRectF(QPointF(0, 0), size), presence);
+        fade.paint(painter, shot, QRectF(QPointF(0, 0), size), presence, &blurs);
     };
-    paintShot(m_leavingShot, 1 - m_presence);
-    paintShot(m_arrivingShot, m_presence);
+    paintShot(m_leavingShot, 1 - m_presence, m_leavingBlurs);
+    paintShot(m_arrivingShot, m_presence, m_arrivingBlurs);
 }

@@ -9,6 +9,7 @@
 // wish and any caption activity are reported through signals, which the
 // hosting engine connects (resize or re-frame, sync and reveal, the collapse
 // timer). Reads the session object and the display context (both must outlive it).
+#include "BrimwellKit/SnapshotBlurs.h"
 #include "surfaces/rules/IslandGeometry.h"
 
 #include <QPixmap>
@@ -89,6 +90,8 @@ private:
     QVariantAnimation m_swap;
     QPixmap m_leavingShot;
     QPixmap m_arrivingShot;
+    SnapshotBlurs m_leavingBlurs;
+    SnapshotBlurs m_arrivingBlurs;
     double m_presence = 1;
 
     // What the activity check last saw.

@@ -123,9 +123,12 @@ bool EdsServices::stop()
     if (m_services.empty())
         return true;
     for (auto it = m_services.rbegin(); it != m_services.rend(); ++it) {
+        // Each service leads a process group of its own. A pid of 0 (one
+        // that has ended) must never reach kill(): -0 is the test's own group.
         const qint64 pid = (*it)->processId();
-        if (pid > 0)
-            ::kill(-pid_t(pid), SIGTERM);
+        if (pid <= 0)
+            continue;
+        ::kill(-pid_t(pid), SIGTERM);
         if (!(*it)->waitForFinished(10000)) {
             ::kill(-pid_t(pid), SIGKILL);
             (*it)->waitForFinished(10000);

@@ -3,6 +3,7 @@
 #include "pipeline/audio/WavFile.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
@@ -196,7 +197,24 @@ bool PulseServer::pause()
     if (!isRunning() || m_paused)
         return m_paused;
     m_paused = ::kill(pid_t(m_daemon->processId()), SIGSTOP) == 0;
-    return m_paused;
+    // The stop takes hold when the kernel next schedules the daemon.
+    QDeadlineTimer deadline(kCommandTimeoutMs);
+    while (m_paused && daemonState() != 'T' && !deadline.hasExpired())
+        QThread::msleep(2); // polling interval, not a timing assumption
+    return m_paused && daemonState() == 'T';
+}
+
+char PulseServer::daemonState() const
+{
+    if (!isRunning())
+        return '?';
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_daemon->processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return '?';
+    // "pid (name) S ...": the state follows the name's closing parenthesis.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
 }
 
 bool PulseServer::resume()

@@ -79,10 +79,14 @@ public:
     std::unique_ptr<QProcess> play(const QString& wavFile, const QString& sink = QString(), int latencyMsec = 0) const;
 
     // Wedges the running daemon (SIGSTOP) and lets it go on (SIGCONT); stop()
-    // lets it go on first.
+    // lets it go on first. pause() returns once the kernel shows the daemon
+    // stopped.
     bool pause();
     bool resume();
     bool isPaused() const { return m_paused; }
+    // The daemon's scheduling state as the kernel shows it ('T' when stopped;
+    // '?' when it is not running), for messages of failed checks.
+    char daemonState() const;
 
     // Writes `text` spoken by espeak-ng to `wavFile`; false on failure.
     static bool writeSpeech(const QString& wavFile, const QString& text);

@@ -270,6 +270,7 @@ void EdsChangeStream::onSourceEvent(ESourceRegistry*, ESource* source, gpointer 
         && !e_source_has_extension(source, E_SOURCE_EXTENSION_MAIL_IDENTITY))
         return;
     auto* stream = static_cast<EdsChangeStream*>(self);
+    qCInfo(lcCalendar).noquote() << "Calendar source added, removed or changed:" << EdsRegistry::uid(source);
     Q_EMIT stream->changed();
     stream->syncViews();
 }

@@ -97,6 +97,25 @@ void captureLog(QtMsgType type, const QMessageLogContext& context, const QString
     previousHandler(type, context, message);
 }
 
+// Captures the calendar log while it lives, for the message of a failed check.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        {
+            std::lock_guard lock(logMutex);
+            calendarLog.clear();
+        }
+        previousHandler = qInstallMessageHandler(captureLog);
+    }
+    ~LogCapture() { qInstallMessageHandler(previousHandler); }
+    std::string text() const
+    {
+        std::lock_guard lock(logMutex);
+        return calendarLog.join('\n').toStdString();
+    }
+};
+
 class EdsCalendarProviderSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -259,6 +278,7 @@ TEST_F(EdsCalendarProviderSystemTest, ACreatedEventReachesEverySubscriptionAndRe
     consent.setGranted(true);
     const int calendars = enabledCalendars();
     ASSERT_GE(calendars, 1);
+    const LogCapture log;
     const auto provider = makeProvider();
     std::unique_ptr<CalendarChangeStream> first = provider->changeStream();
     std::unique_ptr<CalendarChangeStream> second = provider->changeStream();
@@ -269,7 +289,7 @@ TEST_F(EdsCalendarProviderSystemTest, ACreatedEventReachesEverySubscriptionAndRe
     ASSERT_EQ(coordinator.candidates().size(), 2);
     // Three subscriptions (two here, the coordinator's), one view per calendar.
     ASSERT_TRUE(waitUntil([&] { return provider->liveViews() == 3 * calendars; })) << provider->liveViews();
-    ASSERT_EQ(firstChanges.count(), 0); // the initial fill is no change
+    ASSERT_EQ(firstChanges.count(), 0) << "the initial fill is no change; the log:\n" << log.text();
     QSignalSpy refreshes(&coordinator, &CalendarCoordinator::isRefreshingChanged);
 
     createEvent(u"planning"_s, u"Planning"_s, base.addSecs(3600));

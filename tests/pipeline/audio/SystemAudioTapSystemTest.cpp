@@ -492,7 +492,7 @@ TEST_F(AudioCaptureSystemTest, AWedgedServerNeverBlocksTheMainThreadAndAStartGiv
 
     EXPECT_LT(watch.longestGap(), 1000ms) << "the main thread was blocked";
     const auto error = tapErrorOf(started);
-    ASSERT_TRUE(error) << "start succeeded on a wedged server";
+    ASSERT_TRUE(error) << "start succeeded on a wedged server (its state now: " << pulse.daemonState() << ")";
     EXPECT_EQ(error->kind(), AudioTapError::Kind::ServerUnreachable);
     EXPECT_EQ(error->status(), PA_ERR_TIMEOUT);
     EXPECT_EQ(error->localizedDescription(),

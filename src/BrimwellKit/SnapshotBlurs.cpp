@@ -9,8 +9,7 @@ SnapshotBlurs::Blurred SnapshotBlurs::of(const QPixmap& snapshot, double radius)
         m_key = snapshot.cacheKey();
     }
     const int box = blurBox(radius);
-    // Room for all of the spread: three passes carry a pixel 3 * box away.
-    const int pad = 3 * box;
+    const int pad = blurReach(radius); // room for all of the spread
     for (const auto& [size, image] : m_byBox) {
         if (size == box)
             return {image, pad};

@@ -32,7 +32,7 @@ QImage blurredImage(const QImage& image, double radius);
 // The box size of each of the three passes of a blur of `radius`.
 int blurBox(double radius);
 // Three box passes of size `box` over the image set in `pad` transparent
-// pixels on each side (3 * box keeps all of the spread).
+// pixels on each side (blurReach keeps all of the spread).
 QImage boxBlurredImage(const QImage& image, int box, int pad);
 // How many pixels away a blur of `radius` still carries a pixel's value.
 int blurReach(double radius);

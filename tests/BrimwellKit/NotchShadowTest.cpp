@@ -4,6 +4,7 @@
 #include "BrimwellKit/NotchShadow.h"
 #include "BrimwellKit/NotchShape.h"
 #include "BrimwellKit/ViewTransition.h"
+#include "support/ImageDifference.h"
 
 #include <QPainter>
 
@@ -72,20 +73,6 @@ QImage patterned(int w, int h)
     return img;
 }
 
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
-                              std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return worst;
-}
-
 TEST(ShadowBlur, MatchesAPlainBoxBlurPixelForPixel)
 {
     // Radii whose boxes span 1 to 12 pixels, on images narrower and wider than a box.
@@ -99,7 +86,7 @@ TEST(ShadowBlur, MatchesAPlainBoxBlurPixelForPixel)
         const QImage blurred = blurredImage(source, c.radius);
         const QImage expected = referenceBlur(source, c.radius);
         ASSERT_EQ(blurred.size(), expected.size());
-        EXPECT_EQ(largestDifference(blurred, expected), 0);
+        EXPECT_EQ(largestChannelDifference(blurred, expected), 0);
     }
 }
 
@@ -113,7 +100,7 @@ TEST(ShadowBlur, ASourceIsBlurredPixelForPixelWhateverItsDevicePixelRatio)
     const QImage a = blurredImage(plain, 4);
     const QImage b = blurredImage(scaled, 4);
     ASSERT_EQ(b.size(), a.size());
-    EXPECT_EQ(largestDifference(a, b), 0);
+    EXPECT_EQ(largestChannelDifference(a, b), 0);
 }
 
 NotchShadow::Shape notch(double x, double w, double h, double blur = 10)
@@ -162,7 +149,7 @@ TEST(NotchShadow, AStretchedShadowLooksLikeAFreshBlur)
         EXPECT_EQ(kept.blurCount(), 1);
         EXPECT_EQ(stretched->at, expected->at);
         ASSERT_EQ(stretched->image.size(), expected->image.size());
-        EXPECT_LE(largestDifference(stretched->image, expected->image), 1);
+        EXPECT_LE(largestChannelDifference(stretched->image, expected->image), 1);
     }
 }
 

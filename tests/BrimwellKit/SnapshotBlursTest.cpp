@@ -2,6 +2,7 @@
 // blurred its snapshot afresh, while each box size is blurred once.
 #include "BrimwellKit/SnapshotBlurs.h"
 #include "BrimwellKit/ViewTransition.h"
+#include "support/ImageDifference.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -40,20 +41,6 @@ QImage frame(const ViewTransition& transition, const QPixmap& snapshot, double p
     return canvas;
 }
 
-int frameDifference(const QImage& a, const QImage& b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
-                              std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return worst;
-}
-
 } // namespace
 
 TEST(SnapshotBlurs, ATransitionLooksAsWhenEveryFrameBlurredAndBlursEachBoxSizeOnce)
@@ -77,7 +64,7 @@ TEST(SnapshotBlurs, ATransitionLooksAsWhenEveryFrameBlurredAndBlursEachBoxSizeOn
             // there, which can round a level apart. Below a radius of about 1.2
             // a fresh blur's room is narrower than its spread and cuts the
             // faintest edge off; the kept one keeps it.
-            EXPECT_LE(frameDifference(kept, fresh), radius >= 1.2 ? 1 : 3);
+            EXPECT_LE(largestChannelDifference(kept, fresh), radius >= 1.2 ? 1 : 3);
         }
         EXPECT_EQ(blurs.blurs(), int(boxes.size()));
     }

@@ -23,6 +23,7 @@
 #include "platform/SettingsStore.h"
 #include "session/SessionTokenStore.h"
 #include "support/FliteSpeech.h"
+#include "support/ProcStat.h"
 #include "support/PulseServer.h"
 #include "support/SecretServiceSession.h"
 #include "support/StubServer.h"
@@ -52,8 +53,7 @@ namespace {
 
 const QString kPassage = FliteSpeech::continuousPassage();
 
-// The fields of a /proc stat line: its command name, then (from index 0) the
-// state and the fields after it; utime and stime are at 11 and 12.
+// A process's or thread's command name and CPU time.
 struct StatLine {
     QString name;
     double cpu = -1; // user + system, seconds
@@ -61,20 +61,11 @@ struct StatLine {
 
 StatLine readStat(const QString& path)
 {
-    QFile stat(path);
-    if (!stat.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray line = stat.readAll();
-    const qsizetype open = line.indexOf('(');
-    const qsizetype close = line.lastIndexOf(')');
-    if (open < 0 || close < open)
-        return {};
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    if (fields.size() < 13)
+    const auto stat = ProcStat::read(path);
+    if (!stat || stat->fields.size() < 13)
         return {};
     const double ticks = double(sysconf(_SC_CLK_TCK));
-    return {QString::fromUtf8(line.mid(open + 1, close - open - 1)),
-            (fields[11].toDouble() + fields[12].toDouble()) / ticks};
+    return {stat->name, (stat->fields[11].toDouble() + stat->fields[12].toDouble()) / ticks};
 }
 
 // User and system time of process `pid`, in seconds.

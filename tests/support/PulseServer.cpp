@@ -1,9 +1,9 @@
 #include "support/PulseServer.h"
 
 #include "pipeline/audio/WavFile.h"
+#include "support/ProcStat.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
@@ -208,13 +208,8 @@ char PulseServer::daemonState() const
 {
     if (!isRunning())
         return '?';
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_daemon->processId()));
-    if (!stat.open(QIODevice::ReadOnly))
-        return '?';
-    // "pid (name) S ...": the state follows the name's closing parenthesis.
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
+    const auto stat = ProcStat::read(QStringLiteral("/proc/%1/stat").arg(m_daemon->processId()));
+    return stat && !stat->fields.isEmpty() && !stat->fields.first().isEmpty() ? stat->fields.first().at(0) : '?';
 }
 
 bool PulseServer::resume()

@@ -216,7 +216,14 @@ TEST_F(MenuContentTest, StatusCardTitleMeterAndHeight)
     EXPECT_EQ(card->meter()->fillWidth(), 240.0);
     s.setAudioLevel(0.5); // slides there
     EXPECT_EQ(card->meter()->level(), 0.5);
+    EXPECT_EQ(card->meter()->shownLevel(), 1.0) << "a shown meter slides from where it was";
     EXPECT_TRUE(QTest::qWaitFor([&] { return card->meter()->shownLevel() == 0.5; }, 5000));
+    // With the menu closed the level is taken at once: no frames run for a
+    // meter nobody sees.
+    content->hide();
+    s.setAudioLevel(0.2);
+    EXPECT_EQ(card->meter()->shownLevel(), 0.2);
+    content->show();
 
     // A long status line makes the card taller at the panel's width; nothing is cut.
     const int width = card->width();

@@ -28,7 +28,9 @@ void MenuLevelMeter::setLevel(double level, bool animated)
     m_target = level;
     if (m_animation)
         m_animation->stop();
-    if (!animated) {
+    // A meter nobody sees (the tray menu is closed most of the time) takes the
+    // level at once: sliding would run frames for nothing four times a second.
+    if (!animated || !isVisible()) {
         m_shown = level;
         update();
         return;

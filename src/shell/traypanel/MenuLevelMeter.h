@@ -1,7 +1,7 @@
 #pragma once
 // The status card's level meter: a bar 3 tall across the card, a track
 // capsule behind and a fill capsule max(width x level, 4) wide in front. A new
-// level slides there linearly over 0.08 s.
+// level slides there linearly over 0.08 s while the meter is shown.
 #include "shell/traypanel/StatusCardLook.h"
 
 #include <QPointer>
@@ -19,7 +19,7 @@ public:
     explicit MenuLevelMeter(QWidget* parent = nullptr);
 
     void setColours(StatusCardColour track, StatusCardColour fill);
-    // The level to show, 0 to 1 (clamped); `animated` slides there.
+    // The level to show, 0 to 1 (clamped); `animated` slides there when shown.
     void setLevel(double level, bool animated = true);
     double level() const { return m_target; }
     // The level drawn now (between the old and the new one while sliding).

@@ -7,11 +7,18 @@
 // the home page with its caption preview, as its way in). Captions are
 // started with `vantorel --toggle`,
 // then a continuous passage spoken by flite (about 35 s) plays into the sound
-// server. Reported: the program's own CPU time (user + system, from /proc)
-// per second while the passage plays, and over the quiet that follows; for
+// server. Reported: the program's own CPU time per second while the passage
+// plays, and over the quiet that follows; for
 // the passage also each thread's share (by its name; the main thread as
 // "main"), and what the program spends beyond its transcribe thread, as a
 // part of one core and of the program's own CPU.
+//
+// CPU times are the scheduler's run time of each thread (the first field of
+// /proc/<pid>/task/<tid>/schedstat, in nanoseconds), summed over the threads.
+// The user and system times in stat are sampled at the clock tick: a thread
+// that runs for a few microseconds at a time, as the capture threads do, is
+// charged whole ticks at random, which made figures under 1 % of a core swing
+// by a third from run to run. Where schedstat is missing, stat is read.
 //
 //   vt-app-load [--app PATH] [--surface island|window] [--quiet-seconds N] [--no-tray]
 //               [--screenshot PNG] [--print-record]
@@ -68,10 +75,19 @@ StatLine readStat(const QString& path)
     return {stat->name, (stat->fields[11].toDouble() + stat->fields[12].toDouble()) / ticks};
 }
 
-// User and system time of process `pid`, in seconds.
-double processCpu(qint64 pid)
+// The scheduler's run time of the thread whose /proc folder is `task`, in
+// seconds; its tick-sampled user and system time where schedstat is missing.
+StatLine readThread(const QString& task)
 {
-    return readStat(QStringLiteral("/proc/%1/stat").arg(pid)).cpu;
+    StatLine line = readStat(task + QStringLiteral("/stat"));
+    QFile schedstat(task + QStringLiteral("/schedstat"));
+    if (line.cpu >= 0 && schedstat.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const qulonglong ns = schedstat.readLine().split(' ').value(0).trimmed().toULongLong(&ok);
+        if (ok)
+            line.cpu = double(ns) / 1e9;
+    }
+    return line;
 }
 
 // Each live thread of `pid` by id: its name ("main" for the first) and CPU time.
@@ -80,7 +96,7 @@ std::map<qint64, StatLine> threadCpu(qint64 pid)
     std::map<qint64, StatLine> out;
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
     for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        StatLine line = readStat(tasks + u'/' + tid + QStringLiteral("/stat"));
+        StatLine line = readThread(tasks + u'/' + tid);
         if (line.cpu < 0)
             continue;
         if (tid.toLongLong() == pid)
@@ -88,6 +104,15 @@ std::map<qint64, StatLine> threadCpu(qint64 pid)
         out[tid.toLongLong()] = line;
     }
     return out;
+}
+
+// The CPU time of the live threads of `pid`.
+double processCpu(qint64 pid)
+{
+    double sum = 0;
+    for (const auto& [tid, line] : threadCpu(pid))
+        sum += line.cpu;
+    return sum;
 }
 
 // Per thread name, the CPU time that threads of that name spent between two
@@ -227,7 +252,6 @@ int main(int argc, char** argv)
     auto player = pulse.play(wav, QString(), 100);
     QElapsedTimer wall;
     wall.start();
-    const double cpu0 = processCpu(pid);
     const auto threads0 = threadCpu(pid);
     if (!screenshot.isEmpty()) {
         waitUntil([&] { return player->state() == QProcess::NotRunning; }, 20s);
@@ -238,8 +262,11 @@ int main(int argc, char** argv)
     }
     waitUntil([&] { return player->state() == QProcess::NotRunning; }, 180s);
     const double speechWall = double(wall.nsecsElapsed()) / 1e9;
-    const double cpu1 = processCpu(pid);
     const auto threads1 = threadCpu(pid);
+    const auto shares = threadShares(threads0, threads1);
+    double speechCpu = 0;
+    for (const auto& share : shares)
+        speechCpu += share.second;
     waitUntil([] { return false; }, 3s); // the last final and its translation
     wall.restart();
     const double cpu2 = processCpu(pid);
@@ -249,16 +276,15 @@ int main(int argc, char** argv)
 
     std::printf("%s, %s surface, %s: speech %.1f s, CPU %.1f %% of one core; quiet %.1f s, CPU %.1f %%; %d translations\n",
                 qPrintable(program), qPrintable(surface), withTray ? "in the tray" : "no tray, main window open",
-                speechWall, 100 * (cpu1 - cpu0) / speechWall, quietWall,
+                speechWall, 100 * speechCpu / speechWall, quietWall,
                 100 * (cpu3 - cpu2) / quietWall, int(stub.requests(QStringLiteral("/translate")).size()));
-    const double speechCpu = cpu1 - cpu0;
     double transcribe = 0;
-    for (const auto& [name, seconds] : threadShares(threads0, threads1)) {
-        std::printf("  %-16s %5.1f %% of one core\n", qPrintable(name), 100 * seconds / speechWall);
+    for (const auto& [name, seconds] : shares) {
+        std::printf("  %-16s %5.2f %% of one core\n", qPrintable(name), 100 * seconds / speechWall);
         if (name == QStringLiteral("transcribe"))
             transcribe += seconds;
     }
-    std::printf("  beyond the transcribe thread: %.1f %% of one core, %.1f %% of the program's CPU\n",
+    std::printf("  beyond the transcribe thread: %.2f %% of one core, %.1f %% of the program's CPU\n",
                 100 * (speechCpu - transcribe) / speechWall,
                 speechCpu > 0 ? 100 * (speechCpu - transcribe) / speechCpu : 0.0);
     ::kill(pid_t(pid), SIGTERM);

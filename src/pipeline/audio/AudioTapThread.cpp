@@ -2,7 +2,7 @@
 
 #include "foundation/Log.h"
 
-#include <cstring>
+#include <utility>
 #include <pthread.h>
 
 namespace {
@@ -30,23 +30,44 @@ void AudioTapThread::recycle(Chunk&& chunk)
         m_pool.push_back(std::move(chunk));
 }
 
+void AudioTapThread::setGathering(std::size_t bytes)
+{
+    std::lock_guard guard(m_mutex);
+    m_gatherBytes = bytes;
+}
+
+AudioTapThread::Chunk AudioTapThread::reusedChunk()
+{
+    Chunk chunk;
+    if (!m_pool.empty()) {
+        chunk = std::move(m_pool.back());
+        m_pool.pop_back();
+    }
+    chunk.clear();
+    return chunk;
+}
+
+void AudioTapThread::enqueue(Chunk&& chunk)
+{
+    if (auto evicted = m_queue.push(std::move(chunk))) {
+        // The block has fallen far behind; the newest audio is kept.
+        if (m_queue.dropped() == 1)
+            qCWarning(lcAudioTap) << "audio-tap queue full, dropping the oldest buffers";
+        recycle(std::move(*evicted));
+    }
+}
+
 void AudioTapThread::push(const void* data, std::size_t bytes)
 {
     {
         std::lock_guard guard(m_mutex);
-        Chunk chunk;
-        if (!m_pool.empty()) {
-            chunk = std::move(m_pool.back());
-            m_pool.pop_back();
-        }
-        chunk.resize(bytes);
-        std::memcpy(chunk.data(), data, bytes);
-        if (auto evicted = m_queue.push(std::move(chunk))) {
-            // The block has fallen far behind; the newest audio is kept.
-            if (m_queue.dropped() == 1)
-                qCWarning(lcAudioTap) << "audio-tap queue full, dropping the oldest buffers";
-            recycle(std::move(*evicted));
-        }
+        if (m_gathered.capacity() == 0)
+            m_gathered = reusedChunk();
+        const auto* from = static_cast<const std::byte*>(data);
+        m_gathered.insert(m_gathered.end(), from, from + bytes);
+        if (m_gathered.size() < m_gatherBytes)
+            return; // nothing handed on yet: the thread sleeps on
+        enqueue(std::exchange(m_gathered, Chunk()));
     }
     m_wake.notify_one();
 }
@@ -63,6 +84,8 @@ void AudioTapThread::finish()
     {
         std::lock_guard guard(m_mutex);
         m_closing = true;
+        if (!m_gathered.empty())
+            enqueue(std::exchange(m_gathered, Chunk()));
         if (!m_thread.joinable())
             m_queue.clear();
     }

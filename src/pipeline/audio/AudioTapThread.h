@@ -6,6 +6,12 @@
 // the capture is still being set up is kept; a thread that never starts never
 // calls the block. When the block falls far behind, the oldest buffers are
 // dropped (their memory is reused).
+//
+// With a gathering size set, pushed pieces are joined until at least that many
+// bytes are there and handed on as one buffer: the sound server may send a
+// few milliseconds at a time, and waking this thread (and the recogniser
+// behind it) for each piece costs more than the piece. finish() hands on what
+// was gathered so far.
 #include "pipeline/audio/AudioFormat.h"
 #include "foundation/DropOldestQueue.h"
 
@@ -30,6 +36,9 @@ public:
 
     // Any thread; the format of the buffers pushed from now on.
     void setFormat(const AudioFormat& format);
+    // Any thread: pieces pushed from now on are joined into buffers of at
+    // least `bytes` (0, the default: each piece is a buffer of its own).
+    void setGathering(std::size_t bytes);
     // Any thread: copies `bytes` from `data` into the queue.
     void push(const void* data, std::size_t bytes);
 
@@ -49,6 +58,8 @@ private:
     using Chunk = std::vector<std::byte>;
 
     void run();
+    Chunk reusedChunk();          // lock held
+    void enqueue(Chunk&& chunk);  // lock held
     void recycle(Chunk&& chunk); // lock held
 
     Block m_block;
@@ -57,6 +68,8 @@ private:
     DropOldestQueue<Chunk> m_queue{maxQueued};
     std::vector<Chunk> m_pool; // emptied chunks whose memory is reused
     AudioFormat m_format;
+    std::size_t m_gatherBytes = 0;
+    Chunk m_gathered; // pieces joined so far, not yet queued
     bool m_closing = false;
     std::thread m_thread;
 };

@@ -193,8 +193,12 @@ void MonitorCapture::streamStateCallback(pa_stream* stream, void* userdata)
     const auto state = pa_stream_get_state(stream);
     if (state == PA_STREAM_READY) {
         if (const pa_sample_spec* spec = pa_stream_get_sample_spec(stream)) {
-            if (auto format = formatOf(*spec))
+            if (auto format = formatOf(*spec)) {
                 self->m_delivery.setFormat(*format);
+                // The server may send far shorter pieces than the fragment
+                // asked for; the recogniser gets them a fragment at a time.
+                self->m_delivery.setGathering(bytesFor(fragment, *spec));
+            }
         }
     }
     if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
@@ -205,11 +209,11 @@ void MonitorCapture::streamStateCallback(pa_stream* stream, void* userdata)
 void MonitorCapture::streamReadCallback(pa_stream* stream, size_t, void* userdata)
 {
     auto* self = static_cast<MonitorCapture*>(userdata);
-    while (pa_stream_readable_size(stream) > 0) {
-        const void* data = nullptr;
-        size_t bytes = 0;
-        if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
-            return;
+    // peek says itself when nothing is left (no data, no bytes); every libpulse
+    // call costs a system call of its own (its fork check).
+    const void* data = nullptr;
+    size_t bytes = 0;
+    while (pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
         if (data) // a hole (data == nullptr) carries no audio
             self->m_delivery.push(data, bytes);
         pa_stream_drop(stream);

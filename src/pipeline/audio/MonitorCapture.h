@@ -31,7 +31,9 @@ public:
     // Audio comes in pieces of about this length: half the 0.1 s the
     // recogniser takes at a time, so a piece is there when it looks, and the
     // level meter (a level every 0.1 s) still sees every one of its steps.
-    // Shorter pieces only wake the libpulse thread more often.
+    // Shorter pieces only wake the libpulse thread more often. The server
+    // still sends shorter ones when a player asks the sink for less latency;
+    // those are joined to this length before the "audio-tap" thread wakes.
     static constexpr std::chrono::milliseconds fragment{50};
     // At most this much audio waits in the server for us to read it.
     static constexpr std::chrono::milliseconds serverBuffer{2000};

@@ -31,6 +31,36 @@ void BM_CaptionLinePaint(benchmark::State& state)
 }
 BENCHMARK(BM_CaptionLinePaint)->Arg(100)->Arg(65)->Unit(benchmark::kMicrosecond);
 
+// A word more, as the pending line gets while the speaker talks: the line
+// takes the new text (fitting it to its limit), then repaints. Arg: the line
+// limit (1: the island's single line elided at the head).
+void BM_CaptionLineNewWord(benchmark::State& state)
+{
+    const QStringList words = QStringLiteral("the meeting today went over the budget for the next quarter and the plans "
+                                             "for opening the new office before the summer")
+                                  .split(u' ');
+    CaptionRowModel::Line line;
+    line.fontSize = 22;
+    line.lineHeight = 30;
+    line.lineLimit = int(state.range(0));
+    line.elide = Qt::ElideLeft;
+    QFont font;
+    font.setPixelSize(22);
+    CaptionTextLine widget(line, font);
+    widget.resize(600, 60);
+    QImage target(600, 60, QImage::Format_ARGB32_Premultiplied);
+    qsizetype count = 0;
+    for (auto _ : state) {
+        count = count % words.size() + 1;
+        line.text = words.first(count).join(u' ');
+        widget.setLine(line, font);
+        target.fill(Qt::transparent);
+        QPainter painter(&target);
+        widget.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+}
+BENCHMARK(BM_CaptionLineNewWord)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -110,6 +110,13 @@ void CaptionTextLine::setLineCap(int cap)
     update();
 }
 
+std::shared_ptr<const QTextLayout> CaptionTextLine::laidOut(const QString& text, int width) const
+{
+    auto layout = std::make_shared<QTextLayout>();
+    layOut(*layout, text, width);
+    return layout;
+}
+
 CaptionTextLine::Fit CaptionTextLine::fitted(int width, int lineLimit) const
 {
     Fit fit;
@@ -119,30 +126,29 @@ CaptionTextLine::Fit CaptionTextLine::fitted(int width, int lineLimit) const
     if (lineLimit <= 1) {
         fit.text = metrics.elidedText(text, m_line.elide, lineWidth(0, width));
     } else {
-        QTextLayout layout;
-        layOut(layout, text, width);
-        if (layout.lineCount() <= lineLimit) {
-            // Whole: the layout just made counts its lines.
+        // The layout made to count the lines is the one drawn when the text
+        // fits whole, as most do.
+        auto whole = laidOut(text, width);
+        if (whole->lineCount() <= lineLimit) {
             fit.text = text;
-            fit.lines = layout.lineCount();
+            fit.lines = whole->lineCount();
+            fit.layout = std::move(whole);
             return fit;
         }
         // Keep the first lines whole and elide the rest into the last allowed line.
         const int lastIndex = lineLimit - 1;
-        const QTextLine last = layout.lineAt(lastIndex);
+        const QTextLine last = whole->lineAt(lastIndex);
         const QString head = text.left(last.textStart());
         fit.text = head + metrics.elidedText(text.mid(last.textStart()), Qt::ElideRight, lineWidth(lastIndex, width));
     }
-    QTextLayout layout;
-    layOut(layout, fit.text, width);
-    fit.lines = layout.lineCount();
+    fit.layout = laidOut(fit.text, width);
+    fit.lines = fit.layout->lineCount();
     return fit;
 }
 
 QString CaptionTextLine::shownText() const
 {
-    QTextLayout layout;
-    layOut(layout, fit(width()).text, width());
+    const QTextLayout& layout = *fit(width()).layout;
     QStringList lines;
     for (int i = 0; i < layout.lineCount(); ++i)
         lines.append(layout.text().mid(layout.lineAt(i).textStart(), layout.lineAt(i).textLength()).trimmed());
@@ -184,8 +190,7 @@ void CaptionTextLine::setTrailingExclusion(const QRect& area)
 
 QList<QRectF> CaptionTextLine::lineRects() const
 {
-    QTextLayout layout;
-    layOut(layout, fit(width()).text, width());
+    const QTextLayout& layout = *fit(width()).layout;
     QList<QRectF> rects;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
@@ -218,12 +223,11 @@ void CaptionTextLine::paintEvent(QPaintEvent*)
     QColor ink = m_line.colour ? m_line.colour->resolve(this) : palette().color(QPalette::WindowText);
     ink.setAlphaF(ink.alphaF() * fade);
     painter.setPen(ink);
-    QTextLayout layout;
-    const QString shown = fit(width()).text;
-    const QString tip = shown == m_line.text ? QString() : m_line.text;
+    const Fit& shown = fit(width());
+    const QString tip = shown.text == m_line.text ? QString() : m_line.text;
     if (toolTip() != tip)
         setToolTip(tip);
-    layOut(layout, shown, width());
+    const QTextLayout& layout = *shown.layout;
     QList<QTextLayout::FormatRange> selections;
     if (m_anchor >= 0 && m_cursor != m_anchor) {
         QTextLayout::FormatRange range;
@@ -239,8 +243,7 @@ void CaptionTextLine::paintEvent(QPaintEvent*)
 
 int CaptionTextLine::cursorAt(const QPoint& pos) const
 {
-    QTextLayout layout;
-    layOut(layout, fit(width()).text, width());
+    const QTextLayout& layout = *fit(width()).layout;
     if (layout.lineCount() == 0)
         return 0;
     const int index = std::clamp(int(pos.y() / std::max(1.0, m_line.lineHeight)), 0, layout.lineCount() - 1);

@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QTextLayout;
 
 class CaptionTextLine : public QWidget {
@@ -57,19 +59,22 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    // The text cut to the line limit (and cap) at a width, and its line count
-    // there: kept for the last width asked for until the text, font, cap or
-    // exclusion change.
+    // The text cut to the line limit (and cap) at a width, its line count and
+    // its layout there: kept for the last width asked for until the text,
+    // font, cap or exclusion change, so that painting does not shape the text
+    // again.
     struct Fit {
         int width = -1;
         QString text;
         int lines = 1;
+        std::shared_ptr<const QTextLayout> layout;
     };
     const Fit& fit(int width) const;
     // The text cut to `lineLimit` lines at `width`, and its line count there.
     Fit fitted(int width, int lineLimit) const;
     int limit(int cap) const;
     void layOut(QTextLayout& layout, const QString& text, int width) const;
+    std::shared_ptr<const QTextLayout> laidOut(const QString& text, int width) const;
     // The width line `index` may take within `width`.
     double lineWidth(int index, int width) const;
     int cursorAt(const QPoint& pos) const;

@@ -142,6 +142,27 @@ TEST(IslandNotchControllerTest, DormancyCollapsesAfterTheLevelsDelay)
     }
 }
 
+TEST(IslandNotchControllerTest, CaptionsKeepTheIslandOpenUntilTheDelayAfterTheLastChangeWithOneWaitingTimer)
+{
+    Island island(false, QStringLiteral(R"(, "islandCollapseLevel": "fast")"));
+    island.show();
+    island.advance(0.56);
+    const int sleepers = island.session.clock().sleepers();
+    // Captions change every 0.2 s for 6 s: the island stays open, and the
+    // changes share one wait instead of leaving a timer each.
+    for (int i = 0; i < 30; ++i) {
+        island.controller->noteActivity();
+        EXPECT_LE(island.session.clock().sleepers(), sleepers + 1) << "change " << i;
+        island.advance(0.2);
+    }
+    EXPECT_FALSE(island.session.state().islandDormant());
+    // 4 s after the last change, not before.
+    island.advance(3.8 - 0.01);
+    EXPECT_FALSE(island.session.state().islandDormant());
+    island.advance(0.02);
+    EXPECT_TRUE(island.session.state().islandDormant());
+}
+
 TEST(IslandNotchControllerTest, TheSettingsCardHoldsDormancyOff)
 {
     Island island(false, QStringLiteral(R"(, "islandCollapseLevel": "fast")"));

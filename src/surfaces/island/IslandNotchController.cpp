@@ -15,6 +15,8 @@
 #include "surfaces/rules/CaptionSurfaceChoice.h"
 #include "surfaces/rules/IslandGeometry.h"
 
+#include <cmath>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -269,21 +271,36 @@ void IslandNotchController::noteActivity()
 {
     if (m_state.islandDormant())
         m_state.setIslandDormant(false);
-    const quint64 generation = ++m_dormancyGen;
     const auto delay = IslandGeometry::collapseDelay(m_state.islandCollapseLevel());
-    if (!delay)
+    if (!delay || !surfaceVisible() || m_state.islandSettingsOpen()) {
+        ++m_dormancyGen; // a waiting collapse does nothing
         return;
-    if (surfaceVisible() && !m_state.islandSettingsOpen())
-        runDormancy(generation, *delay);
+    }
+    // Captions change several times a second: the one wait already running
+    // takes the later time rather than a timer started for each change.
+    m_dormantAt = m_clock.uptime() + std::chrono::duration<double>(*delay).count();
+    if (m_dormancyWaiter == m_dormancyGen && m_dormantAt >= m_dormancyWakesAt)
+        return;
+    ++m_dormancyGen; // a wait that would wake too late (a shorter delay) gives way
+    runDormancy(m_dormancyGen);
 }
 
-QCoro::Task<> IslandNotchController::runDormancy(quint64 generation, std::chrono::milliseconds delay)
+QCoro::Task<> IslandNotchController::runDormancy(quint64 generation)
 {
     std::weak_ptr<bool> alive = m_alive;
     Clock& clock = m_clock;
-    co_await clock.sleepFor(delay);
-    if (alive.expired() || generation != m_dormancyGen)
-        co_return;
+    m_dormancyWaiter = generation;
+    for (;;) {
+        const double left = m_dormantAt - clock.uptime();
+        if (left < 0.0005)
+            break;
+        const auto wait = std::chrono::milliseconds(qint64(std::ceil(left * 1000)));
+        m_dormancyWakesAt = clock.uptime() + std::chrono::duration<double>(wait).count();
+        co_await clock.sleepFor(wait);
+        if (alive.expired() || generation != m_dormancyGen)
+            co_return; // a newer wait, if any, is its own
+    }
+    m_dormancyWaiter.reset();
     if (!surfaceVisible() || m_state.islandSettingsOpen())
         co_return;
     m_state.setIslandDormant(true);

@@ -83,7 +83,7 @@ private:
     QSizeF contentSizeFor(const ScreenInfo& screen) const;
     QCoro::Task<> runSync(Brimwell* notch, ScreenInfo screen);
     QCoro::Task<> runDeferredShrink(quint64 generation);
-    QCoro::Task<> runDormancy(quint64 generation, std::chrono::milliseconds delay);
+    QCoro::Task<> runDormancy(quint64 generation);
     QCoro::Task<> runHide(Brimwell* notch);
 
     CaptionState& m_state;
@@ -98,7 +98,10 @@ private:
     bool m_expanded = false;
     bool m_shown = false;
     quint64 m_resizeGen = 0;
-    quint64 m_dormancyGen = 0; // a new collapse timer or a hide cancels the running one
+    quint64 m_dormancyGen = 0;    // a hide, or activity with no collapse, cancels the waiting collapse
+    std::optional<quint64> m_dormancyWaiter; // the generation of the collapse waiting now
+    double m_dormantAt = 0;       // when it collapses (clock uptime), moved on by each activity
+    double m_dormancyWakesAt = 0; // when the waiting collapse looks next
     QSizeF m_lastContentSize;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

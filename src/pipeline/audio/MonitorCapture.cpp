@@ -197,8 +197,7 @@ void MonitorCapture::streamStateCallback(pa_stream* stream, void* userdata)
                 self->m_delivery.setFormat(*format);
                 // The server may send far shorter pieces than the fragment
                 // asked for; the recogniser gets them a fragment at a time.
-                self->m_fragmentBytes = bytesFor(fragment, *spec);
-                self->m_delivery.setGathering(self->m_fragmentBytes);
+                self->m_delivery.setGathering(bytesFor(fragment, *spec));
             }
         }
     }
@@ -207,28 +206,17 @@ void MonitorCapture::streamStateCallback(pa_stream* stream, void* userdata)
     self->m_connection->signal();
 }
 
-void MonitorCapture::streamReadCallback(pa_stream*, size_t readable, void* userdata)
+void MonitorCapture::streamReadCallback(pa_stream* stream, size_t, void* userdata)
 {
     auto* self = static_cast<MonitorCapture*>(userdata);
-    // The server may send a few milliseconds at a time. They wait in
-    // libpulse's own queue (it calls again with the total at each piece)
-    // until a fragment is there, and are then read out together.
-    if (readable < self->m_fragmentBytes)
-        return;
-    self->drain();
-}
-
-// libpulse thread, or the owner's with the lock held.
-void MonitorCapture::drain()
-{
     // peek says itself when nothing is left (no data, no bytes); every libpulse
     // call costs a system call of its own (its fork check).
     const void* data = nullptr;
     size_t bytes = 0;
-    while (pa_stream_peek(m_stream, &data, &bytes) == 0 && bytes > 0) {
+    while (pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
         if (data) // a hole (data == nullptr) carries no audio
-            m_delivery.push(data, bytes);
-        pa_stream_drop(m_stream);
+            self->m_delivery.push(data, bytes);
+        pa_stream_drop(stream);
     }
 }
 
@@ -269,8 +257,6 @@ void MonitorCapture::close()
         if (m_stream) {
             pa_stream_set_state_callback(m_stream, nullptr, nullptr);
             pa_stream_set_read_callback(m_stream, nullptr, nullptr);
-            if (pa_stream_get_state(m_stream) == PA_STREAM_READY)
-                drain(); // the last pieces, still short of a fragment
             if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
                 pa_stream_disconnect(m_stream);
             pa_stream_unref(m_stream);

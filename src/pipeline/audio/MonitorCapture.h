@@ -84,15 +84,13 @@ private:
     void checkDefaultSink();
 
     static void streamStateCallback(pa_stream* stream, void* self);
-    static void streamReadCallback(pa_stream* stream, size_t readable, void* self);
-    void drain(); // hands everything readable to the delivery thread
+    static void streamReadCallback(pa_stream* stream, size_t bytes, void* self);
 
     const bool m_watchesDefaultSink;
     std::unique_ptr<PulseConnection> m_connection;
     pa_stream* m_stream = nullptr;
     AudioTapThread m_delivery;
     AudioFormat m_format;
-    std::size_t m_fragmentBytes = 0; // libpulse thread; 0 until the stream is ready
     QString m_defaultSinkName; // libpulse thread once live
     std::function<void()> m_defaultSinkChanged;
     std::function<void(int)> m_interruptedCallback;

@@ -76,8 +76,10 @@ double CaptionTextLine::lineWidth(int index, int width) const
     return std::clamp(m_exclusion.left() - kExclusionGap, floor, full);
 }
 
-void CaptionTextLine::layOut(QTextLayout& layout, const QString& text, int width) const
+std::shared_ptr<const QTextLayout> CaptionTextLine::layOut(const QString& text, int width) const
 {
+    auto made = std::make_shared<QTextLayout>();
+    QTextLayout& layout = *made;
     layout.setText(text);
     layout.setFont(m_font);
     QTextOption option(Qt::AlignLeading | Qt::AlignTop);
@@ -92,6 +94,7 @@ void CaptionTextLine::layOut(QTextLayout& layout, const QString& text, int width
         l.setPosition(QPointF(0, index * m_line.lineHeight + extra));
     }
     layout.endLayout();
+    return made;
 }
 
 int CaptionTextLine::limit(int cap) const
@@ -110,13 +113,6 @@ void CaptionTextLine::setLineCap(int cap)
     update();
 }
 
-std::shared_ptr<const QTextLayout> CaptionTextLine::laidOut(const QString& text, int width) const
-{
-    auto layout = std::make_shared<QTextLayout>();
-    layOut(*layout, text, width);
-    return layout;
-}
-
 CaptionTextLine::Fit CaptionTextLine::fitted(int width, int lineLimit) const
 {
     Fit fit;
@@ -128,7 +124,7 @@ CaptionTextLine::Fit CaptionTextLine::fitted(int width, int lineLimit) const
     } else {
         // The layout made to count the lines is the one drawn when the text
         // fits whole, as most do.
-        auto whole = laidOut(text, width);
+        auto whole = layOut(text, width);
         if (whole->lineCount() <= lineLimit) {
             fit.text = text;
             fit.lines = whole->lineCount();
@@ -141,7 +137,7 @@ CaptionTextLine::Fit CaptionTextLine::fitted(int width, int lineLimit) const
         const QString head = text.left(last.textStart());
         fit.text = head + metrics.elidedText(text.mid(last.textStart()), Qt::ElideRight, lineWidth(lastIndex, width));
     }
-    fit.layout = laidOut(fit.text, width);
+    fit.layout = layOut(fit.text, width);
     fit.lines = fit.layout->lineCount();
     return fit;
 }

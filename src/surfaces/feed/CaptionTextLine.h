@@ -73,8 +73,8 @@ private:
     // The text cut to `lineLimit` lines at `width`, and its line count there.
     Fit fitted(int width, int lineLimit) const;
     int limit(int cap) const;
-    void layOut(QTextLayout& layout, const QString& text, int width) const;
-    std::shared_ptr<const QTextLayout> laidOut(const QString& text, int width) const;
+    // `text` laid out at `width`: the caption pitch, the line limit ignored.
+    std::shared_ptr<const QTextLayout> layOut(const QString& text, int width) const;
     // The width line `index` may take within `width`.
     double lineWidth(int index, int width) const;
     int cursorAt(const QPoint& pos) const;

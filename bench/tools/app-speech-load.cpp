@@ -106,15 +106,6 @@ std::map<qint64, StatLine> threadCpu(qint64 pid)
     return out;
 }
 
-// The CPU time of the live threads of `pid`.
-double processCpu(qint64 pid)
-{
-    double sum = 0;
-    for (const auto& [tid, line] : threadCpu(pid))
-        sum += line.cpu;
-    return sum;
-}
-
 // Per thread name, the CPU time that threads of that name spent between two
 // readings (a thread that ended between them is not counted).
 std::vector<std::pair<QString, double>> threadShares(const std::map<qint64, StatLine>& before,
@@ -128,6 +119,15 @@ std::vector<std::pair<QString, double>> threadShares(const std::map<qint64, Stat
     std::vector<std::pair<QString, double>> out(byName.begin(), byName.end());
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     return out;
+}
+
+// The program's CPU time between two readings: the sum of its threads' shares.
+double totalCpu(const std::vector<std::pair<QString, double>>& shares)
+{
+    double sum = 0;
+    for (const auto& share : shares)
+        sum += share.second;
+    return sum;
 }
 
 } // namespace
@@ -264,20 +264,18 @@ int main(int argc, char** argv)
     const double speechWall = double(wall.nsecsElapsed()) / 1e9;
     const auto threads1 = threadCpu(pid);
     const auto shares = threadShares(threads0, threads1);
-    double speechCpu = 0;
-    for (const auto& share : shares)
-        speechCpu += share.second;
+    const double speechCpu = totalCpu(shares);
     waitUntil([] { return false; }, 3s); // the last final and its translation
     wall.restart();
-    const double cpu2 = processCpu(pid);
+    const auto threads2 = threadCpu(pid);
     waitUntil([] { return false; }, std::chrono::milliseconds(qint64(quietSeconds * 1000)));
     const double quietWall = double(wall.nsecsElapsed()) / 1e9;
-    const double cpu3 = processCpu(pid);
+    const double quietCpu = totalCpu(threadShares(threads2, threadCpu(pid)));
 
     std::printf("%s, %s surface, %s: speech %.1f s, CPU %.1f %% of one core; quiet %.1f s, CPU %.1f %%; %d translations\n",
                 qPrintable(program), qPrintable(surface), withTray ? "in the tray" : "no tray, main window open",
                 speechWall, 100 * speechCpu / speechWall, quietWall,
-                100 * (cpu3 - cpu2) / quietWall, int(stub.requests(QStringLiteral("/translate")).size()));
+                100 * quietCpu / quietWall, int(stub.requests(QStringLiteral("/translate")).size()));
     double transcribe = 0;
     for (const auto& [name, seconds] : shares) {
         std::printf("  %-16s %5.2f %% of one core\n", qPrintable(name), 100 * seconds / speechWall);

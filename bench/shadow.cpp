@@ -1,5 +1,7 @@
-// The island's shadow: a blur of the outline at the size it settles at, and a
-// step of its growth, where the kept blur is stretched instead.
+// The island's shadow: a blur of the whole outline (what the shadow would cost
+// blurred at its size), a step of an opening island whose corners change at
+// every step (a pattern of the corners is blurred), and a step of growth with
+// the same corners (the kept pattern is stretched).
 #include "BrimwellKit/NotchShadow.h"
 #include "BrimwellKit/NotchShape.h"
 #include "BrimwellKit/ViewTransition.h"
@@ -34,6 +36,22 @@ void BM_ShadowBlur(benchmark::State& state)
         benchmark::DoNotOptimize(blurredImage(mask, double(state.range(0))));
 }
 BENCHMARK(BM_ShadowBlur)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+void BM_ShadowNewCornersStep(benchmark::State& state)
+{
+    NotchShadow shadow;
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        NotchShadow::Shape s = island(640 + step % 40, 190 + step % 20);
+        s.topRadius = 6 + step % 9;
+        s.bottomRadius = 14 + step % 6;
+        s.outline = NotchShape::path(QRectF(640.5, 0, 640 + step % 40, 190 + step % 20), s.topRadius, s.bottomRadius);
+        benchmark::DoNotOptimize(shadow.shadowOf(s, false));
+    }
+    state.counters["blurs"] = double(shadow.blurCount());
+}
+BENCHMARK(BM_ShadowNewCornersStep)->Unit(benchmark::kMicrosecond);
 
 void BM_ShadowGrowthStep(benchmark::State& state)
 {

@@ -8,29 +8,89 @@
 #include <cmath>
 #include <cstring>
 
+namespace {
+
+double fraction(double v)
+{
+    return v - std::floor(v);
+}
+
+// Which pixel of a full mask of `full` pixels a pattern pixel `i` is taken
+// from, where the pattern keeps `head` pixels from the start, one from the
+// middle and the rest from the end.
+int sourceOf(int i, int head, int cut, int full)
+{
+    if (cut >= full || i <= head)
+        return i;
+    return full - (cut - i);
+}
+
+} // namespace
+
+NotchShadow::Key NotchShadow::keyOf(const Shape& shape)
+{
+    const QRectF bounds = shape.outline.boundingRect();
+    Key key;
+    key.floating = shape.floating;
+    key.topRadius = shape.topRadius;
+    key.bottomRadius = shape.bottomRadius;
+    key.blurRadius = shape.blurRadius;
+    key.widthPhase = fraction(bounds.width());
+    key.heightPhase = fraction(bounds.height());
+    return key;
+}
+
+NotchShadow::Margins NotchShadow::marginsOf(const Key& key, int pad)
+{
+    // Past the corners every row of the outline is the same, and so is every
+    // column; the blur carries the corners `reach` further. The antialiased
+    // edge and the mask's spare pixels (up to 2.5 on the right and at the
+    // bottom) take the rest.
+    const int reach = blurReach(key.blurRadius) + 1;
+    const int top = int(std::ceil(key.topRadius));
+    const int bottom = int(std::ceil(key.floating ? key.topRadius : key.bottomRadius));
+    const int side = key.floating ? top : int(std::ceil(key.topRadius + key.bottomRadius));
+    return {pad + side + reach, pad + top + reach, pad + side + reach + 3, pad + bottom + reach + 3};
+}
+
 const NotchShadow::Drawn* NotchShadow::shadowOf(const Shape& shape, bool settled)
 {
     if (shape.blurRadius < 0.5)
         return nullptr;
-    if (!m_maskSize.isEmpty() && shape.blurRadius == m_shape.blurRadius && shape.outline == m_shape.outline)
-        return &m_exact;
+    const Key key = keyOf(shape);
+    if (!m_drawn.image.isNull() && shape.outline == m_drawnOutline && key == m_drawnKey
+        && (m_drawnExact || !settled))
+        return &m_drawn;
     const QRectF bounds = shape.outline.boundingRect();
     const QSize maskSize = bounds.size().toSize() + QSize(2, 2);
     if (maskSize.isEmpty())
         return nullptr;
-    if (!settled && sameCorners(shape)) {
-        if (!m_stretched.image.isNull() && shape.outline == m_stretchedOutline)
-            return &m_stretched;
-        m_stretched.image = QImage(); // lets go of the buffer before it is written
-        QImage image = stretched(maskSize, &m_stretchBuffer);
-        if (!image.isNull()) {
-            m_stretched.image = std::move(image);
-            m_stretched.at = bounds.topLeft() - QPointF(m_pad, m_pad);
-            m_stretchedOutline = shape.outline;
-            return &m_stretched;
-        }
-    }
 
+    // While the content moves, any pattern with these corners will do; at
+    // rest the shadow is the exact blur.
+    const bool exact = m_hasPattern && m_key == key && exactFor(maskSize);
+    const bool usable = exact || (!settled && m_hasPattern && m_key.sameCorners(key));
+    m_drawn.image = QImage(); // lets go of the buffer before it is written
+    QImage image = usable ? stretched(maskSize) : QImage();
+    bool drawnExact = exact;
+    if (image.isNull()) {
+        makePattern(shape, key, maskSize);
+        image = stretched(maskSize);
+        drawnExact = true;
+    }
+    if (image.isNull())
+        return nullptr;
+    m_drawn.image = std::move(image);
+    m_drawn.at = bounds.topLeft() - QPointF(m_pad, m_pad);
+    m_drawnOutline = shape.outline;
+    m_drawnKey = key;
+    m_drawnExact = drawnExact;
+    return &m_drawn;
+}
+
+void NotchShadow::makePattern(const Shape& shape, const Key& key, const QSize& maskSize)
+{
+    const QRectF bounds = shape.outline.boundingRect();
     QImage mask(maskSize, QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
     {
@@ -39,52 +99,69 @@ const NotchShadow::Drawn* NotchShadow::shadowOf(const Shape& shape, bool settled
         p.translate(-bounds.topLeft());
         p.fillPath(shape.outline, QColor(0, 0, 0));
     }
-    m_exact.image = blurredImage(mask, shape.blurRadius);
-    m_pad = (m_exact.image.width() - mask.width()) / 2;
-    m_exact.at = bounds.topLeft() - QPointF(m_pad, m_pad);
-    m_shape = shape;
-    m_maskSize = maskSize;
-    m_stretched = {};
-    m_stretchedOutline = {};
+
+    // A pixel of the blur near an edge is made from the mask pixels within
+    // the blur's reach of it. So the pattern keeps, on each side, the mask up
+    // to the reach past what the shadow's unstretched margin needs, and one
+    // middle row and column that stand for all the others.
+    const int pad = int(std::ceil(key.blurRadius * 2)); // as blurredImage adds
+    const int reach = blurReach(key.blurRadius);
+    const Margins m = marginsOf(key, pad);
+    const int headX = m.left - pad + reach;
+    const int headY = m.top - pad + reach;
+    m_cutMask = QSize(headX + 1 + m.right - pad + reach, headY + 1 + m.bottom - pad + reach);
+    const QSize cut(std::min(maskSize.width(), m_cutMask.width()), std::min(maskSize.height(), m_cutMask.height()));
+
+    QImage pattern = mask;
+    if (cut != maskSize) {
+        pattern = QImage(cut, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < cut.height(); ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(
+                mask.constScanLine(sourceOf(y, headY, cut.height(), maskSize.height())));
+            auto* out = reinterpret_cast<QRgb*>(pattern.scanLine(y));
+            for (int x = 0; x < cut.width(); ++x)
+                out[x] = in[sourceOf(x, headX, cut.width(), maskSize.width())];
+        }
+    }
+    m_pattern = blurredImage(pattern, key.blurRadius);
+    m_pad = (m_pattern.width() - pattern.width()) / 2;
+    m_patternMask = cut;
+    m_key = key;
+    m_hasPattern = true;
     ++m_blurs;
-    return &m_exact;
+    m_blurredPixels += qint64(m_pattern.width()) * m_pattern.height();
 }
 
-bool NotchShadow::sameCorners(const Shape& shape) const
+bool NotchShadow::exactFor(const QSize& maskSize) const
 {
-    return !m_maskSize.isEmpty() && shape.floating == m_shape.floating && shape.topRadius == m_shape.topRadius
-        && shape.bottomRadius == m_shape.bottomRadius && shape.blurRadius == m_shape.blurRadius;
+    // Along each axis: the size the pattern was blurred at, or larger when
+    // the pattern was cut down (its middle then stands for any length).
+    auto along = [](int wanted, int pattern, int cut) {
+        return wanted == pattern || (pattern == cut && wanted > pattern);
+    };
+    return along(maskSize.width(), m_patternMask.width(), m_cutMask.width())
+        && along(maskSize.height(), m_patternMask.height(), m_cutMask.height());
 }
 
-NotchShadow::Margins NotchShadow::marginsOf(const Shape& shape) const
+QImage NotchShadow::stretched(const QSize& maskSize)
 {
-    // Past the corners every row of the outline is the same, and so is every
-    // column; the blur carries the corners `reach` further. The antialiased
-    // edge and the mask's spare pixels (up to 2.5 on the right and at the
-    // bottom) take the rest.
-    const int reach = blurReach(shape.blurRadius) + 1;
-    const int top = int(std::ceil(shape.topRadius));
-    const int bottom = int(std::ceil(shape.floating ? shape.topRadius : shape.bottomRadius));
-    const int side = shape.floating ? top : int(std::ceil(shape.topRadius + shape.bottomRadius));
-    return {m_pad + side + reach, m_pad + top + reach, m_pad + side + reach + 3, m_pad + bottom + reach + 3};
-}
-
-QImage NotchShadow::stretched(const QSize& maskSize, std::vector<QRgb>* buffer) const
-{
-    if (m_maskSize.isEmpty())
+    if (!m_hasPattern)
         return {};
-    const QImage& from = m_exact.image;
-    const Margins m = marginsOf(m_shape);
+    if (maskSize == m_patternMask)
+        return m_pattern;
+    const QImage& from = m_pattern;
+    const Margins m = marginsOf(m_key, m_pad);
     const int w = maskSize.width() + 2 * m_pad;
     const int h = maskSize.height() + 2 * m_pad;
-    // The middle that is stretched must be there in the kept shadow and in the new one.
+    // The middle that is stretched must be there in the pattern and in the new shadow.
     if (std::min(from.width(), w) - m.left - m.right < 1 || std::min(from.height(), h) - m.top - m.bottom < 1)
         return {};
     // A growing island stretches at every frame: the pixels go into a buffer
     // that is kept, so no frame allocates and clears a fresh image.
-    if (buffer->size() < size_t(w) * size_t(h))
-        buffer->resize(size_t(w) * size_t(h));
-    QImage out(reinterpret_cast<uchar*>(buffer->data()), w, h, qsizetype(w) * qsizetype(sizeof(QRgb)), from.format());
+    if (m_buffer.size() < size_t(w) * size_t(h))
+        m_buffer.resize(size_t(w) * size_t(h));
+    QImage out(reinterpret_cast<uchar*>(m_buffer.data()), w, h, qsizetype(w) * qsizetype(sizeof(QRgb)),
+               from.format());
     out.setDevicePixelRatio(from.devicePixelRatio());
     const size_t pixel = sizeof(QRgb);
     for (int y = 0; y < h; ++y) {

@@ -1,14 +1,18 @@
 #pragma once
 // The soft shadow under the drawn content: the outline filled black and
-// blurred. Blurring is the costly part, so the last blurred shadow is kept:
-// a repaint of the same outline draws it again as it is, and while the
-// content is on its way to a new size (an animation runs) the kept shadow is
-// stretched to the new outline instead of blurred again. A shadow is blurred
-// afresh once the content has settled, and whenever the corners or the blur
-// radius differ from the kept one's.
+// blurred. Past its corners every row of an outline is the same, and so is
+// every column, so a shadow is not blurred at the content's size: the outline
+// is cut down to its corners and a sliver between them (the pattern), that is
+// blurred, and the shadow of any size with those corners is the blurred
+// pattern with its middle row and column repeated. That is the same picture,
+// pixel for pixel, as a blur at full size, at a fraction of the work, and a
+// growing island blurs nothing at all: only new corners, a new blur radius or
+// a new sub-pixel phase of the outline's size make a new pattern. While the
+// content animates, a pattern whose phase differs is stretched all the same.
 #include <QImage>
 #include <QPainterPath>
 #include <QPointF>
+#include <QSize>
 
 #include <vector>
 
@@ -30,31 +34,60 @@ public:
     };
 
     // The shadow of `shape`; `settled` is false while the content animates.
-    // Null when there is nothing to draw (no blur, an empty outline).
+    // Null when there is nothing to draw (no blur, an empty outline). The
+    // image lives until the next call.
     const Drawn* shadowOf(const Shape& shape, bool settled);
 
-    // How many times a shadow was blurred (tests).
+    // How many patterns were blurred, and how many pixels those blurs wrote
+    // in all (tests).
     int blurCount() const { return m_blurs; }
+    qint64 blurredPixels() const { return m_blurredPixels; }
 
 private:
-    // The kept shadow stretched to a mask of `maskSize` (outline bounds + 2),
-    // or a null image when its corners would not survive the stretch. It is
-    // written into `buffer` (grown as needed) and lives only as long as the
-    // buffer is not written again.
-    QImage stretched(const QSize& maskSize, std::vector<QRgb>* buffer) const;
-
     struct Margins {
-        int left, top, right, bottom; // the parts of the image that are not stretched
+        int left, top, right, bottom; // the parts of a shadow image that are not stretched
     };
-    Margins marginsOf(const Shape& shape) const;
-    bool sameCorners(const Shape& shape) const;
+    // What a pattern is made for: corners, blur, and the fractions of the
+    // outline's width and height (its left and top edges fall on the mask's
+    // first pixel, so only the far edges' phase varies).
+    struct Key {
+        bool floating = false;
+        double topRadius = 0, bottomRadius = 0, blurRadius = 0;
+        double widthPhase = 0, heightPhase = 0;
+        bool sameCorners(const Key& o) const
+        {
+            return floating == o.floating && topRadius == o.topRadius && bottomRadius == o.bottomRadius
+                && blurRadius == o.blurRadius;
+        }
+        bool operator==(const Key& o) const
+        {
+            return sameCorners(o) && widthPhase == o.widthPhase && heightPhase == o.heightPhase;
+        }
+    };
+    static Key keyOf(const Shape& shape);
+    static Margins marginsOf(const Key& key, int pad);
 
-    Shape m_shape;          // what the kept shadow was blurred from
-    QSize m_maskSize;       // its mask's size; empty while nothing is kept
+    // The outline's mask cut down to its corners, blurred.
+    void makePattern(const Shape& shape, const Key& key, const QSize& maskSize);
+    // Whether the pattern grown to a mask of `maskSize` is the blur at that
+    // size, pixel for pixel (for the pattern's own key).
+    bool exactFor(const QSize& maskSize) const;
+    // The pattern grown (or shrunk) to a mask of `maskSize`, written into the
+    // kept buffer; a null image when the pattern's corners would not survive.
+    QImage stretched(const QSize& maskSize);
+
+    Key m_key;              // what the pattern was made for
+    bool m_hasPattern = false;
+    QImage m_pattern;       // the blurred pattern
+    QSize m_patternMask;    // the size of the mask it was blurred from
+    QSize m_cutMask;        // the size a mask is cut down to, for m_key
     int m_pad = 0;          // room the blur added on each side of the mask
-    Drawn m_exact;          // the kept shadow, for m_shape's outline
-    Drawn m_stretched;      // the last stretch of it
-    QPainterPath m_stretchedOutline; // the outline it was stretched to
-    std::vector<QRgb> m_stretchBuffer; // its pixels
+
+    Drawn m_drawn;                   // the last shadow handed out
+    QPainterPath m_drawnOutline;     // its outline
+    Key m_drawnKey;
+    bool m_drawnExact = false;       // from a pattern of its own phase
+    std::vector<QRgb> m_buffer;      // the pixels of a stretched shadow
     int m_blurs = 0;
+    qint64 m_blurredPixels = 0;
 };

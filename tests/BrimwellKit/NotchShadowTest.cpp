@@ -1,6 +1,6 @@
 // The shadow under the drawn content: the blur itself against a plain
-// per-pixel box blur, and the kept shadow that is stretched while the content
-// grows instead of being blurred at every step.
+// per-pixel box blur, and the shadow of any size made from a blurred pattern
+// of the outline's corners, against the blur of the whole outline.
 #include "BrimwellKit/NotchShadow.h"
 #include "BrimwellKit/NotchShape.h"
 #include "BrimwellKit/ViewTransition.h"
@@ -123,63 +123,120 @@ NotchShadow::Shape floating(double w, double h)
     return s;
 }
 
-TEST(NotchShadow, AStretchedShadowLooksLikeAFreshBlur)
+// The shadow blurred the plain way: the whole outline in a mask, blurred.
+NotchShadow::Drawn fullBlur(const NotchShadow::Shape& shape)
 {
-    // From the shadow of one size, the one of another, each against the blur
-    // made for it; the outline keeps the fraction of its position and size.
+    const QRectF bounds = shape.outline.boundingRect();
+    QImage mask(bounds.size().toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-bounds.topLeft());
+        p.fillPath(shape.outline, QColor(0, 0, 0));
+    }
+    NotchShadow::Drawn drawn;
+    drawn.image = blurredImage(mask, shape.blurRadius);
+    const int pad = (drawn.image.width() - mask.width()) / 2;
+    drawn.at = bounds.topLeft() - QPointF(pad, pad);
+    return drawn;
+}
+
+TEST(NotchShadow, AShadowAtRestIsTheFullBlurPixelForPixel)
+{
+    // Each shadow after another one was drawn (its pattern kept), and on its
+    // own; the outlines keep or change the fractions of their sizes.
     struct Case {
         const char* what;
-        NotchShadow::Shape kept, wanted;
+        NotchShadow::Shape before, wanted;
     };
     const std::vector<Case> cases = {
         {"notch grows", notch(60.5, 400, 150), notch(40.5, 440, 190)},
         {"notch shrinks", notch(60.5, 400, 150), notch(80.5, 360, 120)},
         {"notch, larger blur", notch(60.5, 400, 150, 20), notch(30.5, 460, 230, 20)},
+        {"notch, other fraction of its size", notch(60.5, 400, 150), notch(60.25, 400.5, 150.75)},
+        {"notch too small to cut down", notch(60.5, 400, 150), notch(60.5, 90, 50)},
         {"floating grows", floating(300, 120), floating(380, 160)},
+        {"floating shrinks to its corners", floating(300, 120), floating(90, 70)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const NotchShadow::Drawn expected = fullBlur(c.wanted);
         NotchShadow kept;
-        ASSERT_NE(kept.shadowOf(c.kept, true), nullptr);
+        ASSERT_NE(kept.shadowOf(c.before, true), nullptr);
         NotchShadow fresh;
-        const NotchShadow::Drawn* expected = fresh.shadowOf(c.wanted, true);
-        ASSERT_NE(expected, nullptr);
-        const NotchShadow::Drawn* stretched = kept.shadowOf(c.wanted, false);
-        ASSERT_NE(stretched, nullptr);
-        EXPECT_EQ(kept.blurCount(), 1);
-        EXPECT_EQ(stretched->at, expected->at);
-        ASSERT_EQ(stretched->image.size(), expected->image.size());
-        EXPECT_LE(largestChannelDifference(stretched->image, expected->image), 1);
+        for (NotchShadow* shadow : {&kept, &fresh}) {
+            const NotchShadow::Drawn* drawn = shadow->shadowOf(c.wanted, true);
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_EQ(drawn->at, expected.at);
+            ASSERT_EQ(drawn->image.size(), expected.image.size());
+            EXPECT_EQ(largestChannelDifference(drawn->image, expected.image), 0);
+        }
     }
 }
 
-TEST(NotchShadow, BlursOncePerSettledSizeNotAtEveryStepOfGrowth)
+TEST(NotchShadow, MidAnimationAnyPatternWithTheCornersIsStretched)
+{
+    // A step of growth whose size has another fraction than the kept pattern
+    // is not blurred for; its far edges sit a fraction of a pixel off, a few
+    // levels of 255 in the soft shadow.
+    NotchShadow shadow;
+    shadow.shadowOf(notch(100.5, 300, 120), true);
+    const NotchShadow::Shape step = notch(97.4, 306.2, 122.3);
+    const NotchShadow::Drawn* drawn = shadow.shadowOf(step, false);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(shadow.blurCount(), 1);
+    const NotchShadow::Drawn expected = fullBlur(step);
+    ASSERT_EQ(drawn->image.size(), expected.image.size());
+    EXPECT_LE(largestChannelDifference(drawn->image, expected.image), 8);
+    // Settled there, it is blurred for.
+    shadow.shadowOf(step, true);
+    EXPECT_EQ(shadow.blurCount(), 2);
+}
+
+TEST(NotchShadow, BlursOnlyForNewCornersAndThenOnlyTheCorners)
 {
     NotchShadow shadow;
     shadow.shadowOf(notch(100.5, 300, 120), true);
     ASSERT_EQ(shadow.blurCount(), 1);
+    const qint64 onePattern = shadow.blurredPixels();
 
-    // Growing by steps, as an animation draws it: the kept shadow is stretched.
+    // Growing by steps, as an animation draws it, and settling at any size
+    // of the same fractions: the pattern is stretched, nothing is blurred.
     for (int step = 1; step <= 20; ++step)
         ASSERT_NE(shadow.shadowOf(notch(100.5 - 3.1 * step, 300 + 6.2 * step, 120 + 2.3 * step), false), nullptr);
+    for (double width : {424.0, 900.0, 1800.0})
+        shadow.shadowOf(notch(38.5, width, 166), true);
     EXPECT_EQ(shadow.blurCount(), 1);
 
-    // Settled at the new size: blurred once, then drawn again as it is.
-    const NotchShadow::Shape settled = notch(38.5, 424, 166);
-    shadow.shadowOf(settled, true);
-    shadow.shadowOf(settled, true);
-    EXPECT_EQ(shadow.blurCount(), 2);
+    // The pattern is the corners, whatever the island's size: an island six
+    // times as wide blurs no more pixels for its pattern, and the open
+    // island's pattern is under a quarter of its shadow.
+    NotchShadow wide;
+    wide.shadowOf(notch(100.5, 1800, 400), true);
+    EXPECT_EQ(wide.blurredPixels(), onePattern);
+    const QImage open = fullBlur(notch(640.5, 640, 190)).image;
+    EXPECT_LT(4 * onePattern, qint64(open.width()) * open.height());
 
-    // What a stretch cannot give is blurred even mid-animation: other corners
-    // or blur radius (a hover that raises the shadow), or a size too small
-    // for the corners to keep their shape.
-    const int before = shadow.blurCount();
+    // New corners or a new blur radius (a hover that raises the shadow) make
+    // a new pattern, even mid-animation: an island that opens, with corners
+    // that change at every step, blurs a pattern per step.
+    int before = shadow.blurCount();
     shadow.shadowOf(notch(38.5, 424, 166, 14), false);
     EXPECT_EQ(shadow.blurCount(), before + 1);
-    shadow.shadowOf(notch(38.5, 424, 40, 14), false);
-    EXPECT_EQ(shadow.blurCount(), before + 2);
     shadow.shadowOf(floating(424, 166), false);
-    EXPECT_EQ(shadow.blurCount(), before + 3);
+    EXPECT_EQ(shadow.blurCount(), before + 2);
+    before = shadow.blurCount();
+    for (int step = 1; step <= 10; ++step) {
+        NotchShadow::Shape s;
+        s.outline = NotchShape::path(QRectF(100, 0, 200 + 20 * step, 40 + 12 * step), 6 + step, 14 + step);
+        s.topRadius = 6 + step;
+        s.bottomRadius = 14 + step;
+        s.blurRadius = 10;
+        shadow.shadowOf(s, false);
+    }
+    EXPECT_EQ(shadow.blurCount(), before + 10);
+    EXPECT_LT(shadow.blurredPixels(), 14 * onePattern);
 }
 
 } // namespace

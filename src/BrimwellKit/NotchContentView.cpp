@@ -212,6 +212,18 @@ void NotchContentView::placeSlots()
     }
 }
 
+QRegion NotchContentView::opaqueBody() const
+{
+    return NotchShape::opaqueBody(m_shown.outline.translated(origin()), m_shown.topRadius, m_shown.bottomRadius,
+                                  m_shown.floating);
+}
+
+bool NotchContentView::transitioning() const
+{
+    auto moving = [](double presence) { return presence > 0 && presence < 1; };
+    return moving(m_shown.expandedPresence) || moving(m_shown.leadingPresence) || moving(m_shown.trailingPresence);
+}
+
 QPainterPath NotchContentView::outlinePath() const
 {
     const QRectF r = m_shown.outline.translated(origin());
@@ -245,9 +257,17 @@ void NotchContentView::paintShadow(QPainter& painter, const QPainterPath& outlin
     painter.restore();
 }
 
-void NotchContentView::paintEvent(QPaintEvent*)
+void NotchContentView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    // Most repaints are of a client widget inside the body (a caption line
+    // that changed): there the content is plain black under the widget, and
+    // neither the shadow nor the outline's edge reaches in.
+    if (!transitioning() && (event->region() - opaqueBody()).isEmpty()) {
+        for (const QRect& r : event->region())
+            painter.fillRect(r, QColor(0, 0, 0));
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath outline = outlinePath();
     paintShadow(painter, outline);

@@ -14,6 +14,7 @@
 
 #include <QPainterPath>
 #include <QPixmap>
+#include <QRegion>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -65,6 +66,10 @@ private:
     // (presence going from `shownPresence` to `nextPresence`), at `rect`.
     void snapshot(Slot& slot, double shownPresence, double nextPresence, const QRectF& rect);
     QPointF origin() const; // top-left of the drawn content in this widget
+    // The whole pixels the drawn outline covers completely.
+    QRegion opaqueBody() const;
+    // Whether a slot's widget is on its way in or out (painted from its snapshot).
+    bool transitioning() const;
     void paintShadow(QPainter& painter, const QPainterPath& outline);
 
     Brimwell& m_presenter;
@@ -80,8 +85,8 @@ private:
     SpringCurve m_spring;
     QVariantAnimation m_animation;
     QPainterPath m_lastOutline;
-    // A repaint of part of the content (a caption line) draws the shadow
-    // again without blurring it; a growing outline stretches it.
+    // The shadow, grown from a blurred pattern of the outline's corners; a
+    // repaint inside the body does not draw it at all.
     NotchShadow m_shadow;
     bool m_relayoutPending = false; // a client's size changed during an animation
     int m_snapshots = 0;

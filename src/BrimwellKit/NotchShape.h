@@ -6,9 +6,15 @@
 // rectangle's size.
 #include <QPainterPath>
 #include <QRectF>
+#include <QRegion>
 
 namespace NotchShape {
 
 QPainterPath path(const QRectF& rect, double topCornerRadius, double bottomCornerRadius);
+
+// The whole pixels the outline covers completely: those of `path(rect, top,
+// bottom)`, or with `floating` those of a rectangle rounded by `top`. The
+// corners are left out whole (each curve stays within its radius's square).
+QRegion opaqueBody(const QRectF& rect, double topCornerRadius, double bottomCornerRadius, bool floating);
 
 } // namespace NotchShape

@@ -8,6 +8,7 @@
 #include "BrimwellKit/InfoView.h"
 #include "BrimwellKit/NotchContentView.h"
 #include "KitRig.h"
+#include "support/ImageDifference.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -101,6 +102,36 @@ TEST_F(BrimwellInfoTest, SideLabelsWhileCompactOnARealPanel)
     EXPECT_TRUE(info.presenter().disableCompactLeading());
     EXPECT_EQ(content->compactLeadingWidth(), 0);
     EXPECT_EQ(content->displayedLayout().leadingPresence, 0);
+}
+
+TEST_F(BrimwellInfoTest, APartialRepaintDrawsWhatTheWholeRepaintDraws)
+{
+    // A repaint of part of the content (a label that changed) draws the same
+    // pixels there as a repaint of all of it: inside the body, where only
+    // black is drawn under the widgets, and across the outline's edge, where
+    // the shadow and the edge are drawn.
+    BrimwellInfo info(Label::systemImage("dialog-information"), "标题", QStringLiteral("一行说明"), {}, {}, {},
+                      BrimwellStyle::automatic(), services(true));
+    settle(info.expand(edp), 1.0);
+    NotchContentView* content = contentOf(info.presenter());
+    ASSERT_TRUE(content);
+    // (render() puts the region's top-left at the image's.)
+    auto draw = [content](const QRect& part) {
+        QImage image(part.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        content->render(&image, QPoint(), QRegion(part));
+        return image;
+    };
+    const QImage whole = draw(content->rect());
+    const QRectF outline = content->outlinePath().boundingRect();
+    const QPoint middle = outline.center().toPoint();
+    const QRect inside(middle - QPoint(40, 8), QSize(80, 16));
+    const QRect acrossTheEdge(QPoint(int(outline.left()) - 12, middle.y() - 8), QSize(60, 16));
+    ASSERT_TRUE(content->rect().contains(acrossTheEdge));
+    EXPECT_EQ(largestChannelDifference(draw(inside), whole.copy(inside)), 0);
+    // Qt antialiases an edge under a clip a few levels apart from an
+    // unclipped one; a plain black block there would be 255 apart.
+    EXPECT_LE(largestChannelDifference(draw(acrossTheEdge), whole.copy(acrossTheEdge)), 16);
 }
 
 TEST_F(BrimwellInfoTest, ALabelSwappedInAShownCompactViewCrossFades)

@@ -3,6 +3,10 @@
 #include "BrimwellKit/NotchLayout.h"
 #include "BrimwellKit/NotchShape.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,6 +41,58 @@ TEST(NotchShape, PathPointsAndControls)
     EXPECT_NEAR(pts[1].y(), 0, 1e-9);
     // Both radii 0: the plain rectangle.
     EXPECT_EQ(NotchShape::path(QRectF(0, 0, 50, 20), 0, 0).boundingRect(), QRectF(0, 0, 50, 20));
+}
+
+TEST(NotchShape, OpaqueBodyIsWhollyCoveredAndMostOfTheOutline)
+{
+    // Each outline drawn antialiased: every pixel of its body is fully black,
+    // and the body is nearly all of the fully covered pixels (the corners and
+    // flares it leaves out are small next to a caption panel).
+    struct Case {
+        const char* what;
+        QRectF rect;
+        double top, bottom;
+        bool floating;
+        double share; // of the fully covered pixels, at least
+    };
+    const Case cases[] = {
+        {"notch", QRectF(40, 0, 640, 190), 15, 20, false, 0.97},
+        {"notch at fractions", QRectF(40.5, 0.25, 600.3, 150.6), 15, 20, false, 0.96},
+        {"compact notch", QRectF(10, 0, 215, 32), 6, 14, false, 0.75},
+        {"floating", QRectF(30.5, 20, 500, 160), 20, 20, true, 0.97},
+        {"square corners", QRectF(10, 10, 100, 50), 0, 0, false, 1.0},
+        {"corners larger than the outline", QRectF(10, 0, 40, 20), 15, 20, false, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage img(800, 260, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        {
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            if (c.floating)
+                path.addRoundedRect(c.rect, c.top, c.top);
+            else
+                path = NotchShape::path(c.rect, c.top, c.bottom);
+            p.fillPath(path, QColor(0, 0, 0));
+        }
+        const QRegion body = NotchShape::opaqueBody(c.rect, c.top, c.bottom, c.floating);
+        qint64 inBody = 0;
+        for (const QRect& r : body) {
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    ASSERT_EQ(qAlpha(img.pixel(x, y)), 255) << x << "," << y;
+                    ++inBody;
+                }
+            }
+        }
+        qint64 covered = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                covered += qAlpha(img.pixel(x, y)) == 255 ? 1 : 0;
+        EXPECT_GE(double(inBody), c.share * double(covered));
+    }
 }
 
 NotchLayoutInput housing185(BrimwellState state)

@@ -61,7 +61,8 @@ TEST(NotchShape, OpaqueBodyIsWhollyCoveredAndMostOfTheOutline)
         {"compact notch", QRectF(10, 0, 215, 32), 6, 14, false, 0.75},
         {"floating", QRectF(30.5, 20, 500, 160), 20, 20, true, 0.97},
         {"square corners", QRectF(10, 10, 100, 50), 0, 0, false, 1.0},
-        {"corners larger than the outline", QRectF(10, 0, 40, 20), 15, 20, false, 0.0},
+        {"corners wider than the outline", QRectF(10, 0, 40, 60), 15, 20, false, 0.0},
+        {"corners taller than the outline", QRectF(10, 0, 200, 10), 15, 20, false, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

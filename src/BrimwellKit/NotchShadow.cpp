@@ -104,7 +104,7 @@ void NotchShadow::makePattern(const Shape& shape, const Key& key, const QSize& m
     // the blur's reach of it. So the pattern keeps, on each side, the mask up
     // to the reach past what the shadow's unstretched margin needs, and one
     // middle row and column that stand for all the others.
-    const int pad = int(std::ceil(key.blurRadius * 2)); // as blurredImage adds
+    const int pad = blurPad(key.blurRadius);
     const int reach = blurReach(key.blurRadius);
     const Margins m = marginsOf(key, pad);
     const int headX = m.left - pad + reach;

@@ -119,7 +119,12 @@ QImage blurredImage(const QImage& source, double radius)
 {
     if (radius < 0.5)
         return source;
-    return boxBlurredImage(source, blurBox(radius), int(std::ceil(radius * 2)));
+    return boxBlurredImage(source, blurBox(radius), blurPad(radius));
+}
+
+int blurPad(double radius)
+{
+    return int(std::ceil(radius * 2));
 }
 
 int blurReach(double radius)

@@ -34,5 +34,7 @@ int blurBox(double radius);
 // Three box passes of size `box` over the image set in `pad` transparent
 // pixels on each side (blurReach keeps all of the spread).
 QImage boxBlurredImage(const QImage& image, int box, int pad);
+// The transparent room blurredImage adds on each side for a blur of `radius`.
+int blurPad(double radius);
 // How many pixels away a blur of `radius` still carries a pixel's value.
 int blurReach(double radius);

@@ -10,6 +10,13 @@
 #include <QPainter>
 
 namespace {
+
+// A slot's widget between gone (0) and there (1) is painted from its snapshot.
+bool onItsWay(double presence)
+{
+    return presence > 0 && presence < 1;
+}
+
 const SpringCurve kWidthSpring(0.5, 1.0);
 const SpringCurve kHoverSpring(0.4, 0.85);
 }
@@ -220,8 +227,8 @@ QRegion NotchContentView::opaqueBody() const
 
 bool NotchContentView::transitioning() const
 {
-    auto moving = [](double presence) { return presence > 0 && presence < 1; };
-    return moving(m_shown.expandedPresence) || moving(m_shown.leadingPresence) || moving(m_shown.trailingPresence);
+    return onItsWay(m_shown.expandedPresence) || onItsWay(m_shown.leadingPresence)
+        || onItsWay(m_shown.trailingPresence);
 }
 
 QPainterPath NotchContentView::outlinePath() const
@@ -278,7 +285,7 @@ void NotchContentView::paintEvent(QPaintEvent* event)
     const QPointF o = origin();
     const bool notch = !m_shown.floating;
     auto paintMoving = [&](Slot& slot, const QRectF& rect, double presence, const ViewTransition& t) {
-        if (presence > 0 && presence < 1)
+        if (onItsWay(presence))
             t.paint(painter, slot.snapshot, rect.translated(o), presence, &slot.blurs);
     };
     paintMoving(m_expanded, m_shown.expandedRect, m_shown.expandedPresence,

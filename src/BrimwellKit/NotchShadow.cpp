@@ -68,8 +68,8 @@ const NotchShadow::Drawn* NotchShadow::shadowOf(const Shape& shape, bool settled
 
     // While the content moves, any pattern with these corners will do; at
     // rest the shadow is the exact blur.
-    const bool exact = m_hasPattern && m_key == key && exactFor(maskSize);
-    const bool usable = exact || (!settled && m_hasPattern && m_key.sameCorners(key));
+    const bool exact = !m_pattern.isNull() && m_key == key && exactFor(maskSize);
+    const bool usable = exact || (!settled && !m_pattern.isNull() && m_key.sameCorners(key));
     m_drawn.image = QImage(); // lets go of the buffer before it is written
     QImage image = usable ? stretched(maskSize) : QImage();
     bool drawnExact = exact;
@@ -127,7 +127,6 @@ void NotchShadow::makePattern(const Shape& shape, const Key& key, const QSize& m
     m_pad = (m_pattern.width() - pattern.width()) / 2;
     m_patternMask = cut;
     m_key = key;
-    m_hasPattern = true;
     ++m_blurs;
     m_blurredPixels += qint64(m_pattern.width()) * m_pattern.height();
 }
@@ -145,7 +144,7 @@ bool NotchShadow::exactFor(const QSize& maskSize) const
 
 QImage NotchShadow::stretched(const QSize& maskSize)
 {
-    if (!m_hasPattern)
+    if (m_pattern.isNull())
         return {};
     if (maskSize == m_patternMask)
         return m_pattern;

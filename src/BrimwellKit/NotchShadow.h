@@ -77,8 +77,7 @@ private:
     QImage stretched(const QSize& maskSize);
 
     Key m_key;              // what the pattern was made for
-    bool m_hasPattern = false;
-    QImage m_pattern;       // the blurred pattern
+    QImage m_pattern;       // the blurred pattern; null until one is made
     QSize m_patternMask;    // the size of the mask it was blurred from
     QSize m_cutMask;        // the size a mask is cut down to, for m_key
     int m_pad = 0;          // room the blur added on each side of the mask

@@ -85,6 +85,9 @@ std::shared_ptr<const QTextLayout> CaptionTextLine::layOut(const QString& text, 
     QTextOption option(Qt::AlignLeading | Qt::AlignTop);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
+    // The layout is drawn again at every repaint (each frame of the island's
+    // animations): keep its shaped glyphs instead of shaping the text anew.
+    layout.setCacheEnabled(true);
     // Every line keeps the caption pitch; the glyphs sit at the top of it.
     const double extra = std::max(0.0, m_line.lineHeight - QFontMetricsF(m_font).height()) / 2;
     layout.beginLayout();

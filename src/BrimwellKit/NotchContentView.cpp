@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 // A slot's widget between gone (0) and there (1) is painted from its snapshot.
@@ -59,7 +61,9 @@ NotchContentView::NotchContentView(Brimwell& presenter, BrimwellStyle resolved, 
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_shown = NotchLayout::interpolate(m_from, m_target, m_spring.eased(v.toDouble()));
+        const double progress = v.toDouble();
+        const double t = progress >= 1 ? 1.0 : m_spring.valueAt(progress * m_springSeconds);
+        m_shown = NotchLayout::interpolate(m_from, m_target, t);
         placeSlots();
         update();
     });
@@ -143,8 +147,13 @@ void NotchContentView::relayout(const SpringCurve& animation)
     m_from = m_shown;
     m_target = next;
     m_spring = animation;
+    // The spring runs until less than half a pixel of its way is left. Its
+    // later frames would each repaint the whole island for a picture that
+    // does not move, or moves by a shade of an edge.
+    const double change = NotchLayout::visibleChange(m_shown, next);
+    m_springSeconds = change > 0.5 ? animation.restTime(0.5 / change) : 0.0;
     m_animation.stop();
-    m_animation.setDuration(std::max(1, animation.durationMs()));
+    m_animation.setDuration(std::max(1, int(std::ceil(m_springSeconds * 1000))));
     m_animation.start();
     placeSlots();
     update();

@@ -38,6 +38,8 @@ public:
     double compactTrailingWidth() const { return m_trailingWidth; }
     // Pictures taken of arriving and leaving widgets so far (tests).
     int snapshotCount() const { return m_snapshots; }
+    // Whether the layout is moving (tests).
+    bool isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
 
 Q_SIGNALS:
     void outlineChanged();
@@ -83,6 +85,7 @@ private:
     NotchLayout m_target;
     NotchLayout m_shown;
     SpringCurve m_spring;
+    double m_springSeconds = 0; // how much of the spring the animation plays
     QVariantAnimation m_animation;
     QPainterPath m_lastOutline;
     // The shadow, grown from a blurred pattern of the outline's corners; a

@@ -1,6 +1,7 @@
 #include "BrimwellKit/NotchLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 NotchLayout NotchLayout::compute(const NotchLayoutInput& in)
 {
@@ -133,4 +134,34 @@ NotchLayout NotchLayout::interpolate(const NotchLayout& from, const NotchLayout&
     out.leadingPresence = std::clamp(mix(from.leadingPresence, to.leadingPresence, t), 0.0, 1.0);
     out.trailingPresence = std::clamp(mix(from.trailingPresence, to.trailingPresence, t), 0.0, 1.0);
     return out;
+}
+
+double NotchLayout::visibleChange(const NotchLayout& from, const NotchLayout& to)
+{
+    constexpr double levels = 255;
+    double change = 0;
+    auto moved = [&change](double a, double b, double weight = 1) { change = std::max(change, std::abs(b - a) * weight); };
+    auto movedRect = [&moved](const QRectF& a, const QRectF& b) {
+        moved(a.left(), b.left());
+        moved(a.top(), b.top());
+        moved(a.right(), b.right());
+        moved(a.bottom(), b.bottom());
+    };
+    auto presence = [&moved](double a, double b, const QRectF& fromRect, const QRectF& toRect) {
+        const QSizeF size = fromRect.size().expandedTo(toRect.size());
+        moved(a, b, std::max({levels, size.width(), size.height()}));
+    };
+    moved(from.topRadius, to.topRadius);
+    moved(from.bottomRadius, to.bottomRadius);
+    moved(from.size.width(), to.size.width());
+    moved(from.size.height(), to.size.height());
+    movedRect(from.outline, to.outline);
+    moved(from.offset.x(), to.offset.x());
+    moved(from.offset.y(), to.offset.y());
+    moved(from.shadowRadius, to.shadowRadius);
+    moved(from.shadowOpacity, to.shadowOpacity, levels);
+    presence(from.expandedPresence, to.expandedPresence, from.expandedRect, to.expandedRect);
+    presence(from.leadingPresence, to.leadingPresence, from.leadingRect, to.leadingRect);
+    presence(from.trailingPresence, to.trailingPresence, from.trailingRect, to.trailingRect);
+    return change;
 }

@@ -57,6 +57,13 @@ struct NotchLayout {
     // A layout between two others, for a running animation (t from 0 to 1; a
     // spring may overshoot).
     static NotchLayout interpolate(const NotchLayout& from, const NotchLayout& to, double t);
+    // How far the picture moves on the way from one layout to another, in
+    // pixels: the largest move of an edge, a corner radius or the shadow's
+    // blur. An opacity counts as its 255 levels, and a widget's presence as
+    // those or its size, whichever is more (it also scales the widget).
+    // An animation whose remaining fraction of this is under half a pixel
+    // draws what its end draws.
+    static double visibleChange(const NotchLayout& from, const NotchLayout& to);
 
 private:
     static NotchLayout notchView(const NotchLayoutInput& in);

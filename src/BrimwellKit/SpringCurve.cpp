@@ -14,17 +14,24 @@ constexpr double kLongestSettle = 10.0;
 SpringCurve::SpringCurve(double response, double dampingFraction)
     : m_response(std::max(response, 0.001))
     , m_damping(std::max(dampingFraction, 0.0))
-    , m_duration(0)
+    , m_duration(kLongestSettle)
+{
+    m_duration = restTime(kSettleTolerance);
+}
+
+double SpringCurve::restTime(double tolerance) const
 {
     // The last moment the value is off by more than the tolerance, found by
-    // stepping: the envelope alone overstates it for a critically damped spring.
+    // stepping: the envelope alone overstates it for a critically damped
+    // spring. A looser tolerance is met before the 0.1 % one.
     const double step = 0.001;
+    const double horizon = tolerance >= kSettleTolerance ? m_duration : kLongestSettle;
     double last = 0;
-    for (double t = 0; t <= kLongestSettle; t += step) {
-        if (std::abs(1.0 - valueAt(t)) > kSettleTolerance)
+    for (double t = 0; t <= horizon; t += step) {
+        if (std::abs(1.0 - valueAt(t)) > tolerance)
             last = t;
     }
-    m_duration = std::max(step, last + step);
+    return std::max(step, last + step);
 }
 
 double SpringCurve::valueAt(double t) const

@@ -13,6 +13,9 @@ public:
     double dampingFraction() const { return m_damping; }
     // Seconds until the value stays within 0.1 % of 1.
     double duration() const { return m_duration; }
+    // Seconds from which the value stays within `tolerance` of 1: duration()
+    // for 0.1 %, sooner for more.
+    double restTime(double tolerance) const;
     int durationMs() const { return int(m_duration * 1000.0 + 0.5); }
 
     // The value after `seconds` (0 at 0; overshoots 1 when under-damped).

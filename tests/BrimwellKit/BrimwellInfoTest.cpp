@@ -9,6 +9,7 @@
 #include "BrimwellKit/NotchContentView.h"
 #include "KitRig.h"
 #include "support/ImageDifference.h"
+#include "support/SteppedAnimationDriver.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -315,4 +316,55 @@ TEST_F(BrimwellInfoTest, AWidgetThatStaysWhileTheLayoutMovesIsNotPictured)
     ASSERT_NE(content->compactLeadingWidth(), leading);
     EXPECT_EQ(content->snapshotCount(), before);
     EXPECT_EQ(content->displayedLayout().leadingPresence, 1);
+}
+
+TEST_F(BrimwellInfoTest, TheLayoutStopsMovingOnceLessThanHalfAPixelIsLeft)
+{
+    SteppedAnimationDriver driver;
+    BrimwellInfo info(Label::systemImage("dialog-information"), "标题", {}, {}, {}, {}, BrimwellStyle::automatic(),
+                      services(true));
+    settle(info.compact(edp), 1.0);
+    NotchContentView* content = contentOf(info.presenter());
+    ASSERT_TRUE(content);
+    auto play = [&] {
+        QCoreApplication::sendPostedEvents(); // the client's layout request
+        QList<QRectF> frames;
+        int ms = 0;
+        for (; content->isAnimating() && ms < 2000; ms += 16) {
+            driver.step(16);
+            frames.append(content->displayedLayout().outline);
+        }
+        return std::pair(frames, ms);
+    };
+    auto apart = [](const QRectF& a, const QRectF& b) {
+        return std::max({std::abs(a.left() - b.left()), std::abs(a.top() - b.top()), std::abs(a.right() - b.right()),
+                         std::abs(a.bottom() - b.bottom())});
+    };
+
+    // A client asks for a layout at the size it has: nothing moves, so the
+    // animation ends at once (the frame that starts it and the next), not
+    // after the whole spring's 46 frames.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(info.presenter().compactLeadingContent(), &request);
+    EXPECT_LE(play().second, 32);
+
+    // The leading label widens: the outline grows by its width and lands
+    // exactly where the spring ends, from about half a pixel away.
+    const QRectF before = content->displayedLayout().outline;
+    info.setCompactLeading(Label::custom([] {
+        auto* wide = new QWidget;
+        wide->setFixedSize(90, 20);
+        return wide;
+    }));
+    const auto [frames, ms] = play();
+    ASSERT_GE(frames.size(), 3);
+    const QRectF end = frames.last();
+    content->finishAnimations();
+    EXPECT_EQ(end, content->displayedLayout().outline);
+    const double travel = apart(before, end);
+    ASSERT_GT(travel, 15);
+    EXPECT_LT(apart(frames[frames.size() - 2], end), 0.75);
+    EXPECT_GE(apart(frames[frames.size() - 3], end), 0.5);
+    // The whole spring would play 0.73 s, its last third under half a pixel.
+    EXPECT_LT(ms, 600);
 }

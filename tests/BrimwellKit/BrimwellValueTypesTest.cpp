@@ -91,6 +91,23 @@ TEST(SpringCurve, SettlesAndOvershootsByDamping)
         EXPECT_NEAR(e.valueForProgress(p), bouncy.eased(p), 0.02) << p;
 }
 
+TEST(SpringCurve, RestTimeIsTheLastMomentOffByTheTolerance)
+{
+    for (const SpringCurve& s : {SpringCurve(0.5, 1.0), SpringCurve(0.48, 0.86), SpringCurve(0.4, 0.7), SpringCurve(0.4, 1.3)}) {
+        EXPECT_EQ(s.restTime(0.001), s.duration());
+        double previous = s.duration();
+        for (double tolerance : {0.005, 0.02, 0.1}) {
+            const double rest = s.restTime(tolerance);
+            EXPECT_LE(rest, previous) << tolerance;
+            previous = rest;
+            // Within the tolerance from then on, and off by more just before.
+            for (double t = rest; t < s.duration() + 1; t += 0.005)
+                EXPECT_NEAR(s.valueAt(t), 1.0, tolerance) << s.response() << " " << s.dampingFraction() << " " << t;
+            EXPECT_GT(std::abs(1.0 - s.valueAt(rest - 0.002)), tolerance) << tolerance;
+        }
+    }
+}
+
 TEST(Brimwell, DefaultAnimationsFollowTheConfiguredStyle)
 {
     FakeScreenInfoSource screens;

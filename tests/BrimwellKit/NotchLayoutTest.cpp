@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,42 @@ TEST(NotchLayout, InterpolationMovesNumbersAndPresence)
     const NotchLayout over = NotchLayout::interpolate(a, b, 1.1); // spring overshoot
     EXPECT_EQ(over.expandedPresence, 1);
     EXPECT_LE(over.shadowOpacity, 1);
+}
+
+TEST(NotchLayout, VisibleChangeIsTheLargestMoveInPixels)
+{
+    NotchLayout rest;
+    rest.size = QSizeF(300, 60);
+    rest.outline = QRectF(10, 0, 300, 60);
+    rest.topRadius = 6;
+    rest.bottomRadius = 14;
+    rest.shadowOpacity = 0.5;
+    rest.shadowRadius = 10;
+    rest.expandedRect = QRectF(20, 4, 280, 48);
+    rest.expandedPresence = 1;
+    struct Case {
+        const char* what;
+        std::function<void(NotchLayout&)> change;
+        double pixels;
+    } cases[] = {
+        {"nothing", [](NotchLayout&) {}, 0},
+        {"a row more", [](NotchLayout& l) { l.size.rheight() += 29; l.outline.setBottom(89); }, 29},
+        {"wider on the left", [](NotchLayout& l) { l.outline.setLeft(-30); }, 40},
+        {"a corner", [](NotchLayout& l) { l.bottomRadius = 4; }, 10},
+        {"the shadow's blur", [](NotchLayout& l) { l.shadowRadius = 20; }, 10},
+        {"the shadow's strength", [](NotchLayout& l) { l.shadowOpacity = 0.8; }, 0.3 * 255},
+        {"a slide", [](NotchLayout& l) { l.offset = QPointF(0, -70); }, 70},
+        {"a widget fading out", [](NotchLayout& l) { l.expandedPresence = 0; }, 280},
+        {"a widget half faded", [](NotchLayout& l) { l.expandedPresence = 0.5; }, 140},
+        // A widget that arrives takes its new place at once: not a move.
+        {"a widget's new place", [](NotchLayout& l) { l.expandedRect.translate(50, 0); }, 0},
+    };
+    for (const Case& c : cases) {
+        NotchLayout to = rest;
+        c.change(to);
+        EXPECT_NEAR(NotchLayout::visibleChange(rest, to), c.pixels, 1e-9) << c.what;
+        EXPECT_NEAR(NotchLayout::visibleChange(to, rest), c.pixels, 1e-9) << c.what;
+    }
 }
 
 } // namespace

@@ -61,8 +61,8 @@ struct NotchLayout {
     // pixels: the largest move of an edge, a corner radius or the shadow's
     // blur. An opacity counts as its 255 levels, and a widget's presence as
     // those or its size, whichever is more (it also scales the widget).
-    // An animation whose remaining fraction of this is under half a pixel
-    // draws what its end draws.
+    // The content view ends an animation once less than half a pixel of
+    // this is left.
     static double visibleChange(const NotchLayout& from, const NotchLayout& to);
 
 private:

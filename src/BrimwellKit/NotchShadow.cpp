@@ -25,7 +25,32 @@ int sourceOf(int i, int head, int cut, int full)
     return full - (cut - i);
 }
 
+// How far a moving shadow's corner radii and blur may be from the kept
+// pattern's: a fraction of them, and never less than half a pixel.
+constexpr double kMovingSlack = 0.15;
+
+bool near(double a, double b)
+{
+    return std::abs(a - b) <= std::max(0.5, kMovingSlack * std::max(a, b));
+}
+
+// A head and a tail that leave no middle pixel within `room` + 1 pixels are
+// cut down to share the room, so that one is left.
+void leaveMiddle(int& head, int& tail, int room)
+{
+    if (head + tail <= room)
+        return;
+    head = std::min(head, room / 2);
+    tail = room - head;
+}
+
 } // namespace
+
+bool NotchShadow::Key::nearCorners(const Key& o) const
+{
+    return floating == o.floating && near(topRadius, o.topRadius) && near(bottomRadius, o.bottomRadius)
+        && near(blurRadius, o.blurRadius);
+}
 
 NotchShadow::Key NotchShadow::keyOf(const Shape& shape)
 {
@@ -66,16 +91,16 @@ const NotchShadow::Drawn* NotchShadow::shadowOf(const Shape& shape, bool settled
     if (maskSize.isEmpty())
         return nullptr;
 
-    // While the content moves, any pattern with these corners will do; at
-    // rest the shadow is the exact blur.
+    // While the content moves, any pattern with corners and a blur near these
+    // will do; at rest the shadow is the exact blur.
     const bool exact = !m_pattern.isNull() && m_key == key && exactFor(maskSize);
-    const bool usable = exact || (!settled && !m_pattern.isNull() && m_key.sameCorners(key));
+    const bool usable = exact || (!settled && !m_pattern.isNull() && m_key.nearCorners(key));
     m_drawn.image = QImage(); // lets go of the buffer before it is written
-    QImage image = usable ? stretched(maskSize) : QImage();
+    QImage image = usable ? stretched(maskSize, !settled) : QImage();
     bool drawnExact = exact;
     if (image.isNull()) {
         makePattern(shape, key, maskSize);
-        image = stretched(maskSize);
+        image = stretched(maskSize, false);
         drawnExact = true;
     }
     if (image.isNull())
@@ -142,19 +167,36 @@ bool NotchShadow::exactFor(const QSize& maskSize) const
         && along(maskSize.height(), m_patternMask.height(), m_cutMask.height());
 }
 
-QImage NotchShadow::stretched(const QSize& maskSize)
+QImage NotchShadow::stretched(const QSize& maskSize, bool loose)
 {
     if (m_pattern.isNull())
         return {};
     if (maskSize == m_patternMask)
         return m_pattern;
     const QImage& from = m_pattern;
-    const Margins m = marginsOf(m_key, m_pad);
+    Margins m = marginsOf(m_key, m_pad);
     const int w = maskSize.width() + 2 * m_pad;
     const int h = maskSize.height() + 2 * m_pad;
-    // The middle that is stretched must be there in the pattern and in the new shadow.
-    if (std::min(from.width(), w) - m.left - m.right < 1 || std::min(from.height(), h) - m.top - m.bottom < 1)
-        return {};
+    // The middle that is stretched must be there in the pattern and in the
+    // new shadow. A pattern blurred whole from a small outline has none, nor
+    // has a new size under the corners; while the content moves, the corners
+    // give way to the pattern's middle row and column instead.
+    const bool alongX = from.width() != w;
+    const bool alongY = from.height() != h;
+    const int roomX = std::min(from.width(), w) - 1;
+    const int roomY = std::min(from.height(), h) - 1;
+    if ((alongX && m.left + m.right > roomX) || (alongY && m.top + m.bottom > roomY)) {
+        if (!loose)
+            return {};
+        leaveMiddle(m.left, m.right, roomX);
+        leaveMiddle(m.top, m.bottom, roomY);
+    }
+    // An axis the pattern already has at this length (a wide island too low
+    // for its corners to leave a middle) is copied as it is.
+    if (!alongX)
+        m.left = w, m.right = 0;
+    if (!alongY)
+        m.top = h, m.bottom = 0;
     // A growing island stretches at every frame: the pixels go into a buffer
     // that is kept, so no frame allocates and clears a fresh image.
     if (m_buffer.size() < size_t(w) * size_t(h))

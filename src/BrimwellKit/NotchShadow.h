@@ -8,7 +8,11 @@
 // pixel for pixel, as a blur at full size, at a fraction of the work, and a
 // growing island blurs nothing at all: only new corners, a new blur radius or
 // a new sub-pixel phase of the outline's size make a new pattern. While the
-// content animates, a pattern whose phase differs is stretched all the same.
+// content animates, the kept pattern is stretched all the same when its
+// phase differs, when its corners and blur are near the wanted ones (an
+// opening island changes them at every step), and when it is too small to
+// have a middle (then its middle row and column are the ones repeated): a
+// moving shadow is blurred once every few steps, not at each one.
 #include <QImage>
 #include <QPainterPath>
 #include <QPointF>
@@ -63,6 +67,8 @@ private:
         {
             return sameCorners(o) && widthPhase == o.widthPhase && heightPhase == o.heightPhase;
         }
+        // Corners and blur that pass for these while the content moves.
+        bool nearCorners(const Key& o) const;
     };
     static Key keyOf(const Shape& shape);
     static Margins marginsOf(const Key& key, int pad);
@@ -73,8 +79,10 @@ private:
     // size, pixel for pixel (for the pattern's own key).
     bool exactFor(const QSize& maskSize) const;
     // The pattern grown (or shrunk) to a mask of `maskSize`, written into the
-    // kept buffer; a null image when the pattern's corners would not survive.
-    QImage stretched(const QSize& maskSize);
+    // kept buffer. When the pattern or the new size has no middle between its
+    // corners, a null image; or, `loose` (while the content moves), the
+    // corners cut down to leave one.
+    QImage stretched(const QSize& maskSize, bool loose);
 
     Key m_key;              // what the pattern was made for
     QImage m_pattern;       // the blurred pattern; null until one is made

@@ -158,6 +158,9 @@ TEST(NotchShadow, AShadowAtRestIsTheFullBlurPixelForPixel)
         {"notch too small to cut down", notch(60.5, 400, 150), notch(60.5, 90, 50)},
         {"floating grows", floating(300, 120), floating(380, 160)},
         {"floating shrinks to its corners", floating(300, 120), floating(90, 70)},
+        // Too low for the corners to leave a middle row, wide enough to be cut down.
+        {"floating, wide and one row high", floating(300, 120), floating(240, 35)},
+        {"notch, wide and low", notch(60.5, 400, 150), notch(60.5, 400, 30)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -218,25 +221,86 @@ TEST(NotchShadow, BlursOnlyForNewCornersAndThenOnlyTheCorners)
     const QImage open = fullBlur(notch(640.5, 640, 190)).image;
     EXPECT_LT(4 * onePattern, qint64(open.width()) * open.height());
 
-    // New corners or a new blur radius (a hover that raises the shadow) make
-    // a new pattern, even mid-animation: an island that opens, with corners
-    // that change at every step, blurs a pattern per step.
-    int before = shadow.blurCount();
+    // Other corners or another blur radius (a hover that raises the shadow)
+    // make a new pattern, even mid-animation.
+    const int before = shadow.blurCount();
     shadow.shadowOf(notch(38.5, 424, 166, 14), false);
     EXPECT_EQ(shadow.blurCount(), before + 1);
     shadow.shadowOf(floating(424, 166), false);
     EXPECT_EQ(shadow.blurCount(), before + 2);
-    before = shadow.blurCount();
-    for (int step = 1; step <= 10; ++step) {
-        NotchShadow::Shape s;
-        s.outline = NotchShape::path(QRectF(100, 0, 200 + 20 * step, 40 + 12 * step), 6 + step, 14 + step);
-        s.topRadius = 6 + step;
-        s.bottomRadius = 14 + step;
-        s.blurRadius = 10;
-        shadow.shadowOf(s, false);
+}
+
+// One frame of a moving shadow and the exact blur for it, on one canvas.
+int movingError(const NotchShadow::Drawn& drawn, const NotchShadow::Shape& shape)
+{
+    const NotchShadow::Drawn exact = fullBlur(shape);
+    const QRectF both = QRectF(drawn.at, drawn.image.size()).united(QRectF(exact.at, exact.image.size()));
+    auto onCanvas = [&](const NotchShadow::Drawn& d) {
+        QImage canvas(both.size().toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter p(&canvas);
+        p.drawImage(d.at - both.topLeft(), d.image);
+        return canvas;
+    };
+    return largestChannelDifference(onCanvas(drawn), onCanvas(exact));
+}
+
+TEST(NotchShadow, AMovingShadowIsBlurredOnceEveryFewStepsAndStaysCloseToTheExactBlur)
+{
+    struct Case {
+        const char* what;
+        std::vector<NotchShadow::Shape> steps; // the frames of one animation
+        int mostBlurs;
+    };
+    std::vector<Case> cases;
+    {
+        // A notch that opens: its corners change at every step.
+        Case c{"notch opens", {}, 6};
+        for (int step = 0; step <= 20; ++step) {
+            const double t = step / 20.0;
+            NotchShadow::Shape s;
+            s.topRadius = 6 + 9 * t;
+            s.bottomRadius = 14 + 6 * t;
+            s.outline = NotchShape::path(QRectF(300 - 150 * t + 0.5, 0, 180 + 300 * t, 32 + 130 * t), s.topRadius,
+                                         s.bottomRadius);
+            s.blurRadius = 10;
+            c.steps.push_back(s);
+        }
+        cases.push_back(c);
     }
-    EXPECT_EQ(shadow.blurCount(), before + 10);
-    EXPECT_LT(shadow.blurredPixels(), 14 * onePattern);
+    {
+        // A floating island that slides in while its shadow's blur grows from
+        // nothing, then grows by rows: never tall enough for a pattern with a
+        // middle.
+        Case c{"floating island opens and grows", {}, 10};
+        for (int step = 1; step <= 20; ++step) {
+            NotchShadow::Shape s = floating(240, 35);
+            s.blurRadius = 10.0 * step / 20;
+            c.steps.push_back(s);
+        }
+        for (int step = 1; step <= 12; ++step)
+            c.steps.push_back(floating(240 + 17.3 * step, 35 + 4.1 * step));
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NotchShadow shadow;
+        int worst = 0;
+        for (const NotchShadow::Shape& step : c.steps) {
+            const NotchShadow::Drawn* drawn = shadow.shadowOf(step, false);
+            ASSERT_NE(drawn, nullptr);
+            worst = std::max(worst, movingError(*drawn, step));
+        }
+        EXPECT_LE(shadow.blurCount(), c.mostBlurs);
+        // A frame in motion is off by at most about a sixth of the shadow's
+        // strength at its worst pixel (drawn at half strength or less, for
+        // a sixtieth of a second); a stretch that went wrong is off by far more.
+        EXPECT_LE(worst, 40);
+        // Where it settles, the shadow is the exact blur.
+        const NotchShadow::Drawn* settled = shadow.shadowOf(c.steps.back(), true);
+        ASSERT_NE(settled, nullptr);
+        EXPECT_EQ(movingError(*settled, c.steps.back()), 0);
+    }
 }
 
 } // namespace

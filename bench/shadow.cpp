@@ -1,7 +1,8 @@
 // The island's shadow: a blur of the whole outline (what the shadow would cost
 // blurred at its size), a step of an opening island whose corners change at
-// every step (a pattern of the corners is blurred), and a step of growth with
-// the same corners (the kept pattern is stretched).
+// every step (a pattern of the corners is blurred once they have moved far
+// enough), a step of growth with the same corners (the kept pattern is
+// stretched), and all the frames of a low island that opens.
 #include "BrimwellKit/NotchShadow.h"
 #include "BrimwellKit/NotchShape.h"
 #include "BrimwellKit/ViewTransition.h"
@@ -9,6 +10,8 @@
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 namespace {
 
@@ -65,6 +68,36 @@ void BM_ShadowGrowthStep(benchmark::State& state)
     state.counters["blurs"] = double(shadow.blurCount());
 }
 BENCHMARK(BM_ShadowGrowthStep)->Unit(benchmark::kMicrosecond);
+
+// The frames of a floating island of one row as it opens: it slides in while
+// its shadow's blur grows from nothing, then it grows by two rows. It is too
+// low for its corners to leave a middle row.
+void BM_ShadowLowIslandOpens(benchmark::State& state)
+{
+    std::vector<NotchShadow::Shape> frames;
+    auto floating = [](double w, double h, double blur) {
+        NotchShadow::Shape s;
+        s.outline.addRoundedRect(QRectF(476, 8, w, h), 20, 20);
+        s.floating = true;
+        s.topRadius = s.bottomRadius = 20;
+        s.blurRadius = blur;
+        return s;
+    };
+    for (int step = 1; step <= 30; ++step)
+        frames.push_back(floating(240, 35, 10.0 * step / 30));
+    for (int step = 1; step <= 30; ++step)
+        frames.push_back(floating(240 + 10.7 * step, 35 + 3.5 * step, 10));
+    int blurs = 0;
+    for (auto _ : state) {
+        NotchShadow shadow;
+        for (const NotchShadow::Shape& frame : frames)
+            benchmark::DoNotOptimize(shadow.shadowOf(frame, false));
+        benchmark::DoNotOptimize(shadow.shadowOf(frames.back(), true));
+        blurs = shadow.blurCount();
+    }
+    state.counters["blurs"] = blurs;
+}
+BENCHMARK(BM_ShadowLowIslandOpens)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -80,7 +80,8 @@ public:
 
     // Wedges the running daemon (SIGSTOP) and lets it go on (SIGCONT); stop()
     // lets it go on first. pause() returns once the kernel shows the daemon
-    // stopped.
+    // stopped. The daemon has a process group of its own, so nothing sent to
+    // the test's group (the kernel's SIGCONT to an orphaned group) wakes it.
     bool pause();
     bool resume();
     bool isPaused() const { return m_paused; }

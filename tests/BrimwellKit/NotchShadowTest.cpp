@@ -222,12 +222,26 @@ TEST(NotchShadow, BlursOnlyForNewCornersAndThenOnlyTheCorners)
     EXPECT_LT(4 * onePattern, qint64(open.width()) * open.height());
 
     // Other corners or another blur radius (a hover that raises the shadow)
-    // make a new pattern, even mid-animation.
-    const int before = shadow.blurCount();
+    // make a new pattern, even mid-animation; an island that opens, with
+    // corners that change at every step, blurs a pattern every few steps,
+    // each of them its corners only.
+    int before = shadow.blurCount();
     shadow.shadowOf(notch(38.5, 424, 166, 14), false);
     EXPECT_EQ(shadow.blurCount(), before + 1);
     shadow.shadowOf(floating(424, 166), false);
     EXPECT_EQ(shadow.blurCount(), before + 2);
+    before = shadow.blurCount();
+    for (int step = 1; step <= 10; ++step) {
+        NotchShadow::Shape s;
+        s.outline = NotchShape::path(QRectF(100, 0, 200 + 20 * step, 40 + 12 * step), 6 + step, 14 + step);
+        s.topRadius = 6 + step;
+        s.bottomRadius = 14 + step;
+        s.blurRadius = 10;
+        shadow.shadowOf(s, false);
+    }
+    EXPECT_GE(shadow.blurCount(), before + 2);
+    EXPECT_LE(shadow.blurCount(), before + 6);
+    EXPECT_LT(shadow.blurredPixels(), 14 * onePattern);
 }
 
 // One frame of a moving shadow and the exact blur for it, on one canvas.

@@ -185,17 +185,17 @@ QImage NotchShadow::stretched(const QSize& maskSize, bool loose)
     const bool alongY = from.height() != h;
     const int roomX = std::min(from.width(), w) - 1;
     const int roomY = std::min(from.height(), h) - 1;
-    if ((alongX && m.left + m.right > roomX) || (alongY && m.top + m.bottom > roomY)) {
-        if (!loose)
-            return {};
-        leaveMiddle(m.left, m.right, roomX);
-        leaveMiddle(m.top, m.bottom, roomY);
-    }
+    if (!loose && ((alongX && m.left + m.right > roomX) || (alongY && m.top + m.bottom > roomY)))
+        return {};
     // An axis the pattern already has at this length (a wide island too low
     // for its corners to leave a middle) is copied as it is.
-    if (!alongX)
+    if (alongX)
+        leaveMiddle(m.left, m.right, roomX);
+    else
         m.left = w, m.right = 0;
-    if (!alongY)
+    if (alongY)
+        leaveMiddle(m.top, m.bottom, roomY);
+    else
         m.top = h, m.bottom = 0;
     // A growing island stretches at every frame: the pixels go into a buffer
     // that is kept, so no frame allocates and clears a fresh image.

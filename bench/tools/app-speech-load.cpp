@@ -20,6 +20,15 @@
 // charged whole ticks at random, which made figures under 1 % of a core swing
 // by a third from run to run. Where schedstat is missing, stat is read.
 //
+// Beside each thread's share, its runs per second: how often the scheduler put
+// it on a processor (the third field of schedstat), which for these threads is
+// how often they woke. On a virtual machine, a thread that wakes an idle
+// processor is charged for the wake-up itself: a program that only sleeps
+// 30 times a second was charged 55 to 65 µs per wake-up here, and 22 to 36 µs
+// while another program kept the processor from idling. The shares of the
+// threads that wake often and work little (main, pulse-loop, audio-tap) move
+// with that, from run to run and from machine to machine; their runs do not.
+//
 //   vt-app-load [--app PATH] [--surface island|window] [--quiet-seconds N] [--no-tray]
 //               [--screenshot PNG] [--print-record]
 //
@@ -64,6 +73,7 @@ const QString kPassage = FliteSpeech::continuousPassage();
 struct StatLine {
     QString name;
     double cpu = -1; // user + system, seconds
+    double runs = 0; // times it was put on a processor (schedstat), mostly wake-ups
 };
 
 StatLine readStat(const QString& path)
@@ -82,10 +92,12 @@ StatLine readThread(const QString& task)
     StatLine line = readStat(task + QStringLiteral("/stat"));
     QFile schedstat(task + QStringLiteral("/schedstat"));
     if (line.cpu >= 0 && schedstat.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> fields = schedstat.readLine().trimmed().split(' ');
         bool ok = false;
-        const qulonglong ns = schedstat.readLine().split(' ').value(0).trimmed().toULongLong(&ok);
+        const qulonglong ns = fields.value(0).toULongLong(&ok);
         if (ok)
             line.cpu = double(ns) / 1e9;
+        line.runs = double(fields.value(2).toULongLong());
     }
     return line;
 }
@@ -106,27 +118,38 @@ std::map<qint64, StatLine> threadCpu(qint64 pid)
     return out;
 }
 
+// What the threads of one name did between two readings.
+struct Share {
+    QString name;
+    double cpu = 0;  // seconds
+    double runs = 0; // times put on a processor
+};
+
 // Per thread name, the CPU time that threads of that name spent between two
-// readings (a thread that ended between them is not counted).
-std::vector<std::pair<QString, double>> threadShares(const std::map<qint64, StatLine>& before,
-                                                     const std::map<qint64, StatLine>& after)
+// readings, and their runs (a thread that ended between them is not counted).
+std::vector<Share> threadShares(const std::map<qint64, StatLine>& before, const std::map<qint64, StatLine>& after)
 {
-    std::map<QString, double> byName;
+    std::map<QString, Share> byName;
     for (const auto& [tid, line] : after) {
         const auto earlier = before.find(tid);
-        byName[line.name] += line.cpu - (earlier == before.end() ? 0 : earlier->second.cpu);
+        Share& share = byName[line.name];
+        share.name = line.name;
+        share.cpu += line.cpu - (earlier == before.end() ? 0 : earlier->second.cpu);
+        share.runs += line.runs - (earlier == before.end() ? 0 : earlier->second.runs);
     }
-    std::vector<std::pair<QString, double>> out(byName.begin(), byName.end());
-    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::vector<Share> out;
+    for (const auto& [name, share] : byName)
+        out.push_back(share);
+    std::sort(out.begin(), out.end(), [](const Share& a, const Share& b) { return a.cpu > b.cpu; });
     return out;
 }
 
 // The program's CPU time between two readings: the sum of its threads' shares.
-double totalCpu(const std::vector<std::pair<QString, double>>& shares)
+double totalCpu(const std::vector<Share>& shares)
 {
     double sum = 0;
-    for (const auto& share : shares)
-        sum += share.second;
+    for (const Share& share : shares)
+        sum += share.cpu;
     return sum;
 }
 
@@ -277,10 +300,11 @@ int main(int argc, char** argv)
                 speechWall, 100 * speechCpu / speechWall, quietWall,
                 100 * quietCpu / quietWall, int(stub.requests(QStringLiteral("/translate")).size()));
     double transcribe = 0;
-    for (const auto& [name, seconds] : shares) {
-        std::printf("  %-16s %5.2f %% of one core\n", qPrintable(name), 100 * seconds / speechWall);
-        if (name == QStringLiteral("transcribe"))
-            transcribe += seconds;
+    for (const Share& share : shares) {
+        std::printf("  %-16s %5.2f %% of one core, %5.1f runs/s\n", qPrintable(share.name),
+                    100 * share.cpu / speechWall, share.runs / speechWall);
+        if (share.name == QStringLiteral("transcribe"))
+            transcribe += share.cpu;
     }
     std::printf("  beyond the transcribe thread: %.2f %% of one core, %.1f %% of the program's CPU\n",
                 100 * (speechCpu - transcribe) / speechWall,

@@ -23,9 +23,9 @@
 // Beside each thread's share, its runs per second: how often the scheduler put
 // it on a processor (the third field of schedstat), which for these threads is
 // how often they woke. On a virtual machine, a thread that wakes an idle
-// processor is charged for the wake-up itself: a program that only sleeps
-// 30 times a second was charged 55 to 65 µs per wake-up here, and 22 to 36 µs
-// while another program kept the processor from idling. The shares of the
+// processor is charged for the wake-up itself: a program that did nothing but
+// sleep and wake 30 to 100 times a second was charged 55 to 65 µs per wake-up
+// here, and 22 to 36 µs while another program kept the processor from idling. The shares of the
 // threads that wake often and work little (main, pulse-loop, audio-tap) move
 // with that, from run to run and from machine to machine; their runs do not.
 //
@@ -132,10 +132,11 @@ std::vector<Share> threadShares(const std::map<qint64, StatLine>& before, const 
     std::map<QString, Share> byName;
     for (const auto& [tid, line] : after) {
         const auto earlier = before.find(tid);
+        const StatLine prior = earlier == before.end() ? StatLine{QString(), 0, 0} : earlier->second;
         Share& share = byName[line.name];
         share.name = line.name;
-        share.cpu += line.cpu - (earlier == before.end() ? 0 : earlier->second.cpu);
-        share.runs += line.runs - (earlier == before.end() ? 0 : earlier->second.runs);
+        share.cpu += line.cpu - prior.cpu;
+        share.runs += line.runs - prior.runs;
     }
     std::vector<Share> out;
     for (const auto& [name, share] : byName)

@@ -1,6 +1,7 @@
 #include "support/EdsServices.h"
 
 #include "support/PrivateBus.h"
+#include "support/ServiceProcess.h"
 #include "support/WaitUntil.h"
 
 #include <QDBusConnection>
@@ -12,8 +13,6 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -103,10 +102,7 @@ bool EdsServices::start()
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->setChildProcessModifier([] {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL); // dies with the test
-            ::setpgid(0, 0);                    // its helpers stop with it
-        });
+        tieToTest(*process, ServiceGroup::itsOwn); // its helpers stop with it
         process->start(QString::fromLatin1(program), {});
         if (!process->waitForStarted(15000))
             return fail(QStringLiteral("%1 did not start").arg(QString::fromLatin1(program)));

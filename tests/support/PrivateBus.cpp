@@ -1,10 +1,8 @@
 #include "support/PrivateBus.h"
+#include "support/ServiceProcess.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
-
-#include <csignal>
-#include <sys/prctl.h>
 
 namespace {
 constexpr int startTimeoutMs = 15000;
@@ -51,7 +49,7 @@ bool PrivateBus::start()
     config.close();
 
     m_daemon = std::make_unique<QProcess>();
-    m_daemon->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }); // dies with the test
+    tieToTest(*m_daemon);
     m_daemon->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
                                                     QStringLiteral("--nofork"), QStringLiteral("--print-address")});
     if (!m_daemon->waitForStarted(startTimeoutMs)) {

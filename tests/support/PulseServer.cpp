@@ -2,6 +2,7 @@
 
 #include "pipeline/audio/WavFile.h"
 #include "support/ProcStat.h"
+#include "support/ServiceProcess.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -11,8 +12,6 @@
 #include <cmath>
 #include <numbers>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -80,16 +79,12 @@ bool PulseServer::start()
     m_daemon->setProcessEnvironment(env);
     m_daemon->setProcessChannelMode(QProcess::SeparateChannels);
     m_daemon->setStandardOutputFile(QProcess::nullDevice());
-    // A process group of its own, and gone with the test. pause() stops the
-    // daemon, and the kernel continues every stopped process of a group the
-    // moment that group is orphaned (SIGHUP, then SIGCONT): in the test's own
-    // group, a shell that started the run in the background and exits would
-    // wake a wedged server. Its parent, the test, keeps its own group from
-    // being orphaned.
-    m_daemon->setChildProcessModifier([] {
-        ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    });
+    // A process group of its own: pause() stops the daemon, and the kernel
+    // continues every stopped process of a group the moment that group is
+    // orphaned (SIGHUP, then SIGCONT). In the test's own group, a shell that
+    // started the run in the background and exits would wake a wedged server.
+    // Its parent, the test, keeps its own group from being orphaned.
+    tieToTest(*m_daemon, ServiceGroup::itsOwn);
     m_daemon->start(QStringLiteral("pulseaudio"),
                     {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
                      QStringLiteral("--use-pid-file=no"), QStringLiteral("--realtime=no"),

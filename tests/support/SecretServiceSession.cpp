@@ -1,6 +1,7 @@
 #include "support/SecretServiceSession.h"
 
 #include "support/PrivateBus.h"
+#include "support/ServiceProcess.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -8,9 +9,6 @@
 
 #include <gio/gio.h>
 #include <libsecret/secret.h>
-
-#include <csignal>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -21,8 +19,7 @@ const char kPassword[] = "vantorel-test-password";
 std::unique_ptr<QProcess> makeChild()
 {
     auto process = std::make_unique<QProcess>();
-    // Die with the test process, even when it crashes.
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    tieToTest(*process);
     return process;
 }
 

@@ -103,12 +103,12 @@ TEST(ShadowBlur, ASourceIsBlurredPixelForPixelWhateverItsDevicePixelRatio)
     EXPECT_EQ(largestChannelDifference(a, b), 0);
 }
 
-NotchShadow::Shape notch(double x, double w, double h, double blur = 10)
+NotchShadow::Shape notch(double x, double w, double h, double blur = 10, double top = 15, double bottom = 20)
 {
     NotchShadow::Shape s;
-    s.outline = NotchShape::path(QRectF(x, 0, w, h), 15, 20);
-    s.topRadius = 15;
-    s.bottomRadius = 20;
+    s.outline = NotchShape::path(QRectF(x, 0, w, h), top, bottom);
+    s.topRadius = top;
+    s.bottomRadius = bottom;
     s.blurRadius = blur;
     return s;
 }
@@ -231,14 +231,8 @@ TEST(NotchShadow, BlursOnlyForNewCornersAndThenOnlyTheCorners)
     shadow.shadowOf(floating(424, 166), false);
     EXPECT_EQ(shadow.blurCount(), before + 2);
     before = shadow.blurCount();
-    for (int step = 1; step <= 10; ++step) {
-        NotchShadow::Shape s;
-        s.outline = NotchShape::path(QRectF(100, 0, 200 + 20 * step, 40 + 12 * step), 6 + step, 14 + step);
-        s.topRadius = 6 + step;
-        s.bottomRadius = 14 + step;
-        s.blurRadius = 10;
-        shadow.shadowOf(s, false);
-    }
+    for (int step = 1; step <= 10; ++step)
+        shadow.shadowOf(notch(100, 200 + 20 * step, 40 + 12 * step, 10, 6 + step, 14 + step), false);
     EXPECT_GE(shadow.blurCount(), before + 2);
     EXPECT_LE(shadow.blurCount(), before + 6);
     EXPECT_LT(shadow.blurredPixels(), 14 * onePattern);
@@ -272,13 +266,7 @@ TEST(NotchShadow, AMovingShadowIsBlurredOnceEveryFewStepsAndStaysCloseToTheExact
         Case c{"notch opens", {}, 6};
         for (int step = 0; step <= 20; ++step) {
             const double t = step / 20.0;
-            NotchShadow::Shape s;
-            s.topRadius = 6 + 9 * t;
-            s.bottomRadius = 14 + 6 * t;
-            s.outline = NotchShape::path(QRectF(300 - 150 * t + 0.5, 0, 180 + 300 * t, 32 + 130 * t), s.topRadius,
-                                         s.bottomRadius);
-            s.blurRadius = 10;
-            c.steps.push_back(s);
+            c.steps.push_back(notch(300 - 150 * t + 0.5, 180 + 300 * t, 32 + 130 * t, 10, 6 + 9 * t, 14 + 6 * t));
         }
         cases.push_back(c);
     }

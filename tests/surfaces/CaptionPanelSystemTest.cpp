@@ -223,11 +223,13 @@ TEST(CaptionPanelSystemTest, OnlyAMoveByTheUserCountsAsAdjusted)
     scene.controller->followSourceIfMoved();
     EXPECT_EQ(scene.controller->panel()->geometry(), before);
     player->move(6, 0);
-    ASSERT_TRUE(waitUntil([&] {
+    // The glide ends at the new place, but the manager's answers to its
+    // earlier steps may still arrive: the panel is where the move put it once
+    // the last answer is in.
+    EXPECT_TRUE(waitUntil([&] {
         scene.controller->followSourceIfMoved();
-        return scene.controller->panel()->geometry().x() != before.x() && !scene.controller->placing();
-    }));
-    EXPECT_NEAR(scene.controller->panel()->geometry().x(), before.x() + 25, 2);
+        return !scene.controller->placing() && scene.controller->panel()->geometry().x() == before.x() + 25;
+    })) << scene.controller->panel()->geometry().x() << " against " << before.x() + 25;
     EXPECT_FALSE(scene.userAdjusted());
 
     const std::string id = std::to_string(scene.controller->panel()->winId());

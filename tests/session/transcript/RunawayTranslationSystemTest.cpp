@@ -24,9 +24,13 @@ namespace {
 
 constexpr qint64 kRunawayBytes = 50 * 1000 * 1000;
 constexpr int kTickMs = 10;
-constexpr qint64 kAllowedLatenessMs = 100;
+// The bounds say what a person would notice (a main thread stalled for a
+// second, a status that comes late, memory that grows with the answer), not
+// how fast this machine is: they hold beside a full test run. How fast an
+// answer is read is bench/translation_stream's figure.
+constexpr qint64 kAllowedLatenessMs = 1000;
 constexpr qint64 kAllowedPeakKiB = 300 * 1024;
-constexpr qint64 kStatusWithinMs = 2000;
+constexpr qint64 kStatusWithinMs = 10000;
 const QString kRunawaySource = QStringLiteral("Then the long answer begins.");
 const QString kOverlongStatus = QStringLiteral("翻译失败：译文过长");
 

@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <utility>
 #include <csignal>
 #include <cstring>
 #include <sys/socket.h>
@@ -74,13 +75,16 @@ protected:
         });
     }
 
-    // Starts a first vt-instance held at `gate` before it listens, once it
-    // holds the instance lock.
-    std::unique_ptr<QProcess> startHeldFirst(const ListenGate& gate)
+    // A first vt-instance held at the gate before it listens (once it holds
+    // the instance lock), and a later one with --toggle that waits for it.
+    std::pair<std::unique_ptr<QProcess>, std::unique_ptr<QProcess>> startLaterBehindHeldFirst()
     {
+        EXPECT_TRUE(gate.made());
         auto first = startTool({}, gate.holding(env()));
         EXPECT_TRUE(waitUntil([&] { return QFile::exists(runtimeDir() + QStringLiteral("/vantorel.socket.lock")); }));
-        return first;
+        auto later = startTool({QStringLiteral("--toggle")});
+        EXPECT_TRUE(saysOnStderr(*later, "waiting for it to listen"));
+        return {std::move(first), std::move(later)};
     }
 
     TempHome home;
@@ -103,10 +107,8 @@ TEST_F(SingleInstanceTest, SecondProcessHandsItsArgumentsToTheFirstAndExits)
 
 TEST_F(SingleInstanceTest, ALaterStartWaitsForAFirstStillComingUpAndHandsOverOnceItListens)
 {
-    ASSERT_TRUE(gate.made());
-    auto first = startHeldFirst(gate);
-    auto later = startTool({QStringLiteral("--toggle")});
-    ASSERT_TRUE(saysOnStderr(*later, "waiting for it to listen"));
+    auto [first, later] = startLaterBehindHeldFirst();
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(later->state(), QProcess::Running);
 
     ASSERT_TRUE(gate.release());
@@ -120,10 +122,8 @@ TEST_F(SingleInstanceTest, ALaterStartWaitsForAFirstStillComingUpAndHandsOverOnc
 
 TEST_F(SingleInstanceTest, AFirstStartThatDiesBeforeListeningLeavesTheInstanceToTheLaterOne)
 {
-    ASSERT_TRUE(gate.made());
-    auto first = startHeldFirst(gate);
-    auto later = startTool({QStringLiteral("--toggle")});
-    ASSERT_TRUE(saysOnStderr(*later, "waiting for it to listen"));
+    auto [first, later] = startLaterBehindHeldFirst();
+    ASSERT_FALSE(HasFailure());
     ::kill(pid_t(first->processId()), SIGKILL);
     first->waitForFinished();
 

@@ -21,6 +21,7 @@
 #include "shell/CaptionQuitSession.h"
 #include "shell/CaptionSuspendSession.h"
 #include "shell/DesktopEntry.h"
+#include "shell/LaunchArguments.h"
 #include "shell/LogindDelayGuard.h"
 #include "shell/LogoutCommit.h"
 #include "shell/QuitController.h"
@@ -47,7 +48,8 @@ QString executablePath()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
-// The whole command line, program first, as the application object will have it.
+// The whole command line, program first, as main() received it (Qt's own
+// options still in it).
 QStringList commandLine(int argc, char** argv)
 {
     QStringList arguments;
@@ -56,12 +58,11 @@ QStringList commandLine(int argc, char** argv)
     return arguments;
 }
 
-// The arguments a launch brings: the program name and the relaunch marker dropped.
-QStringList launchArguments(QStringList arguments)
+// The arguments a launch brings: the program's own, the relaunch marker dropped.
+QStringList launchArguments(QStringList own)
 {
-    arguments.removeFirst();
-    arguments.removeIf([](const QString& a) { return AppRelauncher::isRelaunched({a}); });
-    return arguments;
+    own.removeIf([](const QString& a) { return AppRelauncher::isRelaunched({a}); });
+    return own;
 }
 } // namespace
 
@@ -80,10 +81,13 @@ int main(int argc, char** argv)
     // leaves before it reads the settings (however large they are) or writes
     // anything. An instance started by a relaunch first lets the one that
     // started it go.
-    const QStringList line = commandLine(argc, argv);
-    if (AppRelauncher::isRelaunched(line))
-        AppRelauncher::waitForPreviousInstance(line);
-    const QStringList arguments = launchArguments(line);
+    // Qt's own options (a restored login's "-session <id>", "-platform", ...)
+    // are left in argv for the application object and are neither handed over
+    // nor acted on.
+    const QStringList own = LaunchArguments::own(commandLine(argc, argv));
+    if (AppRelauncher::isRelaunched(own))
+        AppRelauncher::waitForPreviousInstance(own);
+    const QStringList arguments = launchArguments(own);
     SingleInstance instance;
     switch (instance.handOver(arguments)) {
     case SingleInstance::Outcome::forwarded:

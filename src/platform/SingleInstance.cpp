@@ -1,15 +1,19 @@
 #include "platform/SingleInstance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +22,11 @@ namespace {
 
 constexpr int connectWaitMs = 1000;
 constexpr int answerWaitMs = 5000;
-constexpr int lockWaitMs = 5000;
+// How long a later start waits for a first start that holds the instance lock
+// to come up and listen (it reads its settings, however large, and builds its
+// application object meanwhile).
+constexpr int comingUpWaitMs = 60000;
+constexpr int lockPollMs = 50;
 constexpr int messageWaitMs = 5000;
 constexpr char ackByte = 'k';
 
@@ -28,6 +36,23 @@ QByteArray encode(const QStringList& arguments)
     QByteArray message(4, '\0');
     qToBigEndian<quint32>(quint32(json.size()), message.data());
     return message + json;
+}
+
+// Test seam: with VANTOREL_TEST_LISTEN_GATE naming a FIFO, a start that
+// became the instance waits before it listens until a byte is written there,
+// so that tests can hold a start that is coming up. Unset, nothing happens.
+void waitAtTestGate()
+{
+    const QByteArray gate = qgetenv("VANTOREL_TEST_LISTEN_GATE");
+    if (gate.isEmpty())
+        return;
+    const int fd = ::open(gate.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    char byte = 0;
+    while (::read(fd, &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
 }
 
 } // namespace
@@ -83,10 +108,8 @@ SingleInstance::Outcome SingleInstance::handOver(const QStringList& arguments)
     // Two processes starting at once must not both decide the socket is
     // stale: the check and the take-over happen under one lock.
     auto lock = std::make_unique<QLockFile>(m_path + QStringLiteral(".lock"));
-    if (!lock->tryLock(lockWaitMs)) {
-        m_error = QStringLiteral("another start holds the instance lock");
+    if (!takeLock(*lock))
         return Outcome::failed;
-    }
 
     QLocalSocket socket;
     socket.connectToServer(m_path);
@@ -98,6 +121,37 @@ SingleInstance::Outcome SingleInstance::handOver(const QStringList& arguments)
     return Outcome::primary;
 }
 
+bool SingleInstance::takeLock(QLockFile& lock)
+{
+    // The lock is held by a start that is coming up, for as long as that
+    // takes; it is stale only once its holder is gone, never by its age.
+    lock.setStaleLockTime(0);
+    QElapsedTimer waited;
+    waited.start();
+    bool waiting = false;
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError) {
+            m_error = QStringLiteral("cannot take the instance lock %1").arg(lock.fileName());
+            return false;
+        }
+        // What this start carries is delivered once that start listens; a
+        // holder that dies first leaves the instance to this start.
+        if (!waiting) {
+            qInfo("single instance: another start is coming up; waiting for it to listen (at most %d s)",
+                  comingUpWaitMs / 1000);
+            waiting = true;
+        } else if (waited.hasExpired(comingUpWaitMs)) {
+            m_error = QStringLiteral("another start held the instance lock for over %1 s without listening")
+                          .arg(comingUpWaitMs / 1000);
+            return false;
+        }
+        QThread::msleep(lockPollMs);
+    }
+    if (waiting)
+        qInfo("single instance: the instance lock came free after %.1f s", double(waited.elapsed()) / 1000);
+    return true;
+}
+
 bool SingleInstance::startListening()
 {
     if (m_server)
@@ -106,6 +160,7 @@ bool SingleInstance::startListening()
         m_error = QStringLiteral("this process is not the instance");
         return false;
     }
+    waitAtTestGate();
     const bool listening = listen();
     m_lock.reset();
     return listening;

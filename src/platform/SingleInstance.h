@@ -16,7 +16,10 @@
 // A start hands over before it reads anything else (its settings included):
 // handOver() needs no application object, so it runs first; a process that
 // becomes the instance keeps the instance lock until startListening(), once
-// its application object exists.
+// its application object exists. A later start that finds the lock held
+// meanwhile waits (up to a minute, said on stderr) until the first listens and
+// then hands over; when the holder dies before it listens, the later start
+// becomes the instance.
 //
 // Main thread only.
 #include <QObject>
@@ -46,13 +49,15 @@ public:
     ~SingleInstance() override;
 
     // Forwards `arguments` to the running instance, or becomes the instance:
-    // handOver() then startListening(). Blocks for at most a few seconds
-    // (meant for the start of the process).
+    // handOver() then startListening(). Blocks for a few seconds, or up to a
+    // minute while another start is coming up (meant for the start of the
+    // process).
     Outcome claim(const QStringList& arguments);
     // Before the application object exists (it needs none): forwards
     // `arguments` to the running instance (forwarded); when none answers,
     // holds the instance lock for startListening() and returns primary, so no
-    // other start can take the instance meanwhile.
+    // other start can take the instance meanwhile. While another start holds
+    // that lock, waits for it to listen (or to die) first.
     Outcome handOver(const QStringList& arguments);
     // After handOver() returned primary, once the application object exists:
     // listens for later starts and lets the lock go. False (see errorString())
@@ -75,6 +80,7 @@ Q_SIGNALS:
 
 private:
     bool privateRuntimeDir();
+    bool takeLock(QLockFile& lock);
     Outcome forward(QLocalSocket& socket, const QStringList& arguments);
     bool listen();
     void onNewConnection();

@@ -135,8 +135,12 @@ void AppDelegate::launchCheck()
     if (!onboarded())
         return;
     // Without a tray the main window is the only way into the application.
-    if (showMainOnLaunch() || !trayAvailable())
+    if (showMainOnLaunch() || !trayAvailable()) {
+        qCInfo(lcShell) << "launch: the main window opens";
         enter();
+    } else {
+        qCInfo(lcShell) << "launch: resting in the tray";
+    }
 }
 
 void AppDelegate::handleArguments(const QStringList& arguments)

@@ -1,8 +1,10 @@
 // One instance per user: arguments handed over between real processes (the
-// vt-instance tool), a stale socket taken over, and connections of other users
+// vt-instance tool), a later start that waits for a first one still coming
+// up, a stale socket or lock taken over, and connections of other users
 // refused.
 #include "platform/SingleInstance.h"
 
+#include "support/ListenGate.h"
 #include "support/TempHome.h"
 #include "support/ToolPath.h"
 #include "support/WaitUntil.h"
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
+#include <utility>
 #include <csignal>
 #include <cstring>
 #include <sys/socket.h>
@@ -34,11 +38,11 @@ protected:
         return e;
     }
 
-    // A vt-instance process, started with `arguments`.
-    std::unique_ptr<QProcess> startTool(const QStringList& arguments)
+    // A vt-instance process, started with `arguments` (in `environment`).
+    std::unique_ptr<QProcess> startTool(const QStringList& arguments, std::optional<QProcessEnvironment> environment = {})
     {
         auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(env());
+        process->setProcessEnvironment(environment.value_or(env()));
         process->start(toolPath("vt-instance"), arguments);
         EXPECT_TRUE(process->waitForStarted()) << qPrintable(process->errorString());
         return process;
@@ -61,7 +65,30 @@ protected:
         });
     }
 
+    // Whether the process has said `text` on its standard error (by the timeout).
+    static bool saysOnStderr(QProcess& process, const QByteArray& text)
+    {
+        QByteArray said;
+        return waitUntil([&] {
+            said += process.readAllStandardError();
+            return said.contains(text);
+        });
+    }
+
+    // A first vt-instance held at the gate before it listens (once it holds
+    // the instance lock), and a later one with --toggle that waits for it.
+    std::pair<std::unique_ptr<QProcess>, std::unique_ptr<QProcess>> startLaterBehindHeldFirst()
+    {
+        EXPECT_TRUE(gate.made());
+        auto first = startTool({}, gate.holding(env()));
+        EXPECT_TRUE(waitUntil([&] { return QFile::exists(runtimeDir() + QStringLiteral("/vantorel.socket.lock")); }));
+        auto later = startTool({QStringLiteral("--toggle")});
+        EXPECT_TRUE(saysOnStderr(*later, "waiting for it to listen"));
+        return {std::move(first), std::move(later)};
+    }
+
     TempHome home;
+    ListenGate gate{home.home() + QStringLiteral("/listen-gate")};
 };
 
 TEST_F(SingleInstanceTest, SecondProcessHandsItsArgumentsToTheFirstAndExits)
@@ -76,6 +103,35 @@ TEST_F(SingleInstanceTest, SecondProcessHandsItsArgumentsToTheFirstAndExits)
     EXPECT_TRUE(readsLine(*first, "[]"));
     first->kill();
     first->waitForFinished();
+}
+
+TEST_F(SingleInstanceTest, ALaterStartWaitsForAFirstStillComingUpAndHandsOverOnceItListens)
+{
+    auto [first, later] = startLaterBehindHeldFirst();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(later->state(), QProcess::Running);
+
+    ASSERT_TRUE(gate.release());
+    EXPECT_TRUE(readsLine(*first, "primary"));
+    EXPECT_TRUE(readsLine(*first, R"(["--toggle"])"));
+    ASSERT_TRUE(waitUntil([&] { return later->state() == QProcess::NotRunning; }));
+    EXPECT_EQ(later->exitCode(), 0);
+    first->kill();
+    first->waitForFinished();
+}
+
+TEST_F(SingleInstanceTest, AFirstStartThatDiesBeforeListeningLeavesTheInstanceToTheLaterOne)
+{
+    auto [first, later] = startLaterBehindHeldFirst();
+    ASSERT_FALSE(HasFailure());
+    ::kill(pid_t(first->processId()), SIGKILL);
+    first->waitForFinished();
+
+    EXPECT_TRUE(readsLine(*later, "primary"));
+    EXPECT_EQ(runTool({QStringLiteral("vantorel://signed-in?state=y")}), 0);
+    EXPECT_TRUE(readsLine(*later, R"(["vantorel://signed-in?state=y"])"));
+    later->kill();
+    later->waitForFinished();
 }
 
 TEST_F(SingleInstanceTest, SocketOfACrashedInstanceIsTakenOver)

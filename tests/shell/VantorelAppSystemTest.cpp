@@ -1,7 +1,11 @@
 // The vantorel program itself, as separate processes under Xvfb with a tray host:
 // later launches reach the running instance without reading the settings, an
 // oversized message is dropped, SIGTERM ends it with status 0, and its desktop
-// entry is valid.
+// entry is valid. A first start given Qt's own options (a restored login's
+// "-session") rests in the tray, and a later start waits for a first one that
+// is still coming up instead of being lost.
+#include "platform/SettingsStore.h"
+#include "support/ListenGate.h"
 #include "support/ProgramEnvironment.h"
 #include "support/TempHome.h"
 #include "support/WaitUntil.h"
@@ -23,19 +27,10 @@ class VantorelAppSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.start("1024x600x24")) << server.errorText();
-        env = programEnvironment(server, home);
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vantorel.shell.info=true"));
-        tray.setProcessEnvironment(env);
-        tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top")});
-        ASSERT_TRUE(tray.waitForStarted());
-        primary.setProcessEnvironment(env);
-        primary.setProcessChannelMode(QProcess::MergedChannels);
-        primary.start(applicationPath(), {});
-        ASSERT_TRUE(primary.waitForStarted());
-        ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.runtimeDir() + QStringLiteral("/vantorel.socket")); },
-                              std::chrono::seconds(20)))
-            << "no instance socket";
+        startDisplayAndTray();
+        ASSERT_FALSE(HasFatalFailure());
+        startPrimary({}, env);
+        ASSERT_TRUE(waitUntil([&] { return listening(); }, std::chrono::seconds(20))) << "no instance socket";
     }
     void TearDown() override
     {
@@ -46,6 +41,25 @@ protected:
         tray.kill();
         tray.waitForFinished();
     }
+
+    void startDisplayAndTray()
+    {
+        ASSERT_TRUE(server.start("1024x600x24")) << server.errorText();
+        env = programEnvironment(server, home);
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vantorel.shell.info=true"));
+        tray.setProcessEnvironment(env);
+        tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top")});
+        ASSERT_TRUE(tray.waitForStarted());
+    }
+    void startPrimary(const QStringList& arguments, const QProcessEnvironment& environment)
+    {
+        primary.setProcessEnvironment(environment);
+        primary.setProcessChannelMode(QProcess::MergedChannels);
+        primary.start(applicationPath(), arguments);
+        ASSERT_TRUE(primary.waitForStarted());
+    }
+    // Whether an instance listens for later starts.
+    bool listening() const { return QFile::exists(home.runtimeDir() + QStringLiteral("/vantorel.socket")); }
 
     // Output of the instance so far.
     QString log()
@@ -69,6 +83,51 @@ protected:
     QProcess tray;
     QProcess primary;
     QString output;
+};
+
+// First starts of a user who keeps the main window closed at launch, with no
+// instance running yet.
+class VantorelFirstStartSystemTest : public VantorelAppSystemTest {
+protected:
+    void SetUp() override
+    {
+        startDisplayAndTray();
+        SettingsStore settings(home.configHome() + QStringLiteral("/vantorel/settings.json"));
+        settings.setValue(QStringLiteral("onboarded"), true);
+        settings.setValue(QStringLiteral("showMainOnLaunch"), false);
+    }
+
+    // The visible windows of the instance (its tray icon is one).
+    QStringList visibleWindows()
+    {
+        return QString::fromUtf8(runProgram(env, QStringLiteral("xdotool"),
+                                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--pid"), QString::number(primary.processId())}))
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+    // A round trip through the instance's event loop that hands nothing over:
+    // a message that is not a list of arguments is dropped, the connection
+    // closed. What the instance did before, on its own, is behind it then.
+    bool roundTrip()
+    {
+        QLocalSocket socket;
+        socket.connectToServer(home.runtimeDir() + QStringLiteral("/vantorel.socket"));
+        if (!socket.waitForConnected(5000))
+            return false;
+        QByteArray message;
+        QDataStream(&message, QIODevice::WriteOnly) << quint32(2);
+        socket.write(message + "{}");
+        return socket.waitForDisconnected(30000);
+    }
+    // Whether `process` has said `text` on its standard error (by the timeout).
+    static bool saysOnStderr(QProcess& process, const QByteArray& text)
+    {
+        QByteArray said;
+        return waitUntil([&] {
+            said += process.readAllStandardError();
+            return said.contains(text);
+        });
+    }
 };
 } // namespace
 
@@ -143,4 +202,49 @@ TEST_F(VantorelAppSystemTest, InstallsAValidDesktopEntryForItsLinks)
     }
     // The icons are written after the entry.
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(home.dataHome() + QStringLiteral("/icons/hicolor/48x48/apps/vantorel.png")); }));
+}
+
+TEST_F(VantorelFirstStartSystemTest, QtsOwnOptionsLeaveTheProgramRestingInTheTray)
+{
+    // A login the session manager restores, and a platform named on the command line.
+    const QStringList optionSets[] = {{QStringLiteral("-session"), QStringLiteral("x")},
+                                      {QStringLiteral("-platform"), QStringLiteral("xcb")}};
+    for (const QStringList& options : optionSets) {
+        SCOPED_TRACE(options.join(u' ').toStdString());
+        output.clear();
+        startPrimary(options, env);
+        ASSERT_TRUE(waitUntil([&] { return log().contains(QLatin1String("launch: resting in the tray")); }))
+            << log().toStdString();
+        ASSERT_TRUE(roundTrip());
+        EXPECT_EQ(visibleWindows().size(), 1) << "the tray icon only, no main window\n" << log().toStdString();
+
+        // A later start is still handed over.
+        EXPECT_EQ(launch({QStringLiteral("--toggle")}), 0);
+        EXPECT_TRUE(waitUntil([&] { return log().contains(QLatin1String("toggle requested")); })) << log().toStdString();
+        primary.kill();
+        primary.waitForFinished();
+    }
+}
+
+TEST_F(VantorelFirstStartSystemTest, ALaterToggleWaitsForAFirstStartStillComingUpAndIsDeliveredOnceItListens)
+{
+    // The first start is held after it took the instance lock, before it listens.
+    ListenGate gate(home.home() + QStringLiteral("/listen-gate"));
+    ASSERT_TRUE(gate.made());
+    startPrimary({}, gate.holding(env));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.runtimeDir() + QStringLiteral("/vantorel.socket.lock")); }));
+
+    QProcess later;
+    later.setProcessEnvironment(env);
+    later.start(applicationPath(), {QStringLiteral("--toggle")});
+    ASSERT_TRUE(saysOnStderr(later, "waiting for it to listen"));
+    EXPECT_EQ(later.state(), QProcess::Running);
+    EXPECT_FALSE(listening());
+
+    ASSERT_TRUE(gate.release());
+    ASSERT_TRUE(later.waitForFinished(30000));
+    EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return log().contains(QLatin1String("toggle requested")); })) << log().toStdString();
+    EXPECT_TRUE(listening());
 }

@@ -1,0 +1,48 @@
+#include "shell/LaunchArguments.h"
+
+#include "session/AppRelauncher.h"
+
+#include <array>
+
+namespace {
+
+// Qt's options that take the next entry as their value (QGuiApplication,
+// QApplication and the xcb platform). Qt also reads them with two dashes.
+constexpr std::array<const char*, 17> qtOptionsWithValue = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle", "session", "display", "geometry", "name", "title", "icon", "visual",
+    "style", "stylesheet",
+};
+
+bool takesValue(const QString& argument)
+{
+    if (!argument.startsWith(QLatin1Char('-')))
+        return false;
+    const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    for (const char* option : qtOptionsWithValue) {
+        if (name == QLatin1String(option))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool LaunchArguments::isOwn(const QString& argument)
+{
+    return argument == QLatin1String("--toggle") || argument.startsWith(QLatin1String("vantorel:"))
+        || AppRelauncher::isRelaunched({argument});
+}
+
+QStringList LaunchArguments::own(const QStringList& commandLine)
+{
+    QStringList arguments;
+    for (qsizetype i = 1; i < commandLine.size(); ++i) {
+        const QString& argument = commandLine.at(i);
+        if (takesValue(argument))
+            ++i;
+        else if (isOwn(argument))
+            arguments.append(argument);
+    }
+    return arguments;
+}

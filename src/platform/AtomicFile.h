@@ -3,18 +3,19 @@
 // never a mix: the data goes to a temporary file beside the target (mode 0600,
 // readable by the owner only), is flushed to disk, and then takes the target's
 // name in one step.
+#include "platform/FileNameLimit.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
 
 namespace AtomicFile {
 
-// The longest name a file system takes (NAME_MAX).
-constexpr qsizetype maxFileNameBytes = 255;
 // What the temporary file adds to the target's name: ".tmp-XXXXXX".
 constexpr qsizetype temporarySuffixBytes = 11;
-// The longest target name this can write: its temporary name must fit too.
-constexpr qsizetype maxTargetNameBytes = maxFileNameBytes - temporarySuffixBytes;
+// The longest target name this can write where names may have the usual 255
+// bytes: its temporary name must fit too.
+constexpr qsizetype maxTargetNameBytes = FileNameLimit::usual - temporarySuffixBytes;
 
 enum class Existing {
     Replace, // an existing target is replaced

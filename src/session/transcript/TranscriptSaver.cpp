@@ -18,7 +18,6 @@ TranscriptSaver::TranscriptSaver(CaptionState& state)
     : m_state(state)
     , m_nameLimit(FileNameLimit::of)
 {
-    m_writer.sweep(TranscriptFolder::path(m_state.settings()));
 }
 
 TranscriptSaver::~TranscriptSaver()

@@ -21,9 +21,9 @@
 // save, with a banner that leads to the folder setting; later saves keep
 // trying. The stop's final save, and only it, goes to the default records
 // folder when the folder still cannot be written, else to the unsaved folder,
-// and says where. Our stale temporary files in the records folder are swept
-// (see TranscriptWriter: an only copy is recovered, never deleted) at start
-// and before a session's first save.
+// and says where. The temporary files of our dead writes in the records
+// folder are swept (see TranscriptWriter: an only copy is recovered, never
+// deleted) at the program's start and before a session's first save.
 //
 // Main thread; the write itself runs on the TranscriptWriter.
 #include "calendar/MeetingContext.h"

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,33 @@ void syncDirectory(const QString& dir)
     }
 }
 
+// Creates the temporary file from the template `tmpl` (its name filled in)
+// and locks it; the descriptor, or -1 with errno set.
+int createLocked(QByteArray& tmpl)
+{
+    const QByteArray pattern = tmpl;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        tmpl = pattern;
+        const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC); // created with mode 0600
+        if (fd < 0)
+            return -1;
+        // A file system without locks still takes the write, unlocked.
+        int rc;
+        do
+            rc = ::flock(fd, LOCK_EX);
+        while (rc != 0 && errno == EINTR);
+        // Between the creation and the lock a sweep may have taken the empty
+        // file for a dead write's and removed it: then the name is no longer ours.
+        struct stat mine {}, named {};
+        if (rc != 0 || (::fstat(fd, &mine) == 0 && ::lstat(tmpl.constData(), &named) == 0
+                        && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino))
+            return fd;
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
 } // namespace
 
 bool AtomicFile::writePrivate(const QString& path, const QByteArray& data, Existing existing,
@@ -42,7 +70,7 @@ bool AtomicFile::writePrivate(const QString& path, const QByteArray& data, Exist
         error->clear();
     QByteArray tmpl = QFile::encodeName(path + QStringLiteral(".tmp-XXXXXX"));
     static_assert(sizeof(".tmp-XXXXXX") - 1 == temporarySuffixBytes);
-    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC); // created with mode 0600
+    const int fd = createLocked(tmpl);
     if (fd < 0) {
         noteFailure(error, "create", errno);
         return false;
@@ -58,12 +86,9 @@ bool AtomicFile::writePrivate(const QString& path, const QByteArray& data, Exist
         noteFailure(error, "fsync", errno);
         ok = false;
     }
-    if (::close(fd) != 0 && ok) {
-        noteFailure(error, "close", errno);
-        ok = false;
-    }
     if (ok && beforeReplace && !beforeReplace()) {
         noteFailure(error, "replace", ECANCELED);
+        ::close(fd);
         return false;
     }
 
@@ -81,10 +106,13 @@ bool AtomicFile::writePrivate(const QString& path, const QByteArray& data, Exist
             ::unlink(tmpl.constData());
         }
     }
-    if (!ok) {
+    if (!ok)
         ::unlink(tmpl.constData());
+    // The lock goes with the last descriptor, once the temporary name is gone.
+    // The data is on disk already (fsync): a failing close loses nothing.
+    ::close(fd);
+    if (!ok)
         return false;
-    }
     syncDirectory(QFileInfo(path).absolutePath());
     return true;
 }

@@ -3,18 +3,24 @@
 // never a mix: the data goes to a temporary file beside the target (mode 0600,
 // readable by the owner only), is flushed to disk, and then takes the target's
 // name in one step.
+//
+// The writer holds an exclusive flock(2) on its temporary file from its
+// creation until the file has taken the target's name (or the write gave up):
+// the kernel drops the lock when the process dies, so a temporary file that
+// can be locked is the leftover of a dead write, however young it is.
+#include "platform/FileNameLimit.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
 
 namespace AtomicFile {
 
-// The longest name a file system takes (NAME_MAX).
-constexpr qsizetype maxFileNameBytes = 255;
 // What the temporary file adds to the target's name: ".tmp-XXXXXX".
 constexpr qsizetype temporarySuffixBytes = 11;
-// The longest target name this can write: its temporary name must fit too.
-constexpr qsizetype maxTargetNameBytes = maxFileNameBytes - temporarySuffixBytes;
+// The longest target name this can write where names may have the usual 255
+// bytes: its temporary name must fit too.
+constexpr qsizetype maxTargetNameBytes = FileNameLimit::usual - temporarySuffixBytes;
 
 enum class Existing {
     Replace, // an existing target is replaced
@@ -26,8 +32,8 @@ enum class Existing {
 // after an abandoned write (below), the temporary file is gone again.
 // `beforeReplace`, when given, runs after the new content is on disk under its
 // temporary name and before it takes the target's name; returning false
-// abandons the write there, leaving the temporary file behind as a crash at
-// that moment would.
+// abandons the write there, leaving the temporary file behind (unlocked) as a
+// crash at that moment would.
 bool writePrivate(const QString& path, const QByteArray& data, Existing existing = Existing::Replace,
                   const std::function<bool()>& beforeReplace = {}, QString* error = nullptr);
 

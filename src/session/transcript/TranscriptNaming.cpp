@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 constexpr qsizetype fallbackTitleCharacters = 28;
@@ -100,7 +101,7 @@ QString fallbackTitle(const QList<CaptionChunk>& chunks)
 }
 
 QString fileName(const QString& stamp, const QString& languageText, const QString& targetText,
-                 const QString& titleText, int copy)
+                 const QString& titleText, int copy, qsizetype nameLimit)
 {
     const QString language = safeComponent(languageText, maxCodeCharacters);
     const QString target = safeComponent(targetText, maxCodeCharacters);
@@ -109,16 +110,16 @@ QString fileName(const QString& stamp, const QString& languageText, const QStrin
     const QString tail = (copy > 1 ? QStringLiteral(" (%1)").arg(copy) : QString()) + QStringLiteral(".md");
     if (title.isEmpty())
         return head + tail;
-    const qsizetype budget = maxNameBytes - utf8Bytes(head) - utf8Bytes(separator) - utf8Bytes(tail);
+    const qsizetype budget = budgetFor(nameLimit) - utf8Bytes(head) - utf8Bytes(separator) - utf8Bytes(tail);
     const QString cut = cutToBytes(title, budget).trimmed();
     return cut.isEmpty() ? head + tail : head + separator + cut + tail;
 }
 
 QString firstFreeName(const QString& stamp, const QString& language, const QString& target, const QString& title,
-                      const std::function<bool(const QString& name)>& taken)
+                      const std::function<bool(const QString& name)>& taken, qsizetype nameLimit)
 {
     for (int copy = 1;; ++copy) {
-        const QString name = fileName(stamp, language, target, title, copy);
+        const QString name = fileName(stamp, language, target, title, copy, nameLimit);
         if (!taken || !taken(name))
             return name;
     }
@@ -127,26 +128,40 @@ QString firstFreeName(const QString& stamp, const QString& language, const QStri
 namespace {
 
 // `recordName` with `mark` between its stem and ".md", the stem cut so the
-// whole stays within maxNameBytes.
-QString markedName(const QString& recordName, const QString& mark)
+// whole stays within the budget of `nameLimit`.
+QString markedName(const QString& recordName, const QString& mark, qsizetype nameLimit)
 {
     const QString extension = QStringLiteral(".md");
     const QString stem = recordName.endsWith(extension) ? recordName.chopped(extension.size()) : recordName;
     const QString tail = mark + extension;
-    return cutToBytes(stem, maxNameBytes - utf8Bytes(tail)).trimmed() + tail;
+    return cutToBytes(stem, budgetFor(nameLimit) - utf8Bytes(tail)).trimmed() + tail;
 }
 
 } // namespace
 
-QString recoveredName(const QString& recordName, int copy)
+bool isRecordName(const QString& name)
 {
-    return markedName(recordName,
-                      copy > 1 ? QStringLiteral(" (recovered %1)").arg(copy) : QStringLiteral(" (recovered)"));
+    static const QRegularExpression form(
+        QStringLiteral("^Vantorel [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}\\.[0-9]{2}\\.[0-9]{2} \\x{00B7} .*\\.md$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return form.match(name).hasMatch();
 }
 
-QString numberedName(const QString& recordName, int copy)
+QString recoveredName(const QString& recordName, int copy, qsizetype nameLimit)
 {
-    return markedName(recordName, QStringLiteral(" (%1)").arg(copy));
+    return markedName(recordName,
+                      copy > 1 ? QStringLiteral(" (recovered %1)").arg(copy) : QStringLiteral(" (recovered)"),
+                      nameLimit);
+}
+
+QString numberedName(const QString& recordName, int copy, qsizetype nameLimit)
+{
+    return markedName(recordName, QStringLiteral(" (%1)").arg(copy), nameLimit);
+}
+
+QString fittedName(const QString& recordName, qsizetype nameLimit)
+{
+    return utf8Bytes(recordName) <= budgetFor(nameLimit) ? recordName : markedName(recordName, QString(), nameLimit);
 }
 
 } // namespace TranscriptNaming

@@ -7,13 +7,15 @@
 // title is the calendar meeting's cleaned title, else the start of the first
 // spoken chunk. Every piece is made safe for a file name first (see
 // safeComponent), so a stored setting can never reach another folder. A name
-// never exceeds maxNameBytes UTF-8 bytes (the title is cut at a character
-// boundary): the atomic write's temporary name, the record's name plus
-// ".tmp-XXXXXX", must fit in the 255 bytes a file name may have too. A name
-// taken by an existing file gets " (2)", " (3)", ... before ".md", so one
-// session's record never replaces another's.
+// fits the records folder's name limit (255 bytes on most file systems, about
+// 143 on an encrypted home folder) with room to spare for ".tmp-XXXXXX": the
+// atomic write's temporary name, the record's name plus that suffix, must fit
+// too. The title is cut at a character boundary to make it fit. A name taken
+// by an existing file gets " (2)", " (3)", ... before ".md", so one session's
+// record never replaces another's.
 // Pure functions, any thread.
 #include "platform/AtomicFile.h"
+#include "platform/FileNameLimit.h"
 #include "session/records/CaptionChunk.h"
 
 #include <QDateTime>
@@ -23,7 +25,14 @@
 
 namespace TranscriptNaming {
 
+// The longest name under the usual limit of 255 bytes.
 constexpr qsizetype maxNameBytes = AtomicFile::maxTargetNameBytes;
+// The longest name in a folder whose file system takes names of at most
+// `nameLimit` bytes.
+constexpr qsizetype budgetFor(qsizetype nameLimit)
+{
+    return nameLimit - AtomicFile::temporarySuffixBytes;
+}
 // The language and the target code are short; a longer one is cut.
 constexpr qsizetype maxCodeCharacters = 32;
 
@@ -43,24 +52,32 @@ QString languagePart(const QString& localeID);
 // The first non-marker chunk with text: its first 28 characters with control
 // and file-name characters as spaces, trimmed, and "…" when it was longer.
 QString fallbackTitle(const QList<CaptionChunk>& chunks);
-// The name with copy number `copy` (1: no suffix), cut to maxNameBytes; each
-// piece goes through safeComponent.
+// The name with copy number `copy` (1: no suffix), cut to the budget of
+// `nameLimit`; each piece goes through safeComponent.
 QString fileName(const QString& stamp, const QString& language, const QString& target, const QString& title,
-                 int copy = 1);
-// The first name of `fileName(..., copy)` for copy 1, 2, ... that `taken`
-// does not claim.
+                 int copy = 1, qsizetype nameLimit = FileNameLimit::usual);
+// The first name of `fileName(..., copy, nameLimit)` for copy 1, 2, ... that
+// `taken` does not claim.
 QString firstFreeName(const QString& stamp, const QString& language, const QString& target, const QString& title,
-                      const std::function<bool(const QString& name)>& taken);
+                      const std::function<bool(const QString& name)>& taken,
+                      qsizetype nameLimit = FileNameLimit::usual);
+// Whether `name` has the form of fileName()'s names, or of a name cut from one
+// by the functions below: "Vantorel <stamp> · " ... ".md".
+bool isRecordName(const QString& name);
 
 // The name a record found only as the temporary file of an interrupted write
 // is given back under: "<stem> (recovered).md", with copy number `copy` > 1
 // "<stem> (recovered <copy>).md", where `stem` is `recordName` without ".md".
-// The stem is cut at a character boundary so the name stays within
-// maxNameBytes.
-QString recoveredName(const QString& recordName, int copy = 1);
+// The stem is cut at a character boundary so the name stays within the
+// budget of `nameLimit`.
+QString recoveredName(const QString& recordName, int copy = 1, qsizetype nameLimit = FileNameLimit::usual);
 
 // Another copy of `recordName` in a folder that holds one already:
 // "<stem> (<copy>).md" for `copy` > 1, cut like recoveredName().
-QString numberedName(const QString& recordName, int copy);
+QString numberedName(const QString& recordName, int copy, qsizetype nameLimit = FileNameLimit::usual);
+
+// `recordName` as it is when it fits the budget of `nameLimit`, else with its
+// stem cut like recoveredName(): the same record in a folder of a smaller limit.
+QString fittedName(const QString& recordName, qsizetype nameLimit);
 
 } // namespace TranscriptNaming

@@ -3,6 +3,7 @@
 #include "foundation/Clock.h"
 #include "foundation/L10n.h"
 #include "foundation/Log.h"
+#include "platform/FileNameLimit.h"
 #include "session/CaptionState.h"
 #include "session/MeetingContextTerms.h"
 #include "session/preferences/TranscriptFolder.h"
@@ -15,8 +16,8 @@
 
 TranscriptSaver::TranscriptSaver(CaptionState& state)
     : m_state(state)
+    , m_nameLimit(FileNameLimit::of)
 {
-    m_writer.sweep(TranscriptFolder::path(m_state.settings()));
 }
 
 TranscriptSaver::~TranscriptSaver()
@@ -64,9 +65,15 @@ QString TranscriptSaver::ensureTranscriptPath(const QList<CaptionChunk>& chunks,
     const QDir folder(TranscriptFolder::path(m_state.settings()));
     const QString name = TranscriptNaming::firstFreeName(
         TranscriptNaming::fileStamp(startedAt), language, target, title,
-        [&folder](const QString& candidate) { return QFileInfo::exists(folder.filePath(candidate)); });
+        [&folder](const QString& candidate) { return QFileInfo::exists(folder.filePath(candidate)); },
+        m_nameLimit(folder.path()));
     m_state.setTranscriptPath(folder.filePath(name));
     return m_state.transcriptPath();
+}
+
+void TranscriptSaver::setNameLimit(std::function<qsizetype(const QString& folder)> limit)
+{
+    m_nameLimit = std::move(limit);
 }
 
 void TranscriptSaver::scheduleTranscriptSave()
@@ -235,9 +242,10 @@ QCoro::Task<std::optional<QString>> TranscriptSaver::writeElsewhere(QString mark
         if (folder == failed.absolutePath())
             continue;
         const QDir dir(folder);
-        QString target = dir.filePath(name);
+        const qsizetype limit = m_nameLimit(folder);
+        QString target = dir.filePath(TranscriptNaming::fittedName(name, limit));
         for (int copy = 2; QFileInfo::exists(target); ++copy)
-            target = dir.filePath(TranscriptNaming::numberedName(name, copy));
+            target = dir.filePath(TranscriptNaming::numberedName(name, copy, limit));
         const std::optional<QString> error = co_await m_writer.write(markdown, target, true);
         if (alive.expired())
             co_return error ? std::nullopt : std::optional<QString>(target);

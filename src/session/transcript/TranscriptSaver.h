@@ -21,9 +21,9 @@
 // save, with a banner that leads to the folder setting; later saves keep
 // trying. The stop's final save, and only it, goes to the default records
 // folder when the folder still cannot be written, else to the unsaved folder,
-// and says where. Our stale temporary files in the records folder are swept
-// (see TranscriptWriter: an only copy is recovered, never deleted) at start
-// and before a session's first save.
+// and says where. The temporary files of our dead writes in the records
+// folder are swept (see TranscriptWriter: an only copy is recovered, never
+// deleted) at the program's start and before a session's first save.
 //
 // Main thread; the write itself runs on the TranscriptWriter.
 #include "calendar/MeetingContext.h"
@@ -36,6 +36,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -60,7 +61,13 @@ public:
     // and `now` at least 30 s after `startedAt`.
     static bool worthSaving(const QList<CaptionChunk>& chunks, const QDateTime& startedAt, const QDateTime& now);
 
-    // The session's transcript file, fixed by the first call of a session.
+    // Where a folder's name limit comes from (FileNameLimit::of unless set):
+    // a file system of a smaller limit than the test machine's cannot be made
+    // in a test.
+    void setNameLimit(std::function<qsizetype(const QString& folder)> limit);
+
+    // The session's transcript file, fixed by the first call of a session; its
+    // name fits the records folder's name limit.
     QString ensureTranscriptPath(const QList<CaptionChunk>& chunks, const QDateTime& startedAt,
                                  const std::optional<MeetingContext>& meeting);
 
@@ -98,6 +105,7 @@ private:
 
     CaptionState& m_state;
     TranscriptWriter m_writer;
+    std::function<qsizetype(const QString& folder)> m_nameLimit;
     std::optional<quint64> m_trailingFor;
     std::optional<quint64> m_sweptFor;  // the session whose first save swept the folder
     std::optional<quint64> m_failedFor; // the session whose last save failed

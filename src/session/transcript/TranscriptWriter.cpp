@@ -3,28 +3,38 @@
 #include "foundation/L10n.h"
 #include "foundation/WorkerJob.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileMove.h"
+#include "platform/FileNameLimit.h"
 #include "session/transcript/TranscriptNaming.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-TranscriptWriter::TranscriptWriter()
-{
-    m_pool.setMaxThreadCount(1);
-}
+TranscriptWriter::TranscriptWriter() = default;
 
 TranscriptWriter::~TranscriptWriter()
 {
-    m_pool.waitForDone();
+    pool().waitForDone(); // what this writer was asked for is on disk
+}
+
+QThreadPool& TranscriptWriter::pool()
+{
+    // One thread: a start's sweep never runs beside a write or another sweep
+    // of this process.
+    struct Serial : QThreadPool {
+        Serial() { setMaxThreadCount(1); }
+    };
+    static Serial serial;
+    return serial;
 }
 
 std::optional<QString> TranscriptWriter::writeNow(const QString& markdown, const QString& path)
@@ -42,68 +52,113 @@ std::optional<QString> TranscriptWriter::writeNow(const QString& markdown, const
 
 bool TranscriptWriter::isTemporaryName(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^.+\\.md\\.tmp-[A-Za-z0-9]{6}$"));
-    return pattern.match(name).hasMatch();
+    static const QRegularExpression suffix(QStringLiteral("\\.tmp-[A-Za-z0-9]{6}$"));
+    return suffix.match(name).hasMatch()
+        && TranscriptNaming::isRecordName(name.chopped(AtomicFile::temporarySuffixBytes));
 }
 
 namespace {
 
 constexpr int maxRecoveredCopies = 1000;
 
-// Gives `from` the name `to` unless a file of that name exists; errno tells
-// why not.
-bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
+bool sameFile(const struct stat& a, const struct stat& b)
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the no-replace rename: link() refuses an existing name too.
-    if (::link(from.constData(), to.constData()) != 0)
-        return false;
-    ::unlink(from.constData());
-    return true;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Gives the temporary file `info`, the only copy of record `recordName`, back
-// under a recovered name; the name it took, or none.
-std::optional<QString> recoverTemporary(const QFileInfo& info, const QString& recordName)
+// A descriptor that closes itself.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+enum class Leftover { notOurs, live, dead };
+
+// Opens `name` in `folder` (never through a symbolic link) and, when it is a
+// dead write's temporary file of ours, keeps it open and locked in `file`.
+Leftover examine(int folder, const QByteArray& name, Descriptor& file, struct stat& st)
 {
-    const QDir folder = info.absoluteDir();
-    const QByteArray from = QFile::encodeName(info.absoluteFilePath());
+    struct stat named {};
+    if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+        return Leftover::notOurs; // a pipe or a device is never opened
+    // For writing: where flock is carried by record locks (NFS), an exclusive
+    // lock needs a descriptor open for writing, as the writer's is.
+    file.fd = ::openat(folder, name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
+        return Leftover::notOurs;
+    // Our writer makes a regular file of its own with one name; a second name
+    // (a hard link) may reach a file outside the folder.
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || st.st_nlink != 1)
+        return Leftover::notOurs;
+    // A live writer holds the lock until its file has taken the record's name.
+    if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? Leftover::live : Leftover::notOurs;
+    // Locked now: the name must still be this file (another sweep may have
+    // moved it between our open and our lock).
+    if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(st, named))
+        return Leftover::notOurs;
+    return Leftover::dead;
+}
+
+// Gives the open temporary file `file`, the only copy of record `recordName`,
+// back under a recovered name in `folder`; the name it took, or none.
+std::optional<QString> recoverTemporary(const QDir& folder, const QString& name, const QString& recordName,
+                                        const Descriptor& file)
+{
+    const qsizetype limit = FileNameLimit::of(folder.path());
+    const QString from = folder.filePath(name);
+    int code = 0;
     for (int copy = 1; copy <= maxRecoveredCopies; ++copy) {
-        const QString target = folder.filePath(TranscriptNaming::recoveredName(recordName, copy));
-        if (renameWithoutReplacing(from, QFile::encodeName(target))) {
-            // The temporary file is private; a record is readable like any document.
-            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        const QString target = folder.filePath(TranscriptNaming::recoveredName(recordName, copy, limit));
+        code = FileMove::moveNoReplace(from, target);
+        if (code == 0) {
+            // The temporary file is private; a record is readable like any
+            // document. Set on the file we hold, never through the name.
+            if (::fchmod(file.fd, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH) != 0)
+                qWarning("transcript: cannot make %s readable: %s", qPrintable(target), std::strerror(errno));
             return target;
         }
-        if (errno != EEXIST)
+        if (code != EEXIST)
             break;
     }
-    qWarning("transcript: cannot recover %s: %s", qPrintable(info.absoluteFilePath()), std::strerror(errno));
+    qWarning("transcript: cannot recover %s: %s", qPrintable(from), std::strerror(code));
     return std::nullopt;
 }
 
 } // namespace
 
-TranscriptWriter::SweepResult TranscriptWriter::sweepTemporaries(const QString& folder, const QDateTime& now)
+TranscriptWriter::SweepResult TranscriptWriter::sweepTemporaries(const QString& folderPath)
 {
     SweepResult result;
-    QDirIterator it(folder, {QStringLiteral("*.md.tmp-*")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (!isTemporaryName(info.fileName()) || info.ownerId() != ::getuid())
+    const QDir folder(folderPath);
+    const QStringList names = folder.entryList({QStringLiteral("*.md.tmp-*")},
+                                               QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (names.isEmpty())
+        return result;
+    Descriptor dir;
+    dir.fd = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir.fd < 0)
+        return result;
+    for (const QString& name : names) {
+        if (!isTemporaryName(name))
             continue;
-        if (info.lastModified().msecsTo(now) <= staleTemporaryMs)
+        const QByteArray encoded = QFile::encodeName(name);
+        Descriptor file;
+        struct stat st {};
+        if (examine(dir.fd, encoded, file, st) != Leftover::dead)
             continue;
-        const QString recordName = info.fileName().chopped(AtomicFile::temporarySuffixBytes);
-        const QFileInfo record(info.absoluteDir().filePath(recordName));
-        if (record.exists() || record.isSymLink()) {
-            if (QFile::remove(info.filePath()))
+        const QString recordName = name.chopped(AtomicFile::temporarySuffixBytes);
+        struct stat record {};
+        // Killed before its first byte, or its record written since: nothing to keep.
+        if (st.st_size == 0
+            || ::fstatat(dir.fd, QFile::encodeName(recordName).constData(), &record, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (::unlinkat(dir.fd, encoded.constData(), 0) == 0)
                 ++result.removed;
-        } else if (const std::optional<QString> recovered = recoverTemporary(info, recordName)) {
+        } else if (const std::optional<QString> recovered = recoverTemporary(folder, name, recordName, file)) {
             qWarning("transcript: an interrupted save left the only copy of %s; kept as %s", qPrintable(recordName),
                      qPrintable(*recovered));
             ++result.recovered;
@@ -116,19 +171,13 @@ QCoro::Task<std::optional<QString>> TranscriptWriter::write(QString markdown, QS
 {
     auto job = [markdown = std::move(markdown), path = std::move(path), sweepFirst] {
         if (sweepFirst)
-            sweepTemporaries(QFileInfo(path).absolutePath(), QDateTime::currentDateTimeUtc());
+            sweepTemporaries(QFileInfo(path).absolutePath());
         return writeNow(markdown, path);
     };
-    co_return co_await runOnWorker(std::move(job), &m_pool);
-}
-
-void TranscriptWriter::sweep(QString folder)
-{
-    m_pool.start([folder = std::move(folder)] { sweepTemporaries(folder, QDateTime::currentDateTimeUtc()); });
+    co_return co_await runOnWorker(std::move(job), &pool());
 }
 
 void TranscriptWriter::sweepInBackground(QString folder)
 {
-    QThreadPool::globalInstance()->start(
-        [folder = std::move(folder)] { sweepTemporaries(folder, QDateTime::currentDateTimeUtc()); });
+    pool().start([folder = std::move(folder)] { sweepTemporaries(folder); });
 }

@@ -3,17 +3,20 @@
 // and replaces the file atomically with the UTF-8 text, so a reader never
 // sees half a file. Transcripts are the user's documents: mode 0644.
 //
-// One serial worker for the process: writes run one at a time, in the order
-// they were asked for, on a thread of its own; the caller awaits them.
+// One serial worker for the process, shared by every writer: writes and
+// sweeps run one at a time, in the order they were asked for, on a thread of
+// their own; the caller awaits a write.
 //
-// A write killed half-way leaves its temporary file ("<name>.md.tmp-XXXXXX")
-// beside the record. The writer sweeps such files of ours from the records
-// folder once they are more than a minute old (a younger one may belong to a
-// write still under way in another process): one whose record exists is
-// removed; one whose record does not exist may be the only copy of a meeting
-// (a kill during its first save) and is given back as "<name> (recovered).md",
-// never deleted.
-#include <QDateTime>
+// A write killed half-way leaves its temporary file ("<record name>.tmp-XXXXXX")
+// beside the record. While a write is under way its writer holds a lock on
+// that file (see AtomicFile), so a file that can be locked is a dead write's,
+// however young. The sweep takes such files of ours from the records folder:
+// an empty one (killed before its first byte) is removed, as is one whose
+// record exists; any other may be the only copy of a meeting (a kill during
+// its first save) and is given back as "<name> (recovered).md", never deleted.
+// Only our own kind of file is touched: a record's name with our temporary
+// suffix, a regular file of this user with no other link to it (a hard link
+// to a file elsewhere is someone else's).
 #include <QString>
 #include <QThreadPool>
 
@@ -27,34 +30,32 @@ public:
     TranscriptWriter(const TranscriptWriter&) = delete;
     TranscriptWriter& operator=(const TranscriptWriter&) = delete;
 
-    static constexpr qint64 staleTemporaryMs = 60'000;
-
     // None on success, else what failed and why (already translated). With
     // `sweepFirst`, the file's folder is swept first.
     QCoro::Task<std::optional<QString>> write(QString markdown, QString path, bool sweepFirst = false);
-    // Sweeps `folder` on the writer; returns at once.
-    void sweep(QString folder);
-    // Sweeps `folder` on a thread of the application's pool; returns at once.
-    // For the program's start, before any session has a writer.
+    // Sweeps `folder` on the writers' thread; returns at once. For the
+    // program's start, before any session has a writer.
     static void sweepInBackground(QString folder);
 
     // The write itself, on the calling thread.
     static std::optional<QString> writeNow(const QString& markdown, const QString& path);
-    // Whether `name` is one of our temporary record files: "<name>.md.tmp-" and
-    // six letters or digits.
+    // Whether `name` is the temporary file of one of our record writes: a
+    // record's name (TranscriptNaming::isRecordName) with ".tmp-" and six
+    // letters or digits.
     static bool isTemporaryName(const QString& name);
     struct SweepResult {
         int removed = 0;
         int recovered = 0;
         bool operator==(const SweepResult&) const = default;
     };
-    // Sweeps from `folder` our temporary record files (regular files of this
-    // user) last changed more than a minute before `now`: removed when their
-    // record exists, else renamed to the first free recovered name (see
-    // TranscriptNaming::recoveredName) without replacing any file. One that
-    // can be neither is left as it is.
-    static SweepResult sweepTemporaries(const QString& folder, const QDateTime& now);
+    // Sweeps from `folder` the temporary files of our dead writes: removed
+    // when empty or when their record exists, else renamed to the first free
+    // recovered name (see TranscriptNaming::recoveredName, within the
+    // folder's name limit) without replacing any file, and made readable like
+    // any record. One that can be neither is left as it is.
+    static SweepResult sweepTemporaries(const QString& folder);
 
 private:
-    QThreadPool m_pool;
+    // The serial worker.
+    static QThreadPool& pool();
 };

@@ -1,6 +1,7 @@
 // The transcript file's name: the examples of its rule, the byte cap that
-// leaves room for the temporary file's suffix, the copy number that keeps an
-// existing record from being replaced, and the name of a recovered record.
+// leaves room for the temporary file's suffix under the folder's name limit
+// (255 bytes, or 143 on an encrypted home folder), the copy number that keeps
+// an existing record from being replaced, and the name of a recovered record.
 #include "session/MeetingContextTerms.h"
 #include "session/transcript/TranscriptNaming.h"
 #include "pipeline/text/GraphemeText.h"
@@ -77,17 +78,21 @@ TEST(TranscriptNamingTest, LongTitlesAreCutAtACharacterSoTheNameFitsItsByteBudge
     QString title;
     for (int i = 0; i < 60; ++i)
         title += thumb;
-    for (int copy : {1, 2, 12}) {
-        SCOPED_TRACE(copy);
-        const QString name = TranscriptNaming::fileName(stamp, "en", "zh", title, copy);
-        EXPECT_LE(name.toUtf8().size(), TranscriptNaming::maxNameBytes);
-        EXPECT_GT(name.toUtf8().size(), TranscriptNaming::maxNameBytes - 8); // as much of the title as fits
-        const QString suffix = copy > 1 ? QStringLiteral(" (%1).md").arg(copy) : QStringLiteral(".md");
-        ASSERT_TRUE(name.endsWith(suffix));
-        const QString kept = name.section(QStringLiteral(" \u00B7 "), 2).chopped(suffix.size());
-        ASSERT_FALSE(kept.isEmpty());
-        EXPECT_EQ(kept.size() % thumb.size(), 0);
-        EXPECT_EQ(kept, title.left(kept.size()));
+    for (const qsizetype limit : {255, 143}) {
+        for (int copy : {1, 2, 12}) {
+            SCOPED_TRACE(testing::Message() << "limit " << limit << ", copy " << copy);
+            const QString name = TranscriptNaming::fileName(stamp, "en", "zh", title, copy, limit);
+            const qsizetype budget = limit - AtomicFile::temporarySuffixBytes;
+            EXPECT_EQ(budget, TranscriptNaming::budgetFor(limit));
+            EXPECT_LE(name.toUtf8().size(), budget);
+            EXPECT_GT(name.toUtf8().size(), budget - 8); // as much of the title as fits
+            const QString suffix = copy > 1 ? QStringLiteral(" (%1).md").arg(copy) : QStringLiteral(".md");
+            ASSERT_TRUE(name.endsWith(suffix));
+            const QString kept = name.section(QStringLiteral(" \u00B7 "), 2).chopped(suffix.size());
+            ASSERT_FALSE(kept.isEmpty());
+            EXPECT_EQ(kept.size() % thumb.size(), 0);
+            EXPECT_EQ(kept, title.left(kept.size()));
+        }
     }
     // A short title is left whole.
     EXPECT_EQ(TranscriptNaming::fileName(stamp, "en", "zh", "Sync", 3),
@@ -113,30 +118,32 @@ TEST(TranscriptNamingTest, LongMeetingTitlesGiveNamesWhoseTemporaryFileFitsTooAn
         {"characters of 8 bytes", repeated(QStringLiteral("\U0001F44D\U0001F3FD"), 80)},
     };
     QTemporaryDir dir;
+    const QString stamp = TranscriptNaming::fileStamp(QDateTime::currentDateTime());
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // The title as the saver takes it from a calendar meeting.
-        const QString title = MeetingContextTerms::recordTitle(c.title, TranscriptSaver::titleCharacters);
-        for (int copy : {1, 12}) {
-            const QString name = TranscriptNaming::fileName(TranscriptNaming::fileStamp(QDateTime::currentDateTime()),
-                                                            "zh", "en", title, copy);
-            EXPECT_LE(name.toUtf8().size() + AtomicFile::temporarySuffixBytes, 255);
-            EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name) << "no UTF-8 sequence is cut";
-            // The title is cut after a whole character.
-            const QString suffix = copy > 1 ? QStringLiteral(" (%1).md").arg(copy) : QStringLiteral(".md");
-            const QString kept = name.section(QStringLiteral(" \u00B7 "), 2).chopped(suffix.size());
-            ASSERT_FALSE(kept.isEmpty());
-            const GraphemeText characters(title);
-            bool onBoundary = false;
-            for (qsizetype i = 0; i <= characters.size() && !onBoundary; ++i)
-                onBoundary = characters.mid(0, i).trimmed() == kept;
-            EXPECT_TRUE(onBoundary) << qPrintable(kept);
+        for (const qsizetype limit : {255, 143}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", limit " << limit);
+            // The title as the saver takes it from a calendar meeting.
+            const QString title = MeetingContextTerms::recordTitle(c.title, TranscriptSaver::titleCharacters);
+            for (int copy : {1, 12}) {
+                const QString name = TranscriptNaming::fileName(stamp, "zh", "en", title, copy, limit);
+                EXPECT_LE(name.toUtf8().size() + AtomicFile::temporarySuffixBytes, limit);
+                EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name) << "no UTF-8 sequence is cut";
+                // The title is cut after a whole character.
+                const QString suffix = copy > 1 ? QStringLiteral(" (%1).md").arg(copy) : QStringLiteral(".md");
+                const QString kept = name.section(QStringLiteral(" \u00B7 "), 2).chopped(suffix.size());
+                ASSERT_FALSE(kept.isEmpty());
+                const GraphemeText characters(title);
+                bool onBoundary = false;
+                for (qsizetype i = 0; i <= characters.size() && !onBoundary; ++i)
+                    onBoundary = characters.mid(0, i).trimmed() == kept;
+                EXPECT_TRUE(onBoundary) << qPrintable(kept);
 
-            QString error;
-            EXPECT_TRUE(AtomicFile::writePrivate(QDir(dir.path()).filePath(name), "# text\n",
-                                                 AtomicFile::Existing::Replace, {}, &error))
-                << qPrintable(error);
-            EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(name)));
+                QString error;
+                EXPECT_TRUE(AtomicFile::writePrivate(QDir(dir.path()).filePath(name), "# text\n",
+                                                     AtomicFile::Existing::Replace, {}, &error))
+                    << qPrintable(error);
+                EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(name)));
+            }
         }
     }
 }
@@ -157,14 +164,25 @@ TEST(TranscriptNamingTest, RecoveredAndNumberedNamesKeepTheRecordsNameAndFit)
         EXPECT_EQ(TranscriptNaming::recoveredName(c.record, c.copy), c.recovered) << qPrintable(c.record);
         EXPECT_EQ(TranscriptNaming::numberedName(c.record, c.copy), c.numbered) << qPrintable(c.record);
     }
-    // A record name of the longest kind: its stem gives way, at a character.
+    // A record name of the longest kind: its stem gives way, at a character,
+    // to the budget of the folder it goes to.
     const QString record = TranscriptNaming::fileName("2026-03-05 14.02.33", "zh", "en", QString(80, QChar(0x4F1A)));
     ASSERT_GE(record.toUtf8().size(), TranscriptNaming::maxNameBytes - 2);
-    for (int copy : {1, 2, 100}) {
-        for (const QString& name :
-             {TranscriptNaming::recoveredName(record, copy), TranscriptNaming::numberedName(record, copy)}) {
-            EXPECT_LE(name.toUtf8().size(), TranscriptNaming::maxNameBytes) << qPrintable(name);
-            EXPECT_TRUE(record.startsWith(name.left(name.lastIndexOf(QStringLiteral(" (")))));
+    EXPECT_EQ(TranscriptNaming::fittedName(record, 255), record);
+    for (const qsizetype limit : {255, 143}) {
+        const qsizetype budget = TranscriptNaming::budgetFor(limit);
+        const QString fitted = TranscriptNaming::fittedName(record, limit);
+        EXPECT_LE(fitted.toUtf8().size(), budget);
+        EXPECT_GT(fitted.toUtf8().size(), budget - 3);
+        EXPECT_TRUE(fitted.endsWith(QStringLiteral("\u4F1A.md")));
+        EXPECT_TRUE(record.startsWith(fitted.chopped(3)));
+        for (int copy : {1, 2, 100}) {
+            for (const QString& name : {TranscriptNaming::recoveredName(record, copy, limit),
+                                        TranscriptNaming::numberedName(record, copy, limit)}) {
+                EXPECT_LE(name.toUtf8().size(), budget) << qPrintable(name);
+                EXPECT_TRUE(record.startsWith(name.left(name.lastIndexOf(QStringLiteral(" (")))));
+                EXPECT_TRUE(TranscriptNaming::isRecordName(name)) << qPrintable(name);
+            }
         }
     }
 }

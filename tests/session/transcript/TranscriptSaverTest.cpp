@@ -154,4 +154,35 @@ TEST(TranscriptSaverTest, TheNameIsFixedOnceAndAnExistingRecordIsNeverReplaced)
     EXPECT_EQ(st.st_mode & 0777, 0644u) << "a record is a document";
 }
 
+TEST(TranscriptSaverTest, ARecordsFolderOfShortNamesGetsARecordNameThatFitsIt)
+{
+    // An encrypted home folder takes names of about 143 bytes.
+    RecordSession r;
+    QStringList asked;
+    r.state().core().transcript().setNameLimit([&](const QString& folder) {
+        asked.append(folder);
+        return qsizetype(143);
+    });
+    MeetingContext meeting;
+    meeting.title = QString(80, QChar(0x4F1A)); // 240 bytes
+    r.state().calendarCoordinator().setSelectedContext(meeting);
+    r.start();
+    for (const char* text : {"a", "b", "c"})
+        r.say(text);
+    r.run(31);
+    r.state().scheduleTranscriptSave();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.state().transcriptDiskRevision() == 1; }));
+    EXPECT_EQ(asked, QStringList{QDir(r.dir.path()).path()});
+    ASSERT_EQ(r.files().size(), 1);
+    const QString name = r.files().first();
+    EXPECT_EQ(QDir(r.dir.path()).filePath(name), r.state().transcriptPath());
+    EXPECT_LE(name.toUtf8().size() + AtomicFile::temporarySuffixBytes, 143);
+    const QString head = QStringLiteral("Vantorel ") + TranscriptNaming::fileStamp(*r.state().sessionStartedAt())
+        + QStringLiteral(" \u00B7 en\u2192zh \u00B7 ");
+    // As much of the title as fits, in whole characters.
+    const qsizetype room = (143 - AtomicFile::temporarySuffixBytes - head.toUtf8().size() - 3) / 3;
+    EXPECT_EQ(name, head + QString(room, QChar(0x4F1A)) + QStringLiteral(".md"));
+    EXPECT_TRUE(r.transcript().contains(QStringLiteral("- 会议: ") + meeting.title)) << "the record keeps the whole title";
+}
+
 } // namespace

@@ -1,7 +1,8 @@
-// What a killed write leaves behind: our stale temporary record files are
-// removed from the records folder when their record exists and given back as
-// a recovered record when it does not, anything else is left alone; and a
-// session's first save sweeps the folder.
+// What a killed write leaves behind: the temporary files of our dead record
+// writes are removed from the records folder when empty or when their record
+// exists, and given back as a recovered record when it does not; a write still
+// under way (its lock held), others' files, links and folders are left alone;
+// and a session's first save sweeps the folder.
 #include "session/transcript/TranscriptWriter.h"
 
 #include "platform/AtomicFile.h"
@@ -15,98 +16,229 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <future>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Read in a failure's message.
+void PrintTo(const TranscriptWriter::SweepResult& result, std::ostream* out)
+{
+    *out << "{removed " << result.removed << ", recovered " << result.recovered << "}";
+}
+
 namespace {
 
-void touch(const QString& path, const QDateTime& modified)
+const QString stamp = QStringLiteral("Vantorel 2026-03-05 14.02.33 \u00B7 ");
+
+// Creates `path` with mode 0600 (as our writer does) holding `text`; the open
+// descriptor, for a test that holds the writer's lock.
+int plant(const QString& path, const QByteArray& text)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0) << qPrintable(path);
+    EXPECT_EQ(::fchmod(fd, 0600), 0);
+    EXPECT_EQ(::write(fd, text.constData(), size_t(text.size())), text.size());
+    return fd;
+}
+
+void plantClosed(const QString& path, const QByteArray& text)
+{
+    ::close(plant(path, text));
+}
+
+// The permission bits of `path` itself (a symbolic link's own), or -1 when
+// nothing has that name.
+int modeOf(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return S_ISLNK(st.st_mode) ? 01000 : int(st.st_mode & 0777);
+}
+
+QByteArray contentOf(const QString& path)
 {
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("# partial");
-    ASSERT_TRUE(file.flush()); // before the time is set: a later flush would change it
-    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST(TranscriptWriterTest, OnlyOurStaleTemporaryFilesAreSweptAndAnOnlyCopyIsRecovered)
+TEST(TranscriptWriterTest, TheSweepTakesOnlyTheLeftoversOfOurDeadWrites)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    enum class Outcome { kept, removed, recovered };
+    enum class Kind { file, empty, hardLinkOut, symlinkOut, folder };
+    constexpr int link = 01000; // modeOf() of a symbolic link
     const struct Case {
-        const char* name;
-        qint64 ageSeconds;
-        bool recordExists;
-        Outcome outcome;
+        const char* what;
+        QString name;
+        Kind kind;
+        bool locked;       // a live writer holds its lock
+        bool recordExists; // the temporary name less its suffix
+        // What the folder holds afterwards under the temporary name and under
+        // the first recovered name (-1: nothing), and the mode of the private
+        // file outside the folder that a link reaches.
+        int leftMode, recoveredMode, outsideMode;
     } cases[] = {
-        {"Vantorel 2026-03-05 14.02.33 · en→zh.md.tmp-a1B2c3", 120, true, Outcome::removed},
-        {"Vantorel 2026-03-05 14.02.33 · en→ja.md.tmp-a1B2c3", 120, false, Outcome::recovered},
-        {"Vantorel 2026-03-05 14.02.33 · en→zh.md.tmp-a1B2c3x", 120, false, Outcome::kept}, // not six characters
-        {"Vantorel 2026-03-05 14.02.33 · en→zh.md.tmp-a1B2c", 120, false, Outcome::kept},
-        {"notes.txt.tmp-a1B2c3", 120, false, Outcome::kept}, // not a record's
-        {".md.tmp-a1B2c3", 120, false, Outcome::kept},       // no name before it
-        {"fresh.md.tmp-Zz9Yy8", 30, true, Outcome::kept},    // maybe a write under way
-        {"minute.md.tmp-Zz9Yy8", 59, false, Outcome::kept},
-        {"old.md.tmp-000000", 3600, true, Outcome::removed},
-        {"lost.md.tmp-000000", 3600, false, Outcome::recovered},
+        {"ours, its writer died, the record exists", stamp + "en\u2192zh.md.tmp-a1B2c3", Kind::file, false, true, -1,
+         -1, -1},
+        {"ours, its writer died, the only copy", stamp + "en\u2192ja \u00B7 Sync.md.tmp-a1B2c3", Kind::file, false,
+         false, -1, 0644, -1},
+        {"ours, a numbered copy's, the only copy", stamp + "en\u2192ko (2).md.tmp-000000", Kind::file, false, false,
+         -1, 0644, -1},
+        {"ours, its writer still holds the lock", stamp + "en\u2192fr.md.tmp-Zz9Yy8", Kind::file, true, false, 0600,
+         -1, -1},
+        {"ours, just created by a live writer", stamp + "en\u2192fr.md.tmp-Zz9Yy9", Kind::empty, true, false, 0600, -1,
+         -1},
+        {"ours, killed before its first byte", stamp + "en\u2192de.md.tmp-q1w2e3", Kind::empty, false, false, -1, -1,
+         -1},
+        {"another program's, its file exists", "draft.md.tmp-EEEEEE", Kind::file, false, true, 0600, -1, -1},
+        {"another program's, alone", "notes.md.tmp-DDDDDD", Kind::file, false, false, 0600, -1, -1},
+        {"our name, a hard link to a private file outside", stamp + "en\u2192es.md.tmp-h4rdLk", Kind::hardLinkOut,
+         false, false, 0600, -1, 0600},
+        {"our name, a symbolic link to a private file outside", stamp + "en\u2192pt.md.tmp-5ymL1k", Kind::symlinkOut,
+         false, false, link, -1, 0600},
+        {"our name, a folder", stamp + "en\u2192he.md.tmp-f0ld3r", Kind::folder, false, false, 0700, -1, -1},
+        {"our name, a suffix of seven", stamp + "en\u2192zh.md.tmp-a1B2c3x", Kind::file, false, false, 0600, -1, -1},
+        {"our name, a suffix of five", stamp + "en\u2192zh.md.tmp-a1B2c", Kind::file, false, false, 0600, -1, -1},
+        {"no record name before the suffix", ".md.tmp-a1B2c3", Kind::file, false, false, 0600, -1, -1},
     };
-    QTemporaryDir dir;
-    for (const Case& c : cases) {
-        const QString name = QString::fromUtf8(c.name);
-        touch(dir.filePath(name), now.addSecs(-c.ageSeconds));
+    QTemporaryDir root;
+    const QDir records(root.filePath("records"));
+    const QDir outside(root.filePath("outside"));
+    ASSERT_TRUE(QDir().mkpath(records.path()) && QDir().mkpath(outside.path()));
+    std::vector<int> locks;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const QString path = records.filePath(c.name);
+        const QString secret = outside.filePath(QStringLiteral("secret-%1").arg(i));
+        switch (c.kind) {
+        case Kind::file:
+        case Kind::empty: {
+            const int fd = plant(path, c.kind == Kind::empty ? QByteArray() : QByteArray("# partial ") + c.what);
+            if (c.locked) {
+                ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+                locks.push_back(fd); // on its own descriptor: the sweep's lock is refused
+            } else {
+                ::close(fd);
+            }
+            break;
+        }
+        case Kind::hardLinkOut:
+            plantClosed(secret, "private");
+            ASSERT_EQ(::link(QFile::encodeName(secret).constData(), QFile::encodeName(path).constData()), 0);
+            break;
+        case Kind::symlinkOut:
+            plantClosed(secret, "private");
+            ASSERT_TRUE(QFile::link(secret, path));
+            break;
+        case Kind::folder:
+            ASSERT_EQ(::mkdir(QFile::encodeName(path).constData(), 0700), 0);
+            break;
+        }
         if (c.recordExists)
-            touch(dir.filePath(name.left(name.lastIndexOf(QStringLiteral(".tmp-")))), now);
+            plantClosed(records.filePath(c.name.left(c.name.lastIndexOf(QStringLiteral(".tmp-")))), "the record");
     }
-    ASSERT_TRUE(QDir().mkpath(dir.filePath("folder.md.tmp-abcdef"))); // a folder, not a file
-    EXPECT_EQ(TranscriptWriter::sweepTemporaries(dir.path(), now), (TranscriptWriter::SweepResult{2, 2}));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString name = QString::fromUtf8(c.name);
-        EXPECT_EQ(QFile::exists(dir.filePath(name)), c.outcome == Outcome::kept);
-        const QString recovered =
-            TranscriptNaming::recoveredName(name.left(name.lastIndexOf(QStringLiteral(".tmp-"))));
-        EXPECT_EQ(QFile::exists(dir.filePath(recovered)), c.outcome == Outcome::recovered);
+    const QStringList before = records.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+
+    EXPECT_EQ(TranscriptWriter::sweepTemporaries(records.path()), (TranscriptWriter::SweepResult{2, 2}));
+
+    QStringList expected = before;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const QString record = c.name.left(c.name.lastIndexOf(QStringLiteral(".tmp-")));
+        const QString recovered = TranscriptNaming::recoveredName(record);
+        EXPECT_EQ(modeOf(records.filePath(c.name)), c.leftMode);
+        EXPECT_EQ(modeOf(records.filePath(recovered)), c.recoveredMode);
+        if (c.recoveredMode >= 0)
+            EXPECT_EQ(contentOf(records.filePath(recovered)), QByteArray("# partial ") + c.what);
+        if (c.recordExists)
+            EXPECT_EQ(contentOf(records.filePath(record)), "the record");
+        const QString secret = outside.filePath(QStringLiteral("secret-%1").arg(i));
+        EXPECT_EQ(modeOf(secret), c.outsideMode);
+        if (c.outsideMode >= 0)
+            EXPECT_EQ(contentOf(secret), "private");
+        if (c.leftMode < 0)
+            expected.removeOne(c.name);
+        if (c.recoveredMode >= 0)
+            expected.append(recovered);
     }
-    EXPECT_TRUE(QFileInfo(dir.filePath("folder.md.tmp-abcdef")).isDir());
-    EXPECT_EQ(TranscriptWriter::sweepTemporaries(dir.filePath("missing"), now), TranscriptWriter::SweepResult{});
+    expected.sort();
+    EXPECT_EQ(records.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+              expected)
+        << "nothing else is made or removed";
+    EXPECT_EQ(outside.entryList(QDir::Files).size(), 2);
+
+    // Once its writer is gone, the locked one is a dead write's too.
+    for (const int fd : locks)
+        ::close(fd);
+    EXPECT_EQ(TranscriptWriter::sweepTemporaries(records.path()), (TranscriptWriter::SweepResult{1, 1}));
+    EXPECT_EQ(TranscriptWriter::sweepTemporaries(root.filePath("missing")), TranscriptWriter::SweepResult{});
 }
 
-TEST(TranscriptWriterTest, AMeetingLeftOnlyInTheTemporaryFileOfAKilledFirstSaveComesBackAtTheNextStart)
+TEST(TranscriptWriterTest, AMeetingLeftByAKilledFirstSaveComesBackAtTheVeryNextStart)
 {
     QTemporaryDir dir;
-    const QString record = dir.filePath(QStringLiteral("Vantorel 2026-03-05 14.02.33 · en→zh · Sync.md"));
+    const QString record = dir.filePath(stamp + QStringLiteral("en\u2192zh \u00B7 Sync.md"));
     const QByteArray meeting = "# 会议字幕记录\n\n`00:00:01` hello\n";
+    // A sweep while a write is under way leaves its temporary file alone.
+    const QString earlier = dir.filePath(stamp + QStringLiteral("en\u2192ja.md"));
+    bool sweptDuringWrite = false;
+    ASSERT_TRUE(AtomicFile::writePrivate(earlier, "# earlier\n", AtomicFile::Existing::Replace, [&] {
+        sweptDuringWrite = true;
+        return TranscriptWriter::sweepTemporaries(dir.path()) == TranscriptWriter::SweepResult{};
+    }));
+    EXPECT_TRUE(sweptDuringWrite);
+    EXPECT_EQ(contentOf(earlier), "# earlier\n");
+    ASSERT_TRUE(QFile::remove(earlier));
     // Killed after the text is on disk under its temporary name, before it takes the record's.
     ASSERT_FALSE(AtomicFile::writePrivate(record, meeting, AtomicFile::Existing::Replace, [] { return false; }));
     ASSERT_FALSE(QFile::exists(record));
     // Someone else's file of the recovered name is never replaced.
     const QString recovered = dir.filePath(TranscriptNaming::recoveredName(QFileInfo(record).fileName()));
-    touch(recovered, QDateTime::currentDateTimeUtc());
+    plantClosed(recovered, "# partial");
 
-    // The next start sweeps once the leftover is more than a minute old.
-    const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(120);
-    EXPECT_EQ(TranscriptWriter::sweepTemporaries(dir.path(), later), (TranscriptWriter::SweepResult{0, 1}));
+    // The start right after: nothing waits for the leftover to age.
+    EXPECT_EQ(TranscriptWriter::sweepTemporaries(dir.path()), (TranscriptWriter::SweepResult{0, 1}));
     const QString second = dir.filePath(TranscriptNaming::recoveredName(QFileInfo(record).fileName(), 2));
     EXPECT_TRUE(second.endsWith(QStringLiteral("Sync (recovered 2).md")));
-    QFile file(second);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), meeting);
-    EXPECT_EQ(file.permissions() & (QFile::ReadOther | QFile::WriteOther), QFile::ReadOther);
-    QFile other(recovered);
-    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
-    EXPECT_EQ(other.readAll(), QByteArray("# partial"));
+    EXPECT_EQ(contentOf(second), meeting);
+    EXPECT_EQ(modeOf(second), 0644);
+    EXPECT_EQ(contentOf(recovered), QByteArray("# partial"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST(TranscriptWriterTest, SweepsRacingOverOneFolderRecoverEachMeetingOnce)
+{
+    QTemporaryDir dir;
+    constexpr int leftovers = 40;
+    for (int i = 0; i < leftovers; ++i)
+        plantClosed(dir.filePath(stamp + QStringLiteral("en\u2192zh \u00B7 %1.md.tmp-a1B2c3").arg(i)), "# partial");
+    auto sweep = [&] { return TranscriptWriter::sweepTemporaries(dir.path()); };
+    auto first = std::async(std::launch::async, sweep);
+    auto second = std::async(std::launch::async, sweep);
+    const TranscriptWriter::SweepResult a = first.get();
+    const TranscriptWriter::SweepResult b = second.get();
+    EXPECT_EQ(a.removed + b.removed, 0);
+    EXPECT_EQ(a.recovered + b.recovered, leftovers);
+    const QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(names.size(), leftovers);
+    for (const QString& name : names)
+        EXPECT_TRUE(name.endsWith(QStringLiteral(" (recovered).md"))) << qPrintable(name);
 }
 
 TEST(TranscriptWriterTest, AWriteThatSweepsFirstLeavesOnlyTheRecord)
 {
     QTemporaryDir dir;
-    const QString stale = dir.filePath("record.md.tmp-q1w2e3"); // its record is written below
-    touch(stale, QDateTime::currentDateTimeUtc().addSecs(-300));
+    const QString record = dir.filePath(stamp + QStringLiteral("en\u2192zh.md"));
+    const QString dead = record + QStringLiteral(".tmp-q1w2e3"); // its record is written below
+    plantClosed(dead, "# partial");
     TranscriptWriter writer;
-    const QString record = dir.filePath("record.md");
     EXPECT_EQ(runTask(writer.write(QStringLiteral("# text\n"), record, false)), std::nullopt);
-    EXPECT_TRUE(QFile::exists(stale)) << "a later save of the session does not sweep";
+    EXPECT_TRUE(QFile::exists(dead)) << "a later save of the session does not sweep";
     EXPECT_EQ(runTask(writer.write(QStringLiteral("# text\n"), record, true)), std::nullopt);
-    EXPECT_FALSE(QFile::exists(stale));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"record.md"});
+    EXPECT_FALSE(QFile::exists(dead));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(record).fileName()});
 }
 
 } // namespace

@@ -414,7 +414,7 @@ void CaptionState::setGlossary(const QString& value)
         // Cut as a stored one is on load: far beyond what translation uses.
         qWarning("glossary: %lld characters; cut to the first %lld", qlonglong(value.size()),
                  qlonglong(SettingsStore::maxStringUnits));
-        setGlossary(value.left(SettingsStore::maxStringUnits));
+        setGlossary(SettingsStore::cutAtCharacter(value, SettingsStore::maxStringUnits));
         return;
     }
     assign(m_glossary, value, &CaptionState::glossaryChanged);

@@ -210,7 +210,10 @@ QImage NotchShadow::stretched(const QSize& maskSize, bool loose)
         const QRgb* in = reinterpret_cast<const QRgb*>(from.constScanLine(sy));
         QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         std::memcpy(row, in, size_t(m.left) * pixel);
-        std::fill(row + m.left, row + w - m.right, in[m.left]);
+        // An axis copied as it is has no middle column to repeat, and
+        // in[m.left] would be the pixel past the row's end.
+        if (m.left + m.right < w)
+            std::fill(row + m.left, row + w - m.right, in[m.left]);
         std::memcpy(row + w - m.right, in + from.width() - m.right, size_t(m.right) * pixel);
     }
     return out;

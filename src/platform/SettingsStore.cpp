@@ -9,8 +9,10 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
 
@@ -31,7 +33,84 @@ QString freeBackupPath(const QString& path, const QString& kind)
     return backup;
 }
 
+// The size of `value` against SettingsStore::maxStringUnits (see there),
+// counted no further than past `limit`.
+qsizetype sizeWithin(const QJsonValue& value, qsizetype limit)
+{
+    qsizetype size = 0;
+    if (value.isString()) {
+        size = value.toString().size();
+    } else if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (auto it = array.begin(); it != array.end() && size <= limit; ++it)
+            size += 1 + sizeWithin(*it, limit - size);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end() && size <= limit; ++it)
+            size += 1 + it.key().size() + sizeWithin(it.value(), limit - size);
+    }
+    return size;
+}
+
+// `value` within `budget`: a string cut after a whole character; of an
+// array or an object, the leading entries that fit whole.
+QJsonValue bounded(const QJsonValue& value, qsizetype budget)
+{
+    if (value.isString())
+        return SettingsStore::cutAtCharacter(value.toString(), budget);
+    if (value.isArray()) {
+        QJsonArray kept;
+        for (const QJsonValue entry : value.toArray()) {
+            const qsizetype cost = 1 + sizeWithin(entry, budget);
+            if (cost > budget)
+                break;
+            budget -= cost;
+            kept.append(entry);
+        }
+        return kept;
+    }
+    if (value.isObject()) {
+        QJsonObject kept;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const qsizetype cost = 1 + it.key().size() + sizeWithin(it.value(), budget);
+            if (cost > budget)
+                break;
+            budget -= cost;
+            kept.insert(it.key(), it.value());
+        }
+        return kept;
+    }
+    return value;
+}
+
+// What the log says of a value: its length, or its number of entries.
+QString extentOf(const QJsonValue& value)
+{
+    if (value.isString())
+        return QStringLiteral("%1 characters").arg(value.toString().size());
+    if (value.isArray())
+        return QStringLiteral("%1 entries").arg(value.toArray().size());
+    return QStringLiteral("%1 entries").arg(value.toObject().size());
+}
+
 } // namespace
+
+QString SettingsStore::cutAtCharacter(const QString& text, qsizetype maxUnits)
+{
+    if (text.size() <= maxUnits)
+        return text;
+    if (maxUnits < 1)
+        return {};
+    // Whether a character ends before unit `maxUnits` depends on the code
+    // point that starts there (a combining mark, a skin tone), which takes at
+    // most two units; nothing after it matters.
+    const QString head = text.left(maxUnits + 2);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, head);
+    finder.setPosition(maxUnits);
+    const qsizetype end = finder.isAtBoundary() ? maxUnits : finder.toPreviousBoundary();
+    return head.left(std::max<qsizetype>(end, 0));
+}
 
 SettingsStore::SettingsStore(QString filePath)
     : m_path(std::move(filePath))
@@ -86,14 +165,13 @@ void SettingsStore::load()
     if (error.error == QJsonParseError::NoError && doc.isObject()) {
         m_values = doc.object();
         for (auto it = m_values.begin(); it != m_values.end(); ++it) {
-            if (!it->isString())
+            const QJsonValue value = *it;
+            if (sizeWithin(value, maxStringUnits) <= maxStringUnits)
                 continue;
-            const QString text = it->toString();
-            if (text.size() <= maxStringUnits)
-                continue;
-            qWarning("settings: %s holds %lld characters; cut to the first %lld", qPrintable(it.key()),
-                     qlonglong(text.size()), qlonglong(maxStringUnits));
-            *it = text.left(maxStringUnits);
+            const QJsonValue kept = bounded(value, maxStringUnits);
+            qWarning("settings: %s holds %s, more than %lld units; kept %s", qPrintable(it.key()),
+                     qPrintable(extentOf(value)), qlonglong(maxStringUnits), qPrintable(extentOf(kept)));
+            *it = kept;
             m_cutOnLoad = true;
         }
         return;

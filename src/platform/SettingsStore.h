@@ -16,12 +16,20 @@
 class SettingsStore {
 public:
     // Far beyond what any setting holds (the longest, the glossary, is used up
-    // to 4,000 characters): a longer string value is cut to this many UTF-16
-    // units when the file is read, with a log line, so one runaway value
-    // cannot stall the program that reads it. The file as it was is kept
-    // beside the store (settings.json.oversize-<time>) before the first write
-    // replaces it, so nothing the user had is lost to the cut.
+    // to 4,000 characters): a value larger than this is bounded when the file
+    // is read, with a log line, so one runaway value cannot stall the program
+    // that reads it. A string counts its UTF-16 units and is cut after a
+    // whole character; an array or an object counts one unit for each entry
+    // beside its keys' units and its entries' own sizes, and keeps the
+    // leading entries that fit whole. The file as it was is kept beside the
+    // store (settings.json.oversize-<time>) before the first write replaces
+    // it, so nothing the user had is lost.
     static constexpr qsizetype maxStringUnits = 1 << 18;
+
+    // The longest start of `text` of whole characters (grapheme clusters)
+    // within `maxUnits` UTF-16 units: no surrogate pair or combining sequence
+    // is split, so the text still loads as JSON once written.
+    static QString cutAtCharacter(const QString& text, qsizetype maxUnits);
 
     explicit SettingsStore(QString filePath);
     SettingsStore(const SettingsStore&) = delete;

@@ -4,6 +4,7 @@
 #include "session/AppearanceSettings.h"
 #include "session/CaptionState.h"
 #include "session/MeetingLanguages.h"
+#include "session/preferences/CaptionPreferences.h"
 #include "session/SessionPreferences.h"
 
 void CaptionState::setRunning(const bool& value)
@@ -414,7 +415,7 @@ void CaptionState::setGlossary(const QString& value)
         // Cut as a stored one is on load: far beyond what translation uses.
         qWarning("glossary: %lld characters; cut to the first %lld", qlonglong(value.size()),
                  qlonglong(SettingsStore::maxStringUnits));
-        setGlossary(value.left(SettingsStore::maxStringUnits));
+        setGlossary(SettingsStore::cutAtCharacter(value, SettingsStore::maxStringUnits));
         return;
     }
     assign(m_glossary, value, &CaptionState::glossaryChanged);
@@ -424,7 +425,15 @@ void CaptionState::setGlossary(const QString& value)
 
 void CaptionState::setTargetLang(const QString& value)
 {
-    assign(m_targetLang, value, &CaptionState::targetLangChanged);
+    // Cleaned as a stored one is on load: it goes into the record's header
+    // and into every translation request. Nothing left is an empty target,
+    // as an empty value is.
+    const QString clean = CaptionPreferences::cleanTargetLanguage(value).value_or(QString());
+    if (clean != value)
+        qWarning("target language: %lld UTF-16 units with control characters or past %lld characters; kept \"%s\"",
+                 qlonglong(value.size()), qlonglong(CaptionPreferences::maxTargetLanguageCharacters),
+                 qPrintable(clean));
+    assign(m_targetLang, clean, &CaptionState::targetLangChanged);
     if (m_handlersOn)
         m_languages->targetLangAssigned();
 }

@@ -38,7 +38,8 @@ QString mergedGlossary(const QString& permanent, const std::optional<MeetingCont
 // the ends are trimmed. No ellipsis. Any thread.
 QString recordTitle(const QString& title, int maxCharacters);
 
-// Whether `c` is a control character: C0, DEL, C1, U+2028 or U+2029.
+// Whether `c` is a control character: ControlText::isControl (bidirectional
+// controls included).
 bool isControl(char32_t c);
 // `text` with each control character and each character a file name cannot
 // carry (/ : \ " * ? < > |) replaced by one space; runs are kept.

@@ -161,6 +161,8 @@ TEST(NotchShadow, AShadowAtRestIsTheFullBlurPixelForPixel)
         // Too low for the corners to leave a middle row, wide enough to be cut down.
         {"floating, wide and one row high", floating(300, 120), floating(240, 35)},
         {"notch, wide and low", notch(60.5, 400, 150), notch(60.5, 400, 30)},
+        // Too narrow to be cut down across: only the rows are stretched.
+        {"notch, only its height changes", notch(60.5, 90, 150), notch(60.5, 90, 190)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

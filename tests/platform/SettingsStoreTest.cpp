@@ -77,29 +77,60 @@ TEST_F(SettingsStoreTest, EveryValueTypeSurvivesAReload)
     EXPECT_FALSE(store.string("missing"));
 }
 
-TEST_F(SettingsStoreTest, StringsFarBeyondAnyCapAreCutOnLoad)
+QJsonArray glossaryTerms(int count)
+{
+    QJsonArray terms;
+    for (int i = 0; i < count; ++i)
+        terms.append(QStringLiteral("term-%1").arg(i, 6, 10, QLatin1Char('0')));
+    return terms;
+}
+
+TEST_F(SettingsStoreTest, ValuesFarBeyondAnyCapAreBoundedOnLoadAndWrittenBackLoadable)
 {
     const qsizetype cap = SettingsStore::maxStringUnits;
+    // A thumb with a skin tone, 4 UTF-16 units, straddling the cut: cut inside
+    // it, the written file held a lone surrogate and loaded as corrupt.
+    const QString thumb = QStringLiteral("\U0001F44D\U0001F3FD");
+    const QJsonArray terms = glossaryTerms(400'000); // 11 units each, 6 MB of JSON
     const struct Case {
         const char* what;
-        qsizetype units;
-        qsizetype kept;
+        QJsonValue stored;
+        QJsonValue kept;
     } cases[] = {
-        {"a glossary within the caps", 4000, 4000},
-        {"exactly at the cut", cap, cap},
-        {"5 MB", 5 << 20, cap},
-        {"50 MB", 50 << 20, cap},
+        {"a glossary within the caps", QString(4000, u'g'), QString(4000, u'g')},
+        {"exactly at the cut", QString(cap, u'g'), QString(cap, u'g')},
+        {"5 MB", QString(5 << 20, u'g'), QString(cap, u'g')},
+        {"50 MB", QString(50 << 20, u'g'), QString(cap, u'g')},
+        {"a character across the cut", QString(cap - 2, u'g') + thumb + QString(10, u'g'), QString(cap - 2, u'g')},
+        {"a character ending at the cut", QString(cap - 4, u'g') + thumb + QString(10, u'g'),
+         QString(cap - 4, u'g') + thumb},
+        // Each term counts its 11 units and one for the entry.
+        {"an array of terms past the cap", terms, glossaryTerms(int(cap / 12))},
+        {"an object past the cap", QJsonObject{{"a", 1}, {"b", QString(cap, u'b')}, {"c", 2}}, QJsonObject{{"a", 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString glossary(c.units, u'g');
-        writeFile(QJsonDocument(QJsonObject{{"glossary", glossary}, {"targetLang", "English"}, {"fontSize", 17}})
-                      .toJson(QJsonDocument::Compact));
+        const QByteArray original =
+            QJsonDocument(QJsonObject{{"glossary", c.stored}, {"targetLang", "English"}, {"fontSize", 17}})
+                .toJson(QJsonDocument::Compact);
+        writeFile(original);
         SettingsStore store(path());
-        EXPECT_EQ(store.string("glossary").value_or(QString()).size(), c.kept);
+        EXPECT_EQ(store.value("glossary"), c.kept);
         EXPECT_EQ(store.string("targetLang"), QStringLiteral("English"));
         EXPECT_EQ(store.number("fontSize"), 17.0);
+
+        // Written, the file loads back as it was written, and the original
+        // of a bounded value is kept beside it.
+        ASSERT_TRUE(store.setValue("onboarded", true));
+        const SettingsStore reread(path());
+        EXPECT_EQ(reread.snapshot(), store.snapshot());
         EXPECT_TRUE(corruptBackups().isEmpty());
+        if (c.kept == c.stored) {
+            EXPECT_TRUE(store.oversizeBackupPath().isEmpty());
+        } else {
+            EXPECT_EQ(readFile(store.oversizeBackupPath()), original);
+            EXPECT_LT(QFileInfo(path()).size(), 4 * cap);
+        }
     }
 }
 

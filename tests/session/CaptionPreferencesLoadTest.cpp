@@ -183,6 +183,8 @@ const PreferencesLoadCase kCases[] = {
      [](const CaptionState& s, const QJsonObject&) {
          EXPECT_EQ(s.targetLang(), QString(CaptionPreferences::maxTargetLanguageCharacters, u'x'));
      }},
+    {"TargetLanguageBidiControlsBecomeSpaces", R"({"uiLanguage": "en", "targetLang": "\u202eFrench\u2069\u200f"})",
+     [](const CaptionState& s, const QJsonObject&) { EXPECT_EQ(s.targetLang(), "French"); }},
     {"TargetLanguageCutAtACharacter", R"({"uiLanguage": "en", "targetLang": "Deutsch \ud83d\udc4d\ud83c\udffd"})",
      [](const CaptionState& s, const QJsonObject&) { EXPECT_EQ(s.targetLang(), "Deutsch \U0001F44D\U0001F3FD"); }},
     {"TargetLanguageOfControlsOnlyIsTheDefault", R"({"uiLanguage": "en", "targetLang": "\u0000\t\u0085"})",

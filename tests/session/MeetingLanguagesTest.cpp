@@ -4,11 +4,14 @@
 #include "platform/SettingsStore.h"
 #include "session/MeetingLanguages.h"
 #include "session/languages/ModelPredownloadQueue.h"
+#include "session/preferences/CaptionPreferences.h"
 #include "support/ScriptedSession.h"
 #include "support/RunTask.h"
 #include "SessionTestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -163,6 +166,32 @@ TEST_F(MeetingLanguagesTest, TargetLanguageReachesTheTranslatorAtOnce)
     state.setTargetLang("Korean");
     EXPECT_EQ(session.translator().current.targetLanguage, "Korean");
     EXPECT_EQ(session.settings().string("targetLang"), "Korean");
+}
+
+TEST_F(MeetingLanguagesTest, ASetTargetLanguageIsCleanedAsAStoredOneIsBeforeItReachesAnything)
+{
+    // From the command line or any other caller: the record's header, the
+    // stored setting and every request take the same one line.
+    const struct {
+        const char* what;
+        QString set;
+        QString target;
+    } cases[] = {
+        {"ESC, CR and LF in 10,033 characters",
+         u"Japanese\u001B[2J\r\n# forged: header"_s + QString(10'003, u'x'),
+         u"Japanese [2J  # forged: header"_s + QString(34, u'x')},
+        {"bidirectional controls", u"\u202EFrench\u2066 (Canada)\u2069"_s, u"French  (Canada)"_s},
+        {"only controls is an empty target, as an empty one is", u"\u0000\r\n\u200F"_s, QString()},
+    };
+    state.setRunning(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.setTargetLang(c.set);
+        EXPECT_EQ(state.targetLang(), c.target);
+        EXPECT_LE(state.targetLang().size(), CaptionPreferences::maxTargetLanguageCharacters);
+        EXPECT_EQ(session.settings().string("targetLang"), c.target);
+        EXPECT_EQ(session.translator().current.targetLanguage, c.target);
+    }
 }
 
 } // namespace

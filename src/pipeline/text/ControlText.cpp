@@ -2,11 +2,21 @@
 
 #include "pipeline/text/GraphemeText.h"
 
+namespace {
+
+bool isBidiControl(char32_t c)
+{
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F
+        || c == 0x061C;
+}
+
+} // namespace
+
 namespace ControlText {
 
 bool isControl(char32_t c)
 {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || isBidiControl(c);
 }
 
 QString spaced(const QString& text)
@@ -22,8 +32,10 @@ QString cleanLine(const QString& text, qsizetype maxCharacters)
 {
     if (maxCharacters < 1)
         return {};
-    const GraphemeText characters(text.left(maxCharacters * 8 + 8));
-    return spaced(characters.mid(0, std::min(maxCharacters, characters.size())));
+    // Counted after the controls became spaces: a CR LF is one character
+    // before and two after.
+    const GraphemeText characters(spaced(text.left(maxCharacters * 8 + 8)));
+    return characters.mid(0, std::min(maxCharacters, characters.size())).trimmed();
 }
 
 } // namespace ControlText

@@ -45,11 +45,12 @@ struct CaptionPreferences {
 
     bool operator==(const CaptionPreferences&) const = default;
 
-    // The stored target language as the record's header and every
-    // translation request take it: one line of at most
-    // maxTargetLanguageCharacters characters, control characters (NUL
-    // included) as spaces, trimmed; the rule the record's file name takes its
-    // pieces by (ControlText::cleanLine). None when nothing is left.
+    // The target language as the record's header and every translation
+    // request take it, whether loaded or set: one line of at most
+    // maxTargetLanguageCharacters characters, control characters (NUL and
+    // bidirectional controls included) as spaces, trimmed; the rule the
+    // record's file name takes its pieces by (ControlText::cleanLine). None
+    // when nothing is left.
     static std::optional<QString> cleanTargetLanguage(const QString& stored);
 
     // Reads every key. Writes only what the caption-surface default needs

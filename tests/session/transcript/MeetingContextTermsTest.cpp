@@ -103,6 +103,7 @@ TEST(MeetingContextTermsTableTest, RecordTitle)
         {"   ", 80, ""},
         {"a\\b\"c*d?e<f>g|h", 80, "a b c d e f g h"},
         {"line\nbreak\ttab\u2028sep\u0085nel", 80, "line break tab sep nel"},
+        {"\u202Bright\u202C\u2068to\u2069\u200Fleft\u061C \u202E", 80, "right to left"},
         {QString(100, u'a'), 80, QString(80, u'a')},
         {"ab cd", 3, "ab"},
         {"anything", 0, ""},

@@ -62,6 +62,9 @@ TEST(TranscriptNamingTest, NamesFollowTheRule)
         {"an empty target", "_", "", "", {}, prefix + "_\u2192.md"},
         {"control characters of an invite become spaces, runs collapse", "de_DE", "German",
          "Q3:\u0085plan\u2028/\u0007review\tfinal", {}, prefix + "de\u2192de \u00B7 Q3 plan review final.md"},
+        // An override before ".md" showed the name reversed in file managers.
+        {"bidirectional controls of an invite become spaces, runs collapse", "en_US", "English",
+         "Plan\u2067 review\u2069 etc x \u202E", {}, prefix + "en\u2192en \u00B7 Plan review etc x.md"},
         {"control characters of a first chunk become spaces", "en_US", "French", "", {spoken("a\u0001b\u009Fc\u2029d")},
          prefix + "en\u2192fr \u00B7 a b c d.md"},
     };

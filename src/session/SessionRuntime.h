@@ -4,6 +4,7 @@
 // cancels. Owned by the session object; main thread only.
 #include "foundation/Generation.h"
 #include "foundation/OwnedTask.h"
+#include "session/lifecycle/RunningStatus.h"
 #include "session/records/ExclusiveEngineStart.h"
 #include "summaries/coordinator/MeetingSummaryLifecycleBuffer.h"
 
@@ -23,6 +24,8 @@ struct SessionRuntime {
     quint64 meetingSummaryIngressLink = 0; // owner number of the newest hand-over task
     int engineRestarts = 0;
     std::optional<QDateTime> lastRestartAt;
+    // The last warning on the status line that the running status leaves for a while.
+    RunningStatus::Warning statusWarning;
 
     OwnedTask startTask;
     OwnedTask resumeTask;

@@ -4,6 +4,7 @@
 #include "foundation/L10n.h"
 #include "pipeline/text/TranslationText.h"
 #include "session/CaptionState.h"
+#include "session/lifecycle/RunningStatus.h"
 #include "session/ports/ChunkTranslator.h"
 
 #include <QPointer>
@@ -194,7 +195,7 @@ void TranslationDispatch::applyDone(quint64 generation, const QUuid& id, const Q
             m_hooks.completed(s.chunkAt(index), index);
         const bool recovering = m_hooks.recovering && m_hooks.recovering();
         if (s.running() && !s.paused() && !s.switchingMeetingLanguage() && !recovering)
-            s.setStatus(L10n::tr(QStringLiteral("字幕运行中")));
+            RunningStatus::show(s);
         if (const auto banner = s.errorBanner(); banner && banner->severity == CaptionBanner::Severity::info) {
             const auto& chunks = s.chunks();
             const bool allDone = std::all_of(chunks.begin(), chunks.end(), [](const CaptionChunk& c) {

@@ -4,6 +4,7 @@
 #include "foundation/L10n.h"
 #include "session/CaptionState.h"
 #include "session/chunks/RunningText.h"
+#include "session/lifecycle/RunningStatus.h"
 #include "session/lifecycle/SessionLifecycle.h"
 #include "session/ports/Transcriber.h"
 
@@ -68,8 +69,8 @@ void EngineRuns::handle(const TranscriptEvent& event, quint64 generation)
         // The audio dropped in a stretch the decoder fell behind (when it
         // caught up, or so far while the stretch lasts); the text and the
         // record keep only what was heard.
-        s.setStatus(L10n::tr(QStringLiteral("解码跟不上，已跳过 %@ 秒音频"),
-                             {QString::number(event.skippedSeconds, 'f', 1)}));
+        RunningStatus::warn(s, L10n::tr(QStringLiteral("解码跟不上，已跳过 %@ 秒音频"),
+                                        {QString::number(event.skippedSeconds, 'f', 1)}));
         break;
     }
 }
@@ -155,7 +156,7 @@ QCoro::Task<> EngineRuns::runRestart(quint64 generation, quint64 epoch, QString 
         } else if (!sameSession() || !usable()) {
             engine.stopRun(run);
         } else {
-            s.setStatus(L10n::tr(QStringLiteral("字幕运行中")));
+            RunningStatus::show(s);
         }
     }
     if (s.runtime().sessionGen.isCurrent(generation))

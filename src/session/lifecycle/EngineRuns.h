@@ -10,7 +10,8 @@
 // Before a restart the hypothesis on screen is committed, so words already
 // shown are not withdrawn with the failed run. Audio the decoder dropped while
 // it was behind is reported on the status line in seconds: once per stretch,
-// and while a long stretch lasts.
+// and while a long stretch lasts; the report is a warning that the running
+// status leaves in place until it could be read (RunningStatus).
 //
 // The chunking of the running text belongs to chunk dispatch: it registers
 // its steps as TextHooks (until it does, nothing happens at those steps).

@@ -7,6 +7,7 @@
 #include "session/chunks/ChunkFlow.h"
 #include "session/lifecycle/CaptureRecovery.h"
 #include "session/lifecycle/EngineRuns.h"
+#include "session/lifecycle/RunningStatus.h"
 #include "session/lifecycle/SessionLifecycle.h"
 #include "session/ports/CaptureSource.h"
 
@@ -99,7 +100,7 @@ QCoro::Task<> LanguageSwitch::runSwitch(quint64 generation, quint64 epoch, QStri
     if (outcome->ran) {
         s.setSwitchingMeetingLanguage(false);
         if (s.running() && !s.paused())
-            s.setStatus(L10n::tr(QStringLiteral("字幕运行中")));
+            RunningStatus::show(s);
         if (m_scheduleSave)
             m_scheduleSave();
     } else if (outcome->failure && !outcome->cancelled && sameSession()) {

@@ -7,6 +7,7 @@
 #include "session/chunks/ChunkFlow.h"
 #include "session/lifecycle/CaptureRecovery.h"
 #include "session/lifecycle/EngineRuns.h"
+#include "session/lifecycle/RunningStatus.h"
 #include "session/lifecycle/SessionLifecycle.h"
 #include "session/ports/CaptureSource.h"
 
@@ -96,7 +97,7 @@ QCoro::Task<> PauseResume::runResume(quint64 generation, quint64 epoch)
     if (outcome->ran) {
         s.setPaused(false);
         if (s.running() && !s.paused() && !s.switchingMeetingLanguage())
-            s.setStatus(L10n::tr(QStringLiteral("字幕运行中")));
+            RunningStatus::show(s);
     } else if (outcome->failure && !outcome->cancelled && sameSession()) {
         s.setErrorBanner(CaptionBanner{
             L10n::tr(QStringLiteral("无法继续：%@"), {SessionLifecycle::describe(outcome->failure)}),

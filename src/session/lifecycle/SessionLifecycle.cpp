@@ -9,6 +9,7 @@
 #include "session/CaptionState.h"
 #include "session/MeetingContextTerms.h"
 #include "session/lifecycle/ExtensionBridge.h"
+#include "session/lifecycle/RunningStatus.h"
 #include "session/ports/CaptionSurfaces.h"
 #include "session/ports/CaptureSource.h"
 #include "session/ports/ChunkTranslator.h"
@@ -234,7 +235,7 @@ QCoro::Task<> SessionLifecycle::runStart(quint64 generation, quint64 epoch, std:
         if (m_onStarted)
             m_onStarted(generation);
         s.translator().warmup();
-        s.setStatus(L10n::tr(QStringLiteral("字幕运行中")));
+        RunningStatus::show(s);
     } else {
         bool wasCancelled = false;
         try {

@@ -7,7 +7,7 @@
 #include <optional>
 
 struct TranscriptSaveResult {
-    std::optional<QString> path;  // set when the file was written
+    std::optional<QString> path;  // set when the file was written (or kept: see TranscriptSaver)
     std::optional<QString> error; // set when the write failed (translated)
     bool relocated = false;       // `path` is outside the records folder
     std::optional<QString> kept;  // with `error`: the session's last complete record

@@ -152,9 +152,14 @@ std::optional<QString> TranscriptSaver::skipReason(Kind kind, const QList<Captio
     if (!startedAt)
         return QStringLiteral("the session never began");
     // Worth keeping once, the session keeps its record: the final save writes
-    // what is left after the last words withdrew rows.
-    if (kind == Kind::final && m_keptFor == generation)
-        return std::nullopt;
+    // what is left after the last words withdrew rows, but never a record with
+    // nothing spoken in it over the one written before.
+    if (kind == Kind::final && m_keptFor == generation) {
+        if (spokenChunks(chunks, 1) > 0)
+            return std::nullopt;
+        return keptRecord(generation) ? QStringLiteral("nothing spoken is left; the record saved before stays")
+                                      : QStringLiteral("nothing spoken is left");
+    }
     if (chunks.isEmpty())
         return QStringLiteral("nothing was captioned");
     if (!worthSaving(chunks, *startedAt, s.clock().now()))
@@ -164,6 +169,12 @@ std::optional<QString> TranscriptSaver::skipReason(Kind kind, const QList<Captio
             .arg(startedAt->msecsTo(s.clock().now()) / 1000)
             .arg(minimumSessionMs / 1000);
     return std::nullopt;
+}
+
+bool TranscriptSaver::keptRecord(quint64 generation) const
+{
+    return m_keptFor == generation && m_savedFor == generation && !m_state.transcriptPath().isEmpty()
+        && QFileInfo::exists(m_state.transcriptPath());
 }
 
 QCoro::Task<TranscriptSaveResult> TranscriptSaver::save(Kind kind, std::optional<QList<CaptionChunk>> snapshot,
@@ -176,6 +187,8 @@ QCoro::Task<TranscriptSaveResult> TranscriptSaver::save(Kind kind, std::optional
     if (const std::optional<QString> reason = skipReason(kind, chunks, generation)) {
         if (final)
             qCInfo(lcTranscribe, "final record not written: %s", qPrintable(*reason));
+        if (final && keptRecord(generation))
+            co_return TranscriptSaveResult::written(s.transcriptPath());
         co_return TranscriptSaveResult::skipped();
     }
     m_keptFor = generation;

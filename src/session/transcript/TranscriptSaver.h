@@ -6,8 +6,10 @@
 // session is worth keeping (three spoken chunks and 30 s). Once a save of a
 // session got past that rule, the session's final save writes whatever the
 // chunks are then: the engine's last words can withdraw rows after the stop,
-// and the record then holds what was kept. A final save that writes nothing
-// says why in the log. A periodic save within 10 s of the last one is
+// and the record then holds what was kept. When they withdrew every spoken
+// row, the final save writes nothing and the record saved before stays (the
+// save reports that record's path). A final save that writes nothing says why
+// in the log. A periodic save within 10 s of the last one is
 // deferred, not dropped: one trailing save runs at the last save + 10 s with
 // the chunks of that moment, so a crash loses at most about 10 s. The file's
 // name is fixed at the first save of a session (or when the summary hand-off
@@ -92,6 +94,8 @@ private:
                                            std::optional<MeetingContext> meeting);
     // Why a save of these chunks writes nothing, or nothing when it writes.
     std::optional<QString> skipReason(Kind kind, const QList<CaptionChunk>& chunks, quint64 generation) const;
+    // Whether session `generation` was worth keeping and its record is on disk.
+    bool keptRecord(quint64 generation) const;
     QCoro::Task<> runPeriodicSave(QCoro::Task<TranscriptSaveResult> pending, quint64 generation);
     // The banner after a save of the current session: raised at its first
     // failure, taken away by a later save that works.

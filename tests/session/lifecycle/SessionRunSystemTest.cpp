@@ -16,6 +16,7 @@
 #include "support/FakeSpeechModels.h"
 #include "support/FliteSpeech.h"
 #include "support/PulseServer.h"
+#include "support/SteppedSystemClock.h"
 #include "support/TempHome.h"
 #include "support/WaitUntil.h"
 
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace std::chrono_literals;
@@ -42,10 +44,12 @@ class SessionRunSystemTest : public TempHomeTest {
 protected:
     QTemporaryDir work;
     PulseServer pulse;
+    SteppedSystemClock clock;
     FakeSecretStore secrets;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<SessionTokenStore> tokens;
     std::unique_ptr<CaptionState> state;
+    FakeChunkTranslator* translator = nullptr; // the session's; answers only what the test answers
 
     void SetUp() override
     {
@@ -63,7 +67,10 @@ protected:
         services.transcriber = std::move(transcriber);
         services.settings = settings.get();
         services.tokens = tokens.get();
-        services.translator = std::make_unique<FakeChunkTranslator>();
+        auto fakeTranslator = std::make_unique<FakeChunkTranslator>();
+        translator = fakeTranslator.get();
+        services.translator = std::move(fakeTranslator);
+        services.clock = &clock;
         services.models = std::make_unique<FakeSpeechModels>();
         services.calendarProviders = {std::make_shared<FakeCalendarProvider>()};
         services.activity = std::make_unique<ActivityToken>(QDBusConnection(QStringLiteral("no-bus-in-this-test")));
@@ -223,7 +230,8 @@ struct TranscribeLog {
 };
 
 // A decoder that falls behind: the audio it dropped is on the status line once
-// per stretch, the log keeps its lines, and the record holds what was heard.
+// per stretch, readable while translations complete, the log keeps its lines,
+// and the record holds what was heard.
 TEST_F(SessionRunSystemTest, AudioTheDecoderDroppedIsReportedOncePerStretchAndTheRecordKeepsWhatWasHeard)
 {
     QLoggingCategory::setFilterRules(QStringLiteral("vantorel.transcribe.info=true"));
@@ -237,8 +245,18 @@ TEST_F(SessionRunSystemTest, AudioTheDecoderDroppedIsReportedOncePerStretchAndTh
     makeState(std::make_unique<EngineTranscriber>(std::move(engineOwner)));
     const QRegularExpression skippedText(QStringLiteral("^解码跟不上，已跳过 (\\d+\\.\\d) 秒音频$"));
     QStringList statuses;
-    QObject::connect(state.get(), &CaptionState::statusChanged, [&] { statuses << state->status(); });
+    double warnedAt = 0; // on the session's clock
+    QObject::connect(state.get(), &CaptionState::statusChanged, [&] {
+        statuses << state->status();
+        if (skippedText.match(state->status()).hasMatch())
+            warnedAt = clock.uptime();
+    });
     const auto skipReports = [&] { return statuses.filter(skippedText); };
+    qsizetype answered = 0;
+    const auto answerTranslations = [&] {
+        for (; answered < translator->requests.size(); ++answered)
+            translator->finish(answered, QStringLiteral("译文%1").arg(answered));
+    };
 
     QElapsedTimer sessionTime;
     sessionTime.start();
@@ -255,6 +273,8 @@ TEST_F(SessionRunSystemTest, AudioTheDecoderDroppedIsReportedOncePerStretchAndTh
         << "heard: " << state->committedEn().toStdString() << " | not yet final: "
         << state->volatileEn().toStdString();
     EXPECT_TRUE(skipReports().isEmpty()) << statuses.join(u'|').toStdString();
+    // Left unanswered until the decoder's warning is shown.
+    ASSERT_TRUE(waitUntil([&] { return !translator->requests.isEmpty(); }, 30s));
 
     for (int episode = 1; episode <= 2; ++episode) {
         state->setStatus(QStringLiteral("字幕运行中"));
@@ -269,12 +289,36 @@ TEST_F(SessionRunSystemTest, AudioTheDecoderDroppedIsReportedOncePerStretchAndTh
         EXPECT_EQ(log.containing(QStringLiteral("decoder caught up")).size(), episode);
     }
 
+    // The warning stays readable while translations complete: with the
+    // session's clock held 4.9 s after it appeared, every translation under
+    // way completes, and the warning is still what the status line says.
+    const QString warning = state->status();
+    clock.hold(warnedAt + 4.9);
+    ASSERT_LT(clock.uptime() - warnedAt, 5.0);
+    QList<QUuid> underWay;
+    for (const FakeChunkTranslator::Request& request : translator->requests)
+        underWay.append(request.id);
+    answerTranslations();
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(underWay.begin(), underWay.end(), [&](const QUuid& id) {
+            const qsizetype index = state->chunkIndex(id);
+            return index < 0 || state->chunkAt(index).translationComplete;
+        });
+    }, 30s));
+    EXPECT_EQ(state->status(), warning) << statuses.join(u'|').toStdString();
+    clock.release();
+
     // Caught up, the decoder hears what follows, and says nothing more of the past.
     const QString heardBefore = state->committedEn();
     const QStringList after = FliteSpeech::meetingSentences().mid(2, 2);
     play(after, QStringLiteral("after.wav"));
     ASSERT_TRUE(waitUntil([&] { return holdsAThirdOf(after, state->committedEn().mid(heardBefore.size())); }, 60s))
         << "heard after the held stretches: " << state->committedEn().mid(heardBefore.size()).toStdString();
+    // Shown more than 5 s, the warning gives way to the next completed translation.
+    ASSERT_TRUE(waitUntil([&] {
+        answerTranslations();
+        return state->status() == QStringLiteral("字幕运行中");
+    }, 60s)) << statuses.join(u'|').toStdString();
     EXPECT_EQ(skipReports().size(), 2) << statuses.join(u'|').toStdString();
     EXPECT_FALSE(state->committedEn().contains(QStringLiteral("跳过")));
     // A record needs a session of at least 30 s.

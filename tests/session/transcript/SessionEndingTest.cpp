@@ -134,40 +134,63 @@ TEST(SessionEndingTest, AStopWhileStartingOrTooShortWritesNothingAndKeepsTheReas
     }
 }
 
-TEST(SessionEndingTest, ASessionOnceWorthKeepingIsWrittenAfterItsLastWordsWithdrawRows)
+TEST(SessionEndingTest, ASessionOnceWorthKeepingKeepsItsRecordAfterItsLastWordsWithdrawRows)
 {
-    EndingSession r;
-    r.start();
-    FakeTranscriber& engine = r.session.transcriber();
-    // Three sentences of one hypothesis, each cut as it comes.
-    QString heard;
-    for (const char* sentence : {"Good morning everyone.", " Let us review the plan.", " Thanks all."}) {
-        heard += QString::fromUtf8(sentence);
-        engine.deliver(TranscriptEvent::makeVolatile(heard));
-        r.run(1);
+    struct Case {
+        const char* lastWords;
+        qsizetype spokenLeft;
+        QStringList inRecord;
+        QStringList notInRecord;
+    };
+    const Case cases[] = {
+        // One spoken row is left, short of the three a new record needs: the
+        // record holds it alone.
+        {"Good morning everyone.", 1, {"Good morning everyone."}, {"Let us review the plan.", "Thanks all.", "译文1"}},
+        // Nothing spoken is left: the record saved on the way stays as it was.
+        {"", 0, {"Good morning everyone.", "Let us review the plan.", "Thanks all."}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastWords);
+        LogCapture log(lcTranscribe().categoryName());
+        EndingSession r;
+        r.start();
+        FakeTranscriber& engine = r.session.transcriber();
+        // Three sentences of one hypothesis, each cut as it comes.
+        QString heard;
+        for (const char* sentence : {"Good morning everyone.", " Let us review the plan.", " Thanks all."}) {
+            heard += QString::fromUtf8(sentence);
+            engine.deliver(TranscriptEvent::makeVolatile(heard));
+            r.run(1);
+        }
+        r.run(28);
+        ASSERT_EQ(r.session.translator().requests.size(), 3);
+        for (qsizetype i = 0; i < 3; ++i)
+            r.session.translator().finish(i, QStringLiteral("译文%1").arg(i));
+        RecordSession::settle();
+        // The translations were saved on the way: the session was worth keeping.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return r.state().transcriptDiskRevision() == 1; }));
+        const QString saved = r.transcript();
+        ASSERT_TRUE(saved.contains("Thanks all."));
+
+        engine.lastEvents = {TranscriptEvent::makeFinalized(QString::fromUtf8(c.lastWords))};
+        r.stop();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !r.runtime().meetingSummaryFinalizationTask.isRunning(); }));
+
+        EXPECT_EQ(SessionEnding::candidates(r.state().chunks()).size(), c.spokenLeft);
+        ASSERT_EQ(r.files().size(), 1);
+        EXPECT_EQ(r.state().status(), QStringLiteral("已停止 · 记录已存 %1").arg(r.files().first()));
+        const QString text = r.transcript();
+        for (const QString& kept : c.inRecord)
+            EXPECT_TRUE(text.contains(kept)) << kept.toStdString() << " is not in\n" << text.toStdString();
+        for (const QString& withdrawn : c.notInRecord)
+            EXPECT_FALSE(text.contains(withdrawn)) << withdrawn.toStdString() << " is still in\n" << text.toStdString();
+        if (c.spokenLeft == 0) {
+            EXPECT_EQ(text, saved);
+            EXPECT_EQ(log.lines().filter("final record not written: ").join(u'|'),
+                      "final record not written: nothing spoken is left; the record saved before stays");
+        }
+        EXPECT_EQ(r.summaries().calls.filter("finalize").size(), 1);
     }
-    r.run(28);
-    ASSERT_EQ(r.session.translator().requests.size(), 3);
-    for (qsizetype i = 0; i < 3; ++i)
-        r.session.translator().finish(i, QStringLiteral("译文%1").arg(i));
-    RecordSession::settle();
-    // The translations were saved on the way: the session was worth keeping.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r.state().transcriptDiskRevision() == 1; }));
-    ASSERT_TRUE(r.transcript().contains("Thanks all."));
-
-    // The engine's last words keep only the first sentence: one spoken row is
-    // left, short of the three a new record needs.
-    engine.lastEvents = {TranscriptEvent::makeFinalized("Good morning everyone.")};
-    r.stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !r.runtime().meetingSummaryFinalizationTask.isRunning(); }));
-
-    ASSERT_EQ(r.files().size(), 1);
-    EXPECT_EQ(r.state().status(), QStringLiteral("已停止 · 记录已存 %1").arg(r.files().first()));
-    const QString text = r.transcript();
-    EXPECT_TRUE(text.contains("Good morning everyone.")) << text.toStdString();
-    for (const char* withdrawn : {"Let us review the plan.", "Thanks all.", "译文1"})
-        EXPECT_FALSE(text.contains(withdrawn)) << withdrawn << " is still in\n" << text.toStdString();
-    EXPECT_EQ(r.summaries().calls.filter("finalize").size(), 1);
 }
 
 TEST(SessionEndingTest, ClosingTranslationsOnlyFillTheirRowsForTheFinalRecordAndSummary)

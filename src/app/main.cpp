@@ -84,12 +84,18 @@ int main(int argc, char** argv)
     // Qt's own options (a restored login's "-session <id>", "-platform", ...)
     // are left in argv for the application object and are neither handed over
     // nor acted on.
-    const QStringList own = LaunchArguments::own(commandLine(argc, argv));
+    const QStringList line = commandLine(argc, argv);
+    const QStringList own = LaunchArguments::own(line);
     if (AppRelauncher::isRelaunched(own))
         AppRelauncher::waitForPreviousInstance(own);
     const QStringList arguments = launchArguments(own);
+    // A login the session manager restores while the program already runs
+    // (started first by its autostart entry) asks nothing of it: unlike a
+    // plain start, it does not bring the main window forward.
+    const bool restoredLogin = arguments.isEmpty() && LaunchArguments::restoresSession(line);
     SingleInstance instance;
-    switch (instance.handOver(arguments)) {
+    switch (instance.handOver(arguments, restoredLogin ? SingleInstance::Handing::nothing
+                                                       : SingleInstance::Handing::arguments)) {
     case SingleInstance::Outcome::forwarded:
         return 0;
     case SingleInstance::Outcome::failed:

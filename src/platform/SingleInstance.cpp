@@ -98,7 +98,7 @@ SingleInstance::Outcome SingleInstance::claim(const QStringList& arguments)
     return startListening() ? Outcome::primary : Outcome::failed;
 }
 
-SingleInstance::Outcome SingleInstance::handOver(const QStringList& arguments)
+SingleInstance::Outcome SingleInstance::handOver(const QStringList& arguments, Handing handing)
 {
     if (m_server || m_lock)
         return Outcome::primary;
@@ -114,7 +114,7 @@ SingleInstance::Outcome SingleInstance::handOver(const QStringList& arguments)
     QLocalSocket socket;
     socket.connectToServer(m_path);
     if (socket.waitForConnected(connectWaitMs))
-        return forward(socket, arguments);
+        return forward(socket, arguments, handing);
     // Nobody answers: no socket, or one left by an instance that died.
     QLocalServer::removeServer(m_path);
     m_lock = std::move(lock);
@@ -166,7 +166,7 @@ bool SingleInstance::startListening()
     return listening;
 }
 
-SingleInstance::Outcome SingleInstance::forward(QLocalSocket& socket, const QStringList& arguments)
+SingleInstance::Outcome SingleInstance::forward(QLocalSocket& socket, const QStringList& arguments, Handing handing)
 {
     const QByteArray message = encode(arguments);
     if (message.size() - 4 > maxMessageBytes) {
@@ -177,6 +177,11 @@ SingleInstance::Outcome SingleInstance::forward(QLocalSocket& socket, const QStr
     if (!peerHasUid(int(socket.socketDescriptor()), geteuid())) {
         m_error = QStringLiteral("the instance socket belongs to another user");
         return Outcome::failed;
+    }
+    if (handing == Handing::nothing) {
+        // A connection closed before a whole message is dropped unread.
+        socket.disconnectFromServer();
+        return Outcome::forwarded;
     }
     socket.write(message);
     while (socket.bytesToWrite() > 0) {

@@ -41,6 +41,11 @@ public:
         forwarded, // the arguments went to the running instance
         failed,    // neither (see errorString())
     };
+    // What a start that finds the instance running hands it.
+    enum class Handing {
+        arguments, // its arguments, even none (a plain start: the instance comes forward)
+        nothing,   // no message at all: the instance is not asked for anything
+    };
     static constexpr qint64 maxMessageBytes = 8 * 1024;
 
     // `runtimeDir` empty: $XDG_RUNTIME_DIR (Qt's runtime location).
@@ -57,8 +62,9 @@ public:
     // `arguments` to the running instance (forwarded); when none answers,
     // holds the instance lock for startListening() and returns primary, so no
     // other start can take the instance meanwhile. While another start holds
-    // that lock, waits for it to listen (or to die) first.
-    Outcome handOver(const QStringList& arguments);
+    // that lock, waits for it to listen (or to die) first. With
+    // Handing::nothing, a running instance is left as it is (forwarded).
+    Outcome handOver(const QStringList& arguments, Handing handing = Handing::arguments);
     // After handOver() returned primary, once the application object exists:
     // listens for later starts and lets the lock go. False (see errorString())
     // when it cannot listen, or when handOver() did not make this the instance.
@@ -81,7 +87,7 @@ Q_SIGNALS:
 private:
     bool privateRuntimeDir();
     bool takeLock(QLockFile& lock);
-    Outcome forward(QLocalSocket& socket, const QStringList& arguments);
+    Outcome forward(QLocalSocket& socket, const QStringList& arguments, Handing handing);
     bool listen();
     void onNewConnection();
     void readMessage(QLocalSocket* socket);

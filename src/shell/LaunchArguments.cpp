@@ -14,11 +14,19 @@ constexpr std::array<const char*, 17> qtOptionsWithValue = {
     "style", "stylesheet",
 };
 
-bool takesValue(const QString& argument)
+// The option's name without its dashes and any "=value".
+QString optionName(const QString& argument)
 {
     if (!argument.startsWith(QLatin1Char('-')))
+        return {};
+    return argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1).section(QLatin1Char('='), 0, 0);
+}
+
+bool takesValue(const QString& argument)
+{
+    if (!argument.startsWith(QLatin1Char('-')) || argument.contains(QLatin1Char('=')))
         return false;
-    const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    const QString name = optionName(argument);
     for (const char* option : qtOptionsWithValue) {
         if (name == QLatin1String(option))
             return true;
@@ -45,4 +53,16 @@ QStringList LaunchArguments::own(const QStringList& commandLine)
             arguments.append(argument);
     }
     return arguments;
+}
+
+bool LaunchArguments::restoresSession(const QStringList& commandLine)
+{
+    for (qsizetype i = 1; i < commandLine.size(); ++i) {
+        const QString& argument = commandLine.at(i);
+        if (optionName(argument) == QLatin1String("session"))
+            return true;
+        if (takesValue(argument))
+            ++i;
+    }
+    return false;
 }

@@ -20,4 +20,8 @@ bool isOwn(const QString& argument);
 // "--name value"); anything else is not ours either and is left out.
 QStringList own(const QStringList& commandLine);
 
+// Whether `commandLine` is a start by the session manager restoring a login
+// (Qt's "-session <id>" option, in any of the forms Qt reads).
+bool restoresSession(const QStringList& commandLine);
+
 } // namespace LaunchArguments

@@ -40,3 +40,25 @@ TEST(LaunchArgumentsTest, OnlyTheProgramsOwnArgumentsAreTaken)
             << c.what;
     }
 }
+
+TEST(LaunchArgumentsTest, AStartBySessionManagerIsToldInEveryFormQtReads)
+{
+    const struct {
+        QStringList arguments;
+        bool restores;
+    } cases[] = {
+        {{}, false},
+        {{"--toggle"}, false},
+        {{"-session", "1234abcd"}, true},
+        {{"--session", "x", "-platform", "xcb"}, true},
+        {{"-session=x"}, true},
+        {{"-platform", "xcb", "-session"}, true},
+        {{"-qwindowtitle", "-session"}, false}, // the title's value
+        {{"vantorel://x?-session"}, false},
+        {{"-sessions"}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LaunchArguments::restoresSession(QStringList{QStringLiteral("vantorel")} + c.arguments), c.restores)
+            << c.arguments.join(u' ').toStdString();
+    }
+}

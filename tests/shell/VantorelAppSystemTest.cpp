@@ -217,6 +217,13 @@ TEST_F(VantorelFirstStartSystemTest, QtsOwnOptionsLeaveTheProgramRestingInTheTra
             << log().toStdString();
         ASSERT_TRUE(roundTrip());
         EXPECT_EQ(visibleWindows().size(), 1) << "the tray icon only, no main window\n" << log().toStdString();
+        if (options.first() == QLatin1String("-session")) {
+            // The restored login's start while the autostarted program runs
+            // asks nothing of it; a plain start would bring its window forward.
+            EXPECT_EQ(launch({QStringLiteral("-session"), QStringLiteral("y")}), 0);
+            ASSERT_TRUE(roundTrip());
+            EXPECT_EQ(visibleWindows().size(), 1) << "a later restored start opens nothing\n" << log().toStdString();
+        }
 
         // A later start is still handed over.
         EXPECT_EQ(launch({QStringLiteral("--toggle")}), 0);

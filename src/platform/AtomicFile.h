@@ -18,9 +18,14 @@ namespace AtomicFile {
 
 // What the temporary file adds to the target's name: ".tmp-XXXXXX".
 constexpr qsizetype temporarySuffixBytes = 11;
-// The longest target name this can write where names may have the usual 255
-// bytes: its temporary name must fit too.
-constexpr qsizetype maxTargetNameBytes = FileNameLimit::usual - temporarySuffixBytes;
+// The longest target name this can write in a folder whose file system takes
+// names of at most `nameLimit` bytes: its temporary name must fit too.
+constexpr qsizetype maxTargetNameBytesFor(qsizetype nameLimit)
+{
+    return nameLimit - temporarySuffixBytes;
+}
+// The same where names may have the usual 255 bytes.
+constexpr qsizetype maxTargetNameBytes = maxTargetNameBytesFor(FileNameLimit::usual);
 
 enum class Existing {
     Replace, // an existing target is replaced

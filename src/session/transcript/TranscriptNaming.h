@@ -31,7 +31,7 @@ constexpr qsizetype maxNameBytes = AtomicFile::maxTargetNameBytes;
 // `nameLimit` bytes.
 constexpr qsizetype budgetFor(qsizetype nameLimit)
 {
-    return nameLimit - AtomicFile::temporarySuffixBytes;
+    return AtomicFile::maxTargetNameBytesFor(nameLimit);
 }
 // The language and the target code are short; a longer one is cut.
 constexpr qsizetype maxCodeCharacters = 32;

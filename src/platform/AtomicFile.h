@@ -42,4 +42,9 @@ enum class Existing {
 bool writePrivate(const QString& path, const QByteArray& data, Existing existing = Existing::Replace,
                   const std::function<bool()>& beforeReplace = {}, QString* error = nullptr);
 
+// Runs `hook` in every later write between the creation of its temporary file
+// and its lock (none: an empty function), for tests of what another process
+// may do in that moment.
+void setBeforeLockHookForTesting(std::function<void()> hook);
+
 } // namespace AtomicFile

@@ -78,9 +78,18 @@ struct Descriptor {
 
 enum class Leftover { notOurs, live, dead };
 
+// Our writer makes a regular file of its own with one name; a second name
+// (a hard link) may reach a file outside the folder.
+bool ownFile(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_uid == ::getuid() && st.st_nlink == 1;
+}
+
 // Opens `name` in `folder` (never through a symbolic link) and, when it is a
-// dead write's temporary file of ours, keeps it open and locked in `file`.
-Leftover examine(int folder, const QByteArray& name, Descriptor& file, struct stat& st)
+// dead write's temporary file of ours, keeps it open and locked in `file`,
+// with its status as it is under the lock in `st`.
+Leftover examine(int folder, const QByteArray& name, Descriptor& file, struct stat& st,
+                 const std::function<void()>& beforeLock)
 {
     struct stat named {};
     if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
@@ -88,18 +97,20 @@ Leftover examine(int folder, const QByteArray& name, Descriptor& file, struct st
     // For writing: where flock is carried by record locks (NFS), an exclusive
     // lock needs a descriptor open for writing, as the writer's is.
     file.fd = ::openat(folder, name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !ownFile(st))
         return Leftover::notOurs;
-    // Our writer makes a regular file of its own with one name; a second name
-    // (a hard link) may reach a file outside the folder.
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || st.st_nlink != 1)
-        return Leftover::notOurs;
+    if (beforeLock)
+        beforeLock();
     // A live writer holds the lock until its file has taken the record's name.
     if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0)
         return errno == EWOULDBLOCK ? Leftover::live : Leftover::notOurs;
-    // Locked now: the name must still be this file (another sweep may have
-    // moved it between our open and our lock).
-    if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(st, named))
+    // Locked now: no writer of ours works on the file any more, so decide on
+    // what it is now. What was seen before the lock may be out of date (a
+    // writer seen empty may have written its whole record since and died
+    // before its rename), and the name must still be this file (another
+    // sweep may have moved it between our open and our lock).
+    if (::fstat(file.fd, &st) != 0 || !ownFile(st)
+        || ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(st, named))
         return Leftover::notOurs;
     return Leftover::dead;
 }
@@ -131,7 +142,8 @@ std::optional<QString> recoverTemporary(const QDir& folder, const QString& name,
 
 } // namespace
 
-TranscriptWriter::SweepResult TranscriptWriter::sweepTemporaries(const QString& folderPath)
+TranscriptWriter::SweepResult TranscriptWriter::sweepTemporaries(const QString& folderPath,
+                                                                const std::function<void(const QString&)>& beforeLock)
 {
     SweepResult result;
     const QDir folder(folderPath);
@@ -149,7 +161,8 @@ TranscriptWriter::SweepResult TranscriptWriter::sweepTemporaries(const QString& 
         const QByteArray encoded = QFile::encodeName(name);
         Descriptor file;
         struct stat st {};
-        if (examine(dir.fd, encoded, file, st) != Leftover::dead)
+        const std::function<void()> hook = beforeLock ? [&] { beforeLock(name); } : std::function<void()>();
+        if (examine(dir.fd, encoded, file, st, hook) != Leftover::dead)
             continue;
         const QString recordName = name.chopped(AtomicFile::temporarySuffixBytes);
         struct stat record {};

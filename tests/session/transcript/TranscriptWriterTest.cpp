@@ -1,8 +1,10 @@
 // What a killed write leaves behind: the temporary files of our dead record
 // writes are removed from the records folder when empty or when their record
-// exists, and given back as a recovered record when it does not; a write still
-// under way (its lock held), others' files, links and folders are left alone;
-// and a session's first save sweeps the folder.
+// exists, and given back as a recovered record when it does not, judged on the
+// file as it is under the sweep's lock; a write still under way (its lock
+// held), others' files, links and folders are left alone; a sweep that lands
+// in the middle of a write costs it nothing; and a session's first save sweeps
+// the folder.
 #include "session/transcript/TranscriptWriter.h"
 
 #include "platform/AtomicFile.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -48,6 +51,16 @@ void plantClosed(const QString& path, const QByteArray& text)
     ::close(plant(path, text));
 }
 
+// Adds `text` to the end of `path` and flushes it, as a writer does.
+void append(const QString& path, const QByteArray& text)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << qPrintable(path);
+    EXPECT_EQ(::write(fd, text.constData(), size_t(text.size())), text.size());
+    EXPECT_EQ(::fsync(fd), 0);
+    ::close(fd);
+}
+
 // The permission bits of `path` itself (a symbolic link's own), or -1 when
 // nothing has that name.
 int modeOf(const QString& path)
@@ -66,7 +79,9 @@ QByteArray contentOf(const QString& path)
 
 TEST(TranscriptWriterTest, TheSweepTakesOnlyTheLeftoversOfOurDeadWrites)
 {
-    enum class Kind { file, empty, hardLinkOut, symlinkOut, folder };
+    // writtenBeforeLock: empty when the sweep looks at it, then its writer
+    // writes the whole record and dies before the sweep takes the lock.
+    enum class Kind { file, empty, writtenBeforeLock, hardLinkOut, symlinkOut, folder };
     constexpr int link = 01000; // modeOf() of a symbolic link
     const struct Case {
         const char* what;
@@ -91,6 +106,8 @@ TEST(TranscriptWriterTest, TheSweepTakesOnlyTheLeftoversOfOurDeadWrites)
          -1},
         {"ours, killed before its first byte", stamp + "en\u2192de.md.tmp-q1w2e3", Kind::empty, false, false, -1, -1,
          -1},
+        {"ours, seen empty, written whole and killed before the sweep's lock", stamp + "en\u2192it.md.tmp-w2i3t4",
+         Kind::writtenBeforeLock, false, false, -1, 0644, -1},
         {"another program's, its file exists", "draft.md.tmp-EEEEEE", Kind::file, false, true, 0600, -1, -1},
         {"another program's, alone", "notes.md.tmp-DDDDDD", Kind::file, false, false, 0600, -1, -1},
         {"our name, a hard link to a private file outside", stamp + "en\u2192es.md.tmp-h4rdLk", Kind::hardLinkOut,
@@ -113,8 +130,9 @@ TEST(TranscriptWriterTest, TheSweepTakesOnlyTheLeftoversOfOurDeadWrites)
         const QString secret = outside.filePath(QStringLiteral("secret-%1").arg(i));
         switch (c.kind) {
         case Kind::file:
-        case Kind::empty: {
-            const int fd = plant(path, c.kind == Kind::empty ? QByteArray() : QByteArray("# partial ") + c.what);
+        case Kind::empty:
+        case Kind::writtenBeforeLock: {
+            const int fd = plant(path, c.kind == Kind::file ? QByteArray("# partial ") + c.what : QByteArray());
             if (c.locked) {
                 ASSERT_EQ(::flock(fd, LOCK_EX), 0);
                 locks.push_back(fd); // on its own descriptor: the sweep's lock is refused
@@ -140,7 +158,12 @@ TEST(TranscriptWriterTest, TheSweepTakesOnlyTheLeftoversOfOurDeadWrites)
     }
     const QStringList before = records.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 
-    EXPECT_EQ(TranscriptWriter::sweepTemporaries(records.path()), (TranscriptWriter::SweepResult{2, 2}));
+    const auto writer = [&](const QString& name) {
+        for (const Case& c : cases)
+            if (c.kind == Kind::writtenBeforeLock && c.name == name)
+                append(records.filePath(name), QByteArray("# partial ") + c.what);
+    };
+    EXPECT_EQ(TranscriptWriter::sweepTemporaries(records.path(), writer), (TranscriptWriter::SweepResult{2, 3}));
 
     QStringList expected = before;
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -206,6 +229,26 @@ TEST(TranscriptWriterTest, AMeetingLeftByAKilledFirstSaveComesBackAtTheVeryNextS
     EXPECT_EQ(modeOf(second), 0644);
     EXPECT_EQ(contentOf(recovered), QByteArray("# partial"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST(TranscriptWriterTest, ASweepBetweenAWritesCreationAndItsLockCostsTheWriteNothing)
+{
+    QTemporaryDir dir;
+    const QString record = dir.filePath(stamp + QStringLiteral("en\u2192zh.md"));
+    // Another process's sweep sees the new, still empty and unlocked file as
+    // a dead write's and removes it.
+    std::vector<TranscriptWriter::SweepResult> sweeps;
+    AtomicFile::setBeforeLockHookForTesting([&] {
+        if (sweeps.empty())
+            sweeps.push_back(TranscriptWriter::sweepTemporaries(dir.path()));
+    });
+    const auto unhook = qScopeGuard([] { AtomicFile::setBeforeLockHookForTesting({}); });
+
+    EXPECT_EQ(TranscriptWriter::writeNow(QStringLiteral("# text\n"), record), std::nullopt);
+    EXPECT_EQ(sweeps, std::vector<TranscriptWriter::SweepResult>{(TranscriptWriter::SweepResult{1, 0})});
+    EXPECT_EQ(contentOf(record), "# text\n");
+    EXPECT_EQ(modeOf(record), 0644);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(record).fileName()});
 }
 
 TEST(TranscriptWriterTest, SweepsRacingOverOneFolderRecoverEachMeetingOnce)

@@ -80,8 +80,8 @@ void AtomicFile::setBeforeLockHookForTesting(std::function<void()> hook)
     g_beforeLockHook = std::move(hook);
 }
 
-bool AtomicFile::writePrivate(const QString& path, const QByteArray& data, Existing existing,
-                              const std::function<bool()>& beforeReplace, QString* error)
+bool AtomicFile::write(const QString& path, const QByteArray& data, mode_t mode, Existing existing,
+                       const std::function<bool()>& beforeReplace, QString* error)
 {
     if (error)
         error->clear();
@@ -93,7 +93,9 @@ bool AtomicFile::writePrivate(const QString& path, const QByteArray& data, Exist
         return false;
     }
     bool ok = true;
-    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+    // On the descriptor: the file takes the target's name with its mode, and
+    // nothing is set through a name afterwards. The fsync below keeps it.
+    if (::fchmod(fd, mode) != 0) {
         noteFailure(error, "chmod", errno);
         ok = false;
     } else if (!PosixWrite::all(fd, data.constData(), data.size())) {

@@ -43,10 +43,10 @@ std::optional<QString> TranscriptWriter::writeNow(const QString& markdown, const
     if (!QDir().mkpath(folder))
         return trAny(QStringLiteral("无法创建文件夹 %@"), {folder});
     QString error;
-    if (!AtomicFile::writePrivate(path, markdown.toUtf8(), AtomicFile::Existing::Replace, {}, &error))
+    // A record is readable like any document.
+    if (!AtomicFile::write(path, markdown.toUtf8(), AtomicFile::documentMode, AtomicFile::Existing::Replace, {},
+                           &error))
         return error;
-    // The atomic write makes the file private; a record is readable like any document.
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return std::nullopt;
 }
 
@@ -116,19 +116,23 @@ Leftover examine(int folder, const QByteArray& name, Descriptor& file, struct st
 }
 
 // Gives the open temporary file `file`, the only copy of record `recordName`,
-// back under a recovered name in `folder`; the name it took, or none.
-std::optional<QString> recoverTemporary(const QDir& folder, const QString& name, const QString& recordName,
+// back under a recovered name in `folder` (open as `dir`: the move is made
+// within the folder we hold, whatever its path names by now); the path it
+// took, or none.
+std::optional<QString> recoverTemporary(const QDir& folder, int dir, const QString& name, const QString& recordName,
                                         const Descriptor& file)
 {
     const qsizetype limit = FileNameLimit::of(folder.path());
     const QString from = folder.filePath(name);
     int code = 0;
     for (int copy = 1; copy <= maxRecoveredCopies; ++copy) {
-        const QString target = folder.filePath(TranscriptNaming::recoveredName(recordName, copy, limit));
-        code = FileMove::moveNoReplace(from, target);
+        const QString recovered = TranscriptNaming::recoveredName(recordName, copy, limit);
+        const QString target = folder.filePath(recovered);
+        code = FileMove::moveNoReplaceAt(dir, name, dir, recovered);
         if (code == 0) {
-            // The temporary file is private; a record is readable like any
-            // document. Set on the file we hold, never through the name.
+            // A leftover of an earlier version's write is private; a record is
+            // readable like any document. Set on the file we hold, never
+            // through a name.
             if (::fchmod(file.fd, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH) != 0)
                 qWarning("transcript: cannot make %s readable: %s", qPrintable(target), std::strerror(errno));
             return target;
@@ -171,7 +175,7 @@ TranscriptWriter::SweepResult TranscriptWriter::sweepTemporaries(const QString& 
             || ::fstatat(dir.fd, QFile::encodeName(recordName).constData(), &record, AT_SYMLINK_NOFOLLOW) == 0) {
             if (::unlinkat(dir.fd, encoded.constData(), 0) == 0)
                 ++result.removed;
-        } else if (const std::optional<QString> recovered = recoverTemporary(folder, name, recordName, file)) {
+        } else if (const std::optional<QString> recovered = recoverTemporary(folder, dir.fd, name, recordName, file)) {
             qWarning("transcript: an interrupted save left the only copy of %s; kept as %s", qPrintable(recordName),
                      qPrintable(*recovered));
             ++result.recovered;

@@ -3,8 +3,8 @@
 // exists, and given back as a recovered record when it does not, judged on the
 // file as it is under the sweep's lock; a write still under way (its lock
 // held), others' files, links and folders are left alone; a sweep that lands
-// in the middle of a write costs it nothing; and a session's first save sweeps
-// the folder.
+// in the middle of a write costs it nothing; a recovery stays in the folder
+// the sweep opened; and a session's first save sweeps the folder.
 #include "session/transcript/TranscriptWriter.h"
 
 #include "platform/AtomicFile.h"
@@ -207,7 +207,7 @@ TEST(TranscriptWriterTest, AMeetingLeftByAKilledFirstSaveComesBackAtTheVeryNextS
     // A sweep while a write is under way leaves its temporary file alone.
     const QString earlier = dir.filePath(stamp + QStringLiteral("en\u2192ja.md"));
     bool sweptDuringWrite = false;
-    ASSERT_TRUE(AtomicFile::writePrivate(earlier, "# earlier\n", AtomicFile::Existing::Replace, [&] {
+    ASSERT_TRUE(AtomicFile::write(earlier, "# earlier\n", AtomicFile::documentMode, AtomicFile::Existing::Replace, [&] {
         sweptDuringWrite = true;
         return TranscriptWriter::sweepTemporaries(dir.path()) == TranscriptWriter::SweepResult{};
     }));
@@ -215,7 +215,8 @@ TEST(TranscriptWriterTest, AMeetingLeftByAKilledFirstSaveComesBackAtTheVeryNextS
     EXPECT_EQ(contentOf(earlier), "# earlier\n");
     ASSERT_TRUE(QFile::remove(earlier));
     // Killed after the text is on disk under its temporary name, before it takes the record's.
-    ASSERT_FALSE(AtomicFile::writePrivate(record, meeting, AtomicFile::Existing::Replace, [] { return false; }));
+    ASSERT_FALSE(AtomicFile::write(record, meeting, AtomicFile::documentMode, AtomicFile::Existing::Replace,
+                                   [] { return false; }));
     ASSERT_FALSE(QFile::exists(record));
     // Someone else's file of the recovered name is never replaced.
     const QString recovered = dir.filePath(TranscriptNaming::recoveredName(QFileInfo(record).fileName()));
@@ -249,6 +250,32 @@ TEST(TranscriptWriterTest, ASweepBetweenAWritesCreationAndItsLockCostsTheWriteNo
     EXPECT_EQ(contentOf(record), "# text\n");
     EXPECT_EQ(modeOf(record), 0644);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(record).fileName()});
+}
+
+TEST(TranscriptWriterTest, ARecoveryStaysInTheFolderTheSweepOpened)
+{
+    QTemporaryDir root;
+    const QString records = root.filePath("records");
+    const QString moved = root.filePath("moved");
+    const QString elsewhere = root.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(records) && QDir().mkpath(elsewhere));
+    const QString name = stamp + QStringLiteral("en\u2192zh \u00B7 Sync.md.tmp-a1B2c3");
+    plantClosed(QDir(records).filePath(name), "# partial");
+    plantClosed(QDir(elsewhere).filePath(name), "private"); // someone else's, of the same name
+    // While the sweep is at work, the records folder's path comes to name another folder.
+    const auto swap = [&](const QString&) {
+        ASSERT_EQ(::rename(QFile::encodeName(records).constData(), QFile::encodeName(moved).constData()), 0);
+        ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(records).constData()), 0);
+    };
+
+    EXPECT_EQ(TranscriptWriter::sweepTemporaries(records, swap), (TranscriptWriter::SweepResult{0, 1}));
+    const QString recovered = TranscriptNaming::recoveredName(name.chopped(AtomicFile::temporarySuffixBytes));
+    EXPECT_EQ(contentOf(QDir(moved).filePath(recovered)), "# partial");
+    EXPECT_EQ(modeOf(QDir(moved).filePath(recovered)), 0644);
+    EXPECT_EQ(QDir(moved).entryList(QDir::Files | QDir::Hidden), QStringList{recovered});
+    EXPECT_EQ(contentOf(QDir(elsewhere).filePath(name)), "private");
+    EXPECT_EQ(modeOf(QDir(elsewhere).filePath(name)), 0600);
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 TEST(TranscriptWriterTest, SweepsRacingOverOneFolderRecoverEachMeetingOnce)

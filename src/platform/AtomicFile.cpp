@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 
 #include <cerrno>
 #include <cstring>
@@ -14,6 +15,9 @@
 #include <unistd.h>
 
 namespace {
+
+QMutex g_beforeLockHookMutex;
+std::function<void()> g_beforeLockHook;
 
 // Records the first failure only: later clean-up steps must not hide its cause.
 void noteFailure(QString* error, const char* step, int code)
@@ -44,6 +48,13 @@ int createLocked(QByteArray& tmpl)
         const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC); // created with mode 0600
         if (fd < 0)
             return -1;
+        std::function<void()> hook;
+        {
+            QMutexLocker locker(&g_beforeLockHookMutex);
+            hook = g_beforeLockHook;
+        }
+        if (hook)
+            hook();
         // A file system without locks still takes the write, unlocked.
         int rc;
         do
@@ -63,8 +74,14 @@ int createLocked(QByteArray& tmpl)
 
 } // namespace
 
-bool AtomicFile::writePrivate(const QString& path, const QByteArray& data, Existing existing,
-                              const std::function<bool()>& beforeReplace, QString* error)
+void AtomicFile::setBeforeLockHookForTesting(std::function<void()> hook)
+{
+    QMutexLocker locker(&g_beforeLockHookMutex);
+    g_beforeLockHook = std::move(hook);
+}
+
+bool AtomicFile::write(const QString& path, const QByteArray& data, mode_t mode, Existing existing,
+                       const std::function<bool()>& beforeReplace, QString* error)
 {
     if (error)
         error->clear();
@@ -76,7 +93,9 @@ bool AtomicFile::writePrivate(const QString& path, const QByteArray& data, Exist
         return false;
     }
     bool ok = true;
-    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+    // On the descriptor: the file takes the target's name with its mode, and
+    // nothing is set through a name afterwards. The fsync below keeps it.
+    if (::fchmod(fd, mode) != 0) {
         noteFailure(error, "chmod", errno);
         ok = false;
     } else if (!PosixWrite::all(fd, data.constData(), data.size())) {

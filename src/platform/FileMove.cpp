@@ -19,18 +19,19 @@
 namespace {
 
 // Copies a regular file to a target that must not exist yet, then removes the
-// source. On failure the partial target is removed and the source stays.
-int copyThenRemove(const QByteArray& from, const QByteArray& to)
+// source (names relative to their folders). On failure the partial target is
+// removed and the source stays.
+int copyThenRemove(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to)
 {
     struct stat st {};
-    if (::lstat(from.constData(), &st) != 0)
+    if (::fstatat(fromFolder, from.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (!S_ISREG(st.st_mode))
         return EXDEV; // folders and links are not copied across filesystems
-    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    const int in = ::openat(fromFolder, from.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return errno;
-    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    const int out = ::openat(toFolder, to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
     if (out < 0) {
         const int code = errno;
         ::close(in);
@@ -58,10 +59,10 @@ int copyThenRemove(const QByteArray& from, const QByteArray& to)
     if (::close(out) != 0 && code == 0)
         code = errno;
     ::close(in);
-    if (code == 0 && ::unlink(from.constData()) != 0)
+    if (code == 0 && ::unlinkat(fromFolder, from.constData(), 0) != 0)
         code = errno;
     if (code != 0)
-        ::unlink(to.constData());
+        ::unlinkat(toFolder, to.constData(), 0);
     return code;
 }
 
@@ -69,24 +70,33 @@ int copyThenRemove(const QByteArray& from, const QByteArray& to)
 
 int FileMove::moveNoReplace(const QString& from, const QString& to)
 {
+    return moveNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+int FileMove::moveNoReplaceAt(int fromFolder, const QString& from, int toFolder, const QString& to)
+{
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(fromFolder, source.constData(), toFolder, target.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     const int code = errno;
     if (code == EINVAL || code == ENOSYS || code == ENOTSUP) {
         // The filesystem has no RENAME_NOREPLACE: link() refuses an existing name.
-        if (::link(source.constData(), target.constData()) != 0)
-            return errno == EXDEV ? copyThenRemove(source, target) : errno;
-        if (::unlink(source.constData()) != 0) {
+        if (::linkat(fromFolder, source.constData(), toFolder, target.constData(), 0) != 0)
+            return errno == EXDEV ? copyThenRemove(fromFolder, source, toFolder, target) : errno;
+        if (::unlinkat(fromFolder, source.constData(), 0) != 0) {
             const int unlinkCode = errno;
-            ::unlink(target.constData());
+            ::unlinkat(toFolder, target.constData(), 0);
             return unlinkCode;
         }
         return 0;
     }
-    if (code == EXDEV)
-        return exists(to) ? EEXIST : copyThenRemove(source, target);
+    if (code == EXDEV) {
+        struct stat st {};
+        return ::fstatat(toFolder, target.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+            ? EEXIST
+            : copyThenRemove(fromFolder, source, toFolder, target);
+    }
     return code;
 }
 

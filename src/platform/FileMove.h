@@ -9,6 +9,10 @@
 // a regular file is copied to a freshly created target (exclusive create),
 // flushed, and only then is the source removed.
 //
+// moveNoReplaceAt() takes the names relative to open folders: a caller that
+// holds its folder open moves within that folder even when another folder has
+// been put in its place under its path meanwhile.
+//
 // Any thread.
 #include <QString>
 
@@ -17,6 +21,9 @@ namespace FileMove {
 // 0 on success, else the errno of the step that failed: EEXIST when something
 // exists at `to` (nothing moved then).
 int moveNoReplace(const QString& from, const QString& to);
+// The same with `from` relative to the open folder `fromFolder` and `to`
+// relative to `toFolder` (either may be AT_FDCWD, or the name a full path).
+int moveNoReplaceAt(int fromFolder, const QString& from, int toFolder, const QString& to);
 
 // Whether anything (a file, a folder, a dangling symbolic link) has this path.
 bool exists(const QString& path);

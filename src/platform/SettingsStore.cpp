@@ -227,7 +227,7 @@ bool SettingsStore::persistLocked()
         hook = g_beforeReplaceHook;
     }
     const QByteArray data = QJsonDocument(m_values).toJson(QJsonDocument::Indented);
-    if (!AtomicFile::writePrivate(m_path, data, AtomicFile::Existing::Replace, hook)) {
+    if (!AtomicFile::write(m_path, data, AtomicFile::privateMode, AtomicFile::Existing::Replace, hook)) {
         qWarning("settings: could not write %s", qPrintable(m_path));
         return false;
     }

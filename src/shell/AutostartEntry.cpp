@@ -154,7 +154,8 @@ std::optional<QString> AutostartEntry::installFor(const QString& program)
     if (const int error = makeDirectory(QFileInfo(target).absolutePath()))
         return failure(error);
     QString reason;
-    if (!AtomicFile::writePrivate(target, contentFor(program), AtomicFile::Existing::Replace, {}, &reason))
+    if (!AtomicFile::write(target, contentFor(program), AtomicFile::privateMode, AtomicFile::Existing::Replace, {},
+                           &reason))
         return reason.isEmpty() ? failure(EIO) : failure(reason);
     return std::nullopt;
 }

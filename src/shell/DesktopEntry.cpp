@@ -25,11 +25,10 @@ bool writeIfChanged(const QString& path, const QByteArray& data)
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     QString error;
-    if (!AtomicFile::writePrivate(path, data, AtomicFile::Existing::Replace, {}, &error)) {
+    if (!AtomicFile::write(path, data, AtomicFile::documentMode, AtomicFile::Existing::Replace, {}, &error)) {
         qCWarning(lcShell) << "could not write" << path << error;
         return false;
     }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return true;
 }
 

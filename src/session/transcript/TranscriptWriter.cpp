@@ -43,10 +43,10 @@ std::optional<QString> TranscriptWriter::writeNow(const QString& markdown, const
     if (!QDir().mkpath(folder))
         return trAny(QStringLiteral("无法创建文件夹 %@"), {folder});
     QString error;
-    if (!AtomicFile::writePrivate(path, markdown.toUtf8(), AtomicFile::Existing::Replace, {}, &error))
+    // A record is readable like any document.
+    if (!AtomicFile::write(path, markdown.toUtf8(), AtomicFile::documentMode, AtomicFile::Existing::Replace, {},
+                           &error))
         return error;
-    // The atomic write makes the file private; a record is readable like any document.
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return std::nullopt;
 }
 
@@ -78,9 +78,18 @@ struct Descriptor {
 
 enum class Leftover { notOurs, live, dead };
 
+// Our writer makes a regular file of its own with one name; a second name
+// (a hard link) may reach a file outside the folder.
+bool ownFile(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_uid == ::getuid() && st.st_nlink == 1;
+}
+
 // Opens `name` in `folder` (never through a symbolic link) and, when it is a
-// dead write's temporary file of ours, keeps it open and locked in `file`.
-Leftover examine(int folder, const QByteArray& name, Descriptor& file, struct stat& st)
+// dead write's temporary file of ours, keeps it open and locked in `file`,
+// with its status as it is under the lock in `st`.
+Leftover examine(int folder, const QByteArray& name, Descriptor& file, struct stat& st,
+                 const std::function<void()>& beforeLock)
 {
     struct stat named {};
     if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
@@ -88,36 +97,42 @@ Leftover examine(int folder, const QByteArray& name, Descriptor& file, struct st
     // For writing: where flock is carried by record locks (NFS), an exclusive
     // lock needs a descriptor open for writing, as the writer's is.
     file.fd = ::openat(folder, name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !ownFile(st))
         return Leftover::notOurs;
-    // Our writer makes a regular file of its own with one name; a second name
-    // (a hard link) may reach a file outside the folder.
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || st.st_nlink != 1)
-        return Leftover::notOurs;
+    if (beforeLock)
+        beforeLock();
     // A live writer holds the lock until its file has taken the record's name.
     if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0)
         return errno == EWOULDBLOCK ? Leftover::live : Leftover::notOurs;
-    // Locked now: the name must still be this file (another sweep may have
-    // moved it between our open and our lock).
-    if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(st, named))
+    // Locked now: no writer of ours works on the file any more, so decide on
+    // what it is now. What was seen before the lock may be out of date (a
+    // writer seen empty may have written its whole record since and died
+    // before its rename), and the name must still be this file (another
+    // sweep may have moved it between our open and our lock).
+    if (::fstat(file.fd, &st) != 0 || !ownFile(st)
+        || ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(st, named))
         return Leftover::notOurs;
     return Leftover::dead;
 }
 
 // Gives the open temporary file `file`, the only copy of record `recordName`,
-// back under a recovered name in `folder`; the name it took, or none.
-std::optional<QString> recoverTemporary(const QDir& folder, const QString& name, const QString& recordName,
+// back under a recovered name in `folder` (open as `dir`: the move is made
+// within the folder we hold, whatever its path names by now); the path it
+// took, or none.
+std::optional<QString> recoverTemporary(const QDir& folder, int dir, const QString& name, const QString& recordName,
                                         const Descriptor& file)
 {
     const qsizetype limit = FileNameLimit::of(folder.path());
     const QString from = folder.filePath(name);
     int code = 0;
     for (int copy = 1; copy <= maxRecoveredCopies; ++copy) {
-        const QString target = folder.filePath(TranscriptNaming::recoveredName(recordName, copy, limit));
-        code = FileMove::moveNoReplace(from, target);
+        const QString recovered = TranscriptNaming::recoveredName(recordName, copy, limit);
+        const QString target = folder.filePath(recovered);
+        code = FileMove::moveNoReplaceAt(dir, name, dir, recovered);
         if (code == 0) {
-            // The temporary file is private; a record is readable like any
-            // document. Set on the file we hold, never through the name.
+            // A leftover of an earlier version's write is private; a record is
+            // readable like any document. Set on the file we hold, never
+            // through a name.
             if (::fchmod(file.fd, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH) != 0)
                 qWarning("transcript: cannot make %s readable: %s", qPrintable(target), std::strerror(errno));
             return target;
@@ -131,7 +146,8 @@ std::optional<QString> recoverTemporary(const QDir& folder, const QString& name,
 
 } // namespace
 
-TranscriptWriter::SweepResult TranscriptWriter::sweepTemporaries(const QString& folderPath)
+TranscriptWriter::SweepResult TranscriptWriter::sweepTemporaries(const QString& folderPath,
+                                                                const std::function<void(const QString&)>& beforeLock)
 {
     SweepResult result;
     const QDir folder(folderPath);
@@ -149,7 +165,8 @@ TranscriptWriter::SweepResult TranscriptWriter::sweepTemporaries(const QString& 
         const QByteArray encoded = QFile::encodeName(name);
         Descriptor file;
         struct stat st {};
-        if (examine(dir.fd, encoded, file, st) != Leftover::dead)
+        const std::function<void()> hook = beforeLock ? [&] { beforeLock(name); } : std::function<void()>();
+        if (examine(dir.fd, encoded, file, st, hook) != Leftover::dead)
             continue;
         const QString recordName = name.chopped(AtomicFile::temporarySuffixBytes);
         struct stat record {};
@@ -158,7 +175,7 @@ TranscriptWriter::SweepResult TranscriptWriter::sweepTemporaries(const QString& 
             || ::fstatat(dir.fd, QFile::encodeName(recordName).constData(), &record, AT_SYMLINK_NOFOLLOW) == 0) {
             if (::unlinkat(dir.fd, encoded.constData(), 0) == 0)
                 ++result.removed;
-        } else if (const std::optional<QString> recovered = recoverTemporary(folder, name, recordName, file)) {
+        } else if (const std::optional<QString> recovered = recoverTemporary(folder, dir.fd, name, recordName, file)) {
             qWarning("transcript: an interrupted save left the only copy of %s; kept as %s", qPrintable(recordName),
                      qPrintable(*recovered));
             ++result.recovered;

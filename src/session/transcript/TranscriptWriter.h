@@ -20,6 +20,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -52,8 +53,12 @@ public:
     // when empty or when their record exists, else renamed to the first free
     // recovered name (see TranscriptNaming::recoveredName, within the
     // folder's name limit) without replacing any file, and made readable like
-    // any record. One that can be neither is left as it is.
-    static SweepResult sweepTemporaries(const QString& folder);
+    // any record. One that can be neither is left as it is. `beforeLock`,
+    // when given, runs with the name of each file of ours between its opening
+    // and its lock (for tests of what a writer in another process may do in
+    // that moment).
+    static SweepResult sweepTemporaries(const QString& folder,
+                                        const std::function<void(const QString& name)>& beforeLock = {});
 
 private:
     // The serial worker.

@@ -25,7 +25,7 @@ void RecordFileSystem::move(const QString& from, const QString& to)
 void RecordFileSystem::write(const QString& path, const QByteArray& data)
 {
     QString error;
-    if (!AtomicFile::writePrivate(path, data, AtomicFile::Existing::Replace, {}, &error))
+    if (!AtomicFile::write(path, data, AtomicFile::privateMode, AtomicFile::Existing::Replace, {}, &error))
         throw MeetingRecordFileError(MeetingRecordFileError::Step::write, path, error);
 }
 

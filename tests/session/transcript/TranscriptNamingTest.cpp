@@ -142,8 +142,8 @@ TEST(TranscriptNamingTest, LongMeetingTitlesGiveNamesWhoseTemporaryFileFitsTooAn
                 EXPECT_TRUE(onBoundary) << qPrintable(kept);
 
                 QString error;
-                EXPECT_TRUE(AtomicFile::writePrivate(QDir(dir.path()).filePath(name), "# text\n",
-                                                     AtomicFile::Existing::Replace, {}, &error))
+                EXPECT_TRUE(AtomicFile::write(QDir(dir.path()).filePath(name), "# text\n", AtomicFile::documentMode,
+                                              AtomicFile::Existing::Replace, {}, &error))
                     << qPrintable(error);
                 EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(name)));
             }

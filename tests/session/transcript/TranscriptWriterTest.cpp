@@ -1,8 +1,10 @@
 // What a killed write leaves behind: the temporary files of our dead record
 // writes are removed from the records folder when empty or when their record
-// exists, and given back as a recovered record when it does not; a write still
-// under way (its lock held), others' files, links and folders are left alone;
-// and a session's first save sweeps the folder.
+// exists, and given back as a recovered record when it does not, judged on the
+// file as it is under the sweep's lock; a write still under way (its lock
+// held), others' files, links and folders are left alone; a sweep that lands
+// in the middle of a write costs it nothing; a recovery stays in the folder
+// the sweep opened; and a session's first save sweeps the folder.
 #include "session/transcript/TranscriptWriter.h"
 
 #include "platform/AtomicFile.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -48,6 +51,16 @@ void plantClosed(const QString& path, const QByteArray& text)
     ::close(plant(path, text));
 }
 
+// Adds `text` to the end of `path` and flushes it, as a writer does.
+void append(const QString& path, const QByteArray& text)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << qPrintable(path);
+    EXPECT_EQ(::write(fd, text.constData(), size_t(text.size())), text.size());
+    EXPECT_EQ(::fsync(fd), 0);
+    ::close(fd);
+}
+
 // The permission bits of `path` itself (a symbolic link's own), or -1 when
 // nothing has that name.
 int modeOf(const QString& path)
@@ -66,7 +79,9 @@ QByteArray contentOf(const QString& path)
 
 TEST(TranscriptWriterTest, TheSweepTakesOnlyTheLeftoversOfOurDeadWrites)
 {
-    enum class Kind { file, empty, hardLinkOut, symlinkOut, folder };
+    // writtenBeforeLock: empty when the sweep looks at it, then its writer
+    // writes the whole record and dies before the sweep takes the lock.
+    enum class Kind { file, empty, writtenBeforeLock, hardLinkOut, symlinkOut, folder };
     constexpr int link = 01000; // modeOf() of a symbolic link
     const struct Case {
         const char* what;
@@ -91,6 +106,8 @@ TEST(TranscriptWriterTest, TheSweepTakesOnlyTheLeftoversOfOurDeadWrites)
          -1},
         {"ours, killed before its first byte", stamp + "en\u2192de.md.tmp-q1w2e3", Kind::empty, false, false, -1, -1,
          -1},
+        {"ours, seen empty, written whole and killed before the sweep's lock", stamp + "en\u2192it.md.tmp-w2i3t4",
+         Kind::writtenBeforeLock, false, false, -1, 0644, -1},
         {"another program's, its file exists", "draft.md.tmp-EEEEEE", Kind::file, false, true, 0600, -1, -1},
         {"another program's, alone", "notes.md.tmp-DDDDDD", Kind::file, false, false, 0600, -1, -1},
         {"our name, a hard link to a private file outside", stamp + "en\u2192es.md.tmp-h4rdLk", Kind::hardLinkOut,
@@ -113,8 +130,9 @@ TEST(TranscriptWriterTest, TheSweepTakesOnlyTheLeftoversOfOurDeadWrites)
         const QString secret = outside.filePath(QStringLiteral("secret-%1").arg(i));
         switch (c.kind) {
         case Kind::file:
-        case Kind::empty: {
-            const int fd = plant(path, c.kind == Kind::empty ? QByteArray() : QByteArray("# partial ") + c.what);
+        case Kind::empty:
+        case Kind::writtenBeforeLock: {
+            const int fd = plant(path, c.kind == Kind::file ? QByteArray("# partial ") + c.what : QByteArray());
             if (c.locked) {
                 ASSERT_EQ(::flock(fd, LOCK_EX), 0);
                 locks.push_back(fd); // on its own descriptor: the sweep's lock is refused
@@ -140,7 +158,12 @@ TEST(TranscriptWriterTest, TheSweepTakesOnlyTheLeftoversOfOurDeadWrites)
     }
     const QStringList before = records.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 
-    EXPECT_EQ(TranscriptWriter::sweepTemporaries(records.path()), (TranscriptWriter::SweepResult{2, 2}));
+    const auto writer = [&](const QString& name) {
+        for (const Case& c : cases)
+            if (c.kind == Kind::writtenBeforeLock && c.name == name)
+                append(records.filePath(name), QByteArray("# partial ") + c.what);
+    };
+    EXPECT_EQ(TranscriptWriter::sweepTemporaries(records.path(), writer), (TranscriptWriter::SweepResult{2, 3}));
 
     QStringList expected = before;
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -184,7 +207,7 @@ TEST(TranscriptWriterTest, AMeetingLeftByAKilledFirstSaveComesBackAtTheVeryNextS
     // A sweep while a write is under way leaves its temporary file alone.
     const QString earlier = dir.filePath(stamp + QStringLiteral("en\u2192ja.md"));
     bool sweptDuringWrite = false;
-    ASSERT_TRUE(AtomicFile::writePrivate(earlier, "# earlier\n", AtomicFile::Existing::Replace, [&] {
+    ASSERT_TRUE(AtomicFile::write(earlier, "# earlier\n", AtomicFile::documentMode, AtomicFile::Existing::Replace, [&] {
         sweptDuringWrite = true;
         return TranscriptWriter::sweepTemporaries(dir.path()) == TranscriptWriter::SweepResult{};
     }));
@@ -192,7 +215,8 @@ TEST(TranscriptWriterTest, AMeetingLeftByAKilledFirstSaveComesBackAtTheVeryNextS
     EXPECT_EQ(contentOf(earlier), "# earlier\n");
     ASSERT_TRUE(QFile::remove(earlier));
     // Killed after the text is on disk under its temporary name, before it takes the record's.
-    ASSERT_FALSE(AtomicFile::writePrivate(record, meeting, AtomicFile::Existing::Replace, [] { return false; }));
+    ASSERT_FALSE(AtomicFile::write(record, meeting, AtomicFile::documentMode, AtomicFile::Existing::Replace,
+                                   [] { return false; }));
     ASSERT_FALSE(QFile::exists(record));
     // Someone else's file of the recovered name is never replaced.
     const QString recovered = dir.filePath(TranscriptNaming::recoveredName(QFileInfo(record).fileName()));
@@ -206,6 +230,52 @@ TEST(TranscriptWriterTest, AMeetingLeftByAKilledFirstSaveComesBackAtTheVeryNextS
     EXPECT_EQ(modeOf(second), 0644);
     EXPECT_EQ(contentOf(recovered), QByteArray("# partial"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST(TranscriptWriterTest, ASweepBetweenAWritesCreationAndItsLockCostsTheWriteNothing)
+{
+    QTemporaryDir dir;
+    const QString record = dir.filePath(stamp + QStringLiteral("en\u2192zh.md"));
+    // Another process's sweep sees the new, still empty and unlocked file as
+    // a dead write's and removes it.
+    std::vector<TranscriptWriter::SweepResult> sweeps;
+    AtomicFile::setBeforeLockHookForTesting([&] {
+        if (sweeps.empty())
+            sweeps.push_back(TranscriptWriter::sweepTemporaries(dir.path()));
+    });
+    const auto unhook = qScopeGuard([] { AtomicFile::setBeforeLockHookForTesting({}); });
+
+    EXPECT_EQ(TranscriptWriter::writeNow(QStringLiteral("# text\n"), record), std::nullopt);
+    EXPECT_EQ(sweeps, std::vector<TranscriptWriter::SweepResult>{(TranscriptWriter::SweepResult{1, 0})});
+    EXPECT_EQ(contentOf(record), "# text\n");
+    EXPECT_EQ(modeOf(record), 0644);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(record).fileName()});
+}
+
+TEST(TranscriptWriterTest, ARecoveryStaysInTheFolderTheSweepOpened)
+{
+    QTemporaryDir root;
+    const QString records = root.filePath("records");
+    const QString moved = root.filePath("moved");
+    const QString elsewhere = root.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(records) && QDir().mkpath(elsewhere));
+    const QString name = stamp + QStringLiteral("en\u2192zh \u00B7 Sync.md.tmp-a1B2c3");
+    plantClosed(QDir(records).filePath(name), "# partial");
+    plantClosed(QDir(elsewhere).filePath(name), "private"); // someone else's, of the same name
+    // While the sweep is at work, the records folder's path comes to name another folder.
+    const auto swap = [&](const QString&) {
+        ASSERT_EQ(::rename(QFile::encodeName(records).constData(), QFile::encodeName(moved).constData()), 0);
+        ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(records).constData()), 0);
+    };
+
+    EXPECT_EQ(TranscriptWriter::sweepTemporaries(records, swap), (TranscriptWriter::SweepResult{0, 1}));
+    const QString recovered = TranscriptNaming::recoveredName(name.chopped(AtomicFile::temporarySuffixBytes));
+    EXPECT_EQ(contentOf(QDir(moved).filePath(recovered)), "# partial");
+    EXPECT_EQ(modeOf(QDir(moved).filePath(recovered)), 0644);
+    EXPECT_EQ(QDir(moved).entryList(QDir::Files | QDir::Hidden), QStringList{recovered});
+    EXPECT_EQ(contentOf(QDir(elsewhere).filePath(name)), "private");
+    EXPECT_EQ(modeOf(QDir(elsewhere).filePath(name)), 0600);
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 TEST(TranscriptWriterTest, SweepsRacingOverOneFolderRecoverEachMeetingOnce)

@@ -33,7 +33,7 @@ bool copyPrivately(const QString& from, const QString& to)
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    return AtomicFile::writePrivate(to, source.readAll(), AtomicFile::Existing::Keep);
+    return AtomicFile::write(to, source.readAll(), AtomicFile::privateMode, AtomicFile::Existing::Keep);
 }
 
 void removeKeyFiles()

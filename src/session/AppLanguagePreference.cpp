@@ -117,10 +117,10 @@ void persist(const QString& code, SettingsStore& store)
 StartOutcome reconcileAtStart(SettingsStore& store, const QString& processLanguage, const QStringList& arguments)
 {
     const std::optional<QString> written = synchronizeSavedLanguage(store);
-    if (AppRelauncher::isRelaunched(arguments)) {
-        AppRelauncher::waitForPreviousInstance(arguments);
+    // The instance that started this one is gone by now: main() waited for it
+    // before the single-instance hand-over.
+    if (AppRelauncher::isRelaunched(arguments))
         return StartOutcome::Continue;
-    }
     if (written && supported().contains(*written) && family(*written) != processLanguage
         && AppRelauncher::launchNewInstance())
         return StartOutcome::Relaunched;

@@ -9,6 +9,7 @@
 // process disagree at start, a new instance is started and the old one leaves.
 //
 // In main():
+//   AppRelauncher::waitForPreviousInstance(arguments);      // first: a relaunch lets the old one go
 //   AppLanguagePreference::applyProcessLanguage();          // before the application object
 //   QApplication app(argc, argv);
 //   if (AppLanguagePreference::reconcileAtStart() == AppLanguagePreference::StartOutcome::Relaunched)
@@ -64,8 +65,10 @@ enum class StartOutcome {
 // At start, after applyProcessLanguage() and once the application object exists:
 // synchronises the saved language and, when it was just written and its family
 // differs from `processLanguage`, starts a new instance. A process started by a
-// relaunch (its `arguments` carry the marker) never relaunches; it waits (bounded)
-// for the instance that started it to exit and continues.
+// relaunch (its `arguments` carry the marker) never relaunches and continues; it
+// waits for the instance that started it before this, first of all
+// (AppRelauncher::waitForPreviousInstance), as main() does before the
+// single-instance hand-over.
 // `arguments` are the whole command line, program first.
 StartOutcome reconcileAtStart(SettingsStore& store, const QString& processLanguage, const QStringList& arguments);
 // The standard settings, processLanguage() and QCoreApplication::arguments().

@@ -113,7 +113,8 @@ TEST_F(AppRelauncherTest, ReconcilingRelaunchesOnlyWhenTheSavedFamilyDiffersFrom
         EXPECT_EQ(AppLanguagePreference::reconcileAtStart(store, c.processLanguage, ownCommandLine(c.arguments)),
                   c.outcome);
         EXPECT_EQ(starts.size(), c.starts);
-        EXPECT_EQ(awaited, c.arguments.contains(marker) ? std::vector<qint64>{4242} : std::vector<qint64>{});
+        // A start waits for a previous instance once, in main() before the hand-over: never here.
+        EXPECT_TRUE(awaited.empty());
     }
 }
 
@@ -139,12 +140,13 @@ TEST_F(AppRelauncherTest, ALanguageChangeRelaunchesAtMostOnce)
         EXPECT_EQ(starts[0].arguments, QCoreApplication::arguments().mid(1)
                                            << AppRelauncher::markerArgument(QCoreApplication::applicationPid()));
 
+        const QStringList newCommandLine = QStringList{starts[0].program} + starts[0].arguments;
+        EXPECT_TRUE(AppRelauncher::waitForPreviousInstance(newCommandLine)); // as main() does first
         SettingsStore newInstance(path);
         EXPECT_EQ(newInstance.stringList(QStringLiteral("AppleLanguages")).has_value(), writable);
         const QString language = AppLanguagePreference::startLanguage(newInstance);
         EXPECT_EQ(language, writable ? QStringLiteral("ja") : QStringLiteral("en"));
-        EXPECT_EQ(AppLanguagePreference::reconcileAtStart(newInstance, language,
-                                                          QStringList{starts[0].program} + starts[0].arguments),
+        EXPECT_EQ(AppLanguagePreference::reconcileAtStart(newInstance, language, newCommandLine),
                   StartOutcome::Continue);
         EXPECT_EQ(starts.size(), 1u);
         EXPECT_EQ(awaited, std::vector<qint64>{QCoreApplication::applicationPid()});

@@ -63,6 +63,13 @@ QString previousState(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    // As the application does first of all: an instance started by a relaunch
+    // waits for the one that started it, which holds the single instance till it ends.
+    QStringList commandLine;
+    for (int i = 0; i < argc; ++i)
+        commandLine.append(QString::fromLocal8Bit(argv[i]));
+    AppRelauncher::waitForPreviousInstance(commandLine);
+
     AppLanguagePreference::applyProcessLanguage();
     QApplication app(argc, argv);
     if (AppLanguagePreference::reconcileAtStart() == AppLanguagePreference::StartOutcome::Relaunched)

@@ -1,6 +1,7 @@
 // Starts up the way the application does as far as the UI language goes, so
-// tests can watch a real relaunch: applies the process language, reconciles the
-// saved choice (possibly starting a new instance of itself) and appends lines
+// tests can watch a real relaunch: waits for the instance that started it (if
+// any), applies the process language, reconciles the saved choice (possibly
+// starting a new instance of itself) and appends lines
 // about this instance to the report file: when it starts waiting for the
 // instance that started it,
 //
@@ -27,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -46,10 +48,29 @@ bool appendLine(const QString& path, const QString& line)
     return file.write((line + QLatin1Char('\n')).toUtf8()) > 0;
 }
 
+// The report file of a command line, before the application object can parse it.
+QString reportPath(const QStringList& arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--report"));
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // As the application does first of all: an instance started by a relaunch
+    // waits for the one that started it.
+    QStringList commandLine;
+    for (int i = 0; i < argc; ++i)
+        commandLine.append(QString::fromLocal8Bit(argv[i]));
+    const QString waitReport = reportPath(commandLine);
+    AppRelauncher::setExitWaiterForTesting([&waitReport](qint64 pid, std::chrono::milliseconds timeout) {
+        appendLine(waitReport, QStringLiteral("pid=%1 waiting=%2").arg(::getpid()).arg(pid));
+        return AppRelauncher::waitForExit(pid, timeout);
+    });
+    AppRelauncher::waitForPreviousInstance(commandLine);
+
     AppLanguagePreference::applyProcessLanguage();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
@@ -66,10 +87,6 @@ int main(int argc, char** argv)
     }
 
     const QStringList arguments = QCoreApplication::arguments();
-    AppRelauncher::setExitWaiterForTesting([&report](qint64 pid, std::chrono::milliseconds timeout) {
-        appendLine(report, QStringLiteral("pid=%1 waiting=%2").arg(QCoreApplication::applicationPid()).arg(pid));
-        return AppRelauncher::waitForExit(pid, timeout);
-    });
     const auto outcome = AppLanguagePreference::reconcileAtStart();
     const bool relaunched = outcome == AppLanguagePreference::StartOutcome::Relaunched;
     const QString line = QStringLiteral("pid=%1 outcome=%2 language=%3 locale=%4 LANGUAGE=%5 previous=%6 args=%7")

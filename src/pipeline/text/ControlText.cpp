@@ -10,6 +10,16 @@ bool isBidiControl(char32_t c)
         || c == 0x061C;
 }
 
+// `text` with each control character replaced by one space.
+QString spacedUntrimmed(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t c : text.toUcs4())
+        out += ControlText::isControl(c) ? QString(QLatin1Char(' ')) : QString::fromUcs4(&c, 1);
+    return out;
+}
+
 } // namespace
 
 namespace ControlText {
@@ -21,20 +31,28 @@ bool isControl(char32_t c)
 
 QString spaced(const QString& text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const char32_t c : text.toUcs4())
-        out += isControl(c) ? QString(QLatin1Char(' ')) : QString::fromUcs4(&c, 1);
-    return out.trimmed();
+    return spacedUntrimmed(text).trimmed();
 }
 
 QString cleanLine(const QString& text, qsizetype maxCharacters)
 {
     if (maxCharacters < 1)
         return {};
+    QStringView read = QStringView(text).left(maxCharacters * 8 + 8);
+    const bool cut = read.size() < text.size();
+    if (cut && read.back().isHighSurrogate())
+        read.chop(1); // never half a code point
     // Counted after the controls became spaces: a CR LF is one character
     // before and two after.
-    const GraphemeText characters(spaced(text.left(maxCharacters * 8 + 8)));
+    QString line = spacedUntrimmed(read);
+    if (cut) {
+        // The last character read may go on past the read: only the whole
+        // ones before it are kept. (A character ends where the next code point
+        // cannot join it, so every earlier end is one in the whole text too.)
+        const GraphemeText whole(line);
+        line = whole.mid(0, whole.size() - 1);
+    }
+    const GraphemeText characters(line.trimmed());
     return characters.mid(0, std::min(maxCharacters, characters.size())).trimmed();
 }
 

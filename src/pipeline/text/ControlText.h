@@ -17,6 +17,10 @@ QString spaced(const QString& text);
 // spaced() of `text`, then at most its first `maxCharacters` characters
 // (grapheme clusters), trimmed again. Only the first maxCharacters * 8 + 8
 // UTF-16 units are read, so a text of any size costs no more than a short one.
+// Only whole characters are kept: when the text goes on past the read, the
+// last character read is left out, as it may go on too. So a single character
+// longer than the read (a letter carrying hundreds of combining marks) is
+// left out, not cut, and a line of nothing else is empty.
 QString cleanLine(const QString& text, qsizetype maxCharacters);
 
 } // namespace ControlText

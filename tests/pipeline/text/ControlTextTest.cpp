@@ -6,6 +6,7 @@ using namespace Qt::Literals::StringLiterals;
 
 TEST(ControlText, CleanLineIsOneTrimmedLineOfBoundedCharacters)
 {
+    const QString family = u"👨\u200D👩\u200D👧\u200D👦"_s;
     const struct {
         const char* what;
         QString text;
@@ -27,6 +28,13 @@ TEST(ControlText, CleanLineIsOneTrimmedLineOfBoundedCharacters)
         {"cut after a whole character of 8 bytes", u"ab👍🏽👍🏽"_s, 3, u"ab👍🏽"_s},
         {"a combining mark stays with its letter", u"Cafe\u0301s"_s, 4, u"Cafe\u0301"_s},
         {"no characters", u"English"_s, 0, QString()},
+        // Only the first 8 * 64 + 8 = 520 units are read: a character that goes
+        // on past them is left out, not cut.
+        {"a family emoji (11 units) is not cut by the read", family.repeated(64), 64, family.repeated(47)},
+        {"a letter with hundreds of combining marks that goes on past the read is left out",
+         u"Review e"_s + QString(600, QChar(0x0301)), 64, u"Review"_s},
+        {"a read that ends between the halves of a skin tone", u"e"_s + QString(24, QChar(0x0301)) + u"👍🏽👍🏽"_s, 3,
+         u"e"_s + QString(24, QChar(0x0301)) + u"👍🏽"_s},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ControlText::cleanLine(c.text, c.maxCharacters), c.line) << c.what;

@@ -32,6 +32,92 @@ function(_vt_include_root target scope)
   target_include_directories(${target} ${scope} $<$<BOOL:$<TARGET_PROPERTY:VT_LIBRARY>>:${_root}>)
 endfunction()
 
+# Precompiled headers. Most of a batch's compile time went to parsing the Qt, QCoro
+# and GoogleTest headers again in every batch. Two targets that compile nothing else
+# precompile them once: vt_precompiled the Qt and QCoro headers with the libraries'
+# options (vt_deps), vt_test_precompiled the same with GoogleTest and the tests'
+# options (vt_test_deps, vt_test_code). Every other target reuses one of the two
+# (vt_precompiled()). GCC uses a precompiled header only where every macro defined
+# when it was made is defined alike, so an owner defines no more than the targets
+# that reuse it; -Winvalid-pch says where one cannot be used. Only outside headers
+# are precompiled: a library still finds only its own and its dependencies'
+# headers. QtTest stays out, as its headers read QT_TESTCASE_BUILDDIR, which
+# differs per test target. -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON compiles without.
+set(VT_PRECOMPILED_HEADERS
+  <algorithm> <chrono> <functional> <memory> <optional> <vector>
+  <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QJsonArray> <QJsonDocument>
+  <QJsonObject> <QList> <QObject> <QPointer> <QProcess> <QRegularExpression> <QString>
+  <QStringList> <QTimer> <QVariant>
+  <QColor> <QFont> <QImage> <QPainter> <QPixmap>
+  <QApplication> <QLabel> <QLineEdit> <QVBoxLayout> <QWidget>
+  <QNetworkReply> <QDBusConnection>
+  <qcoro/qcorotask.h>)
+if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
+  add_compile_options(-Winvalid-pch)
+endif()
+
+# vt_precompiled_owner(NAME DEPS... [HEADERS ...]): a target NAME that compiles
+# only the precompiled headers, with the usage requirements of DEPS.
+function(vt_precompiled_owner name)
+  cmake_parse_arguments(A "" "" "DEPS;HEADERS" ${ARGN})
+  set(_empty ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  if(NOT EXISTS ${_empty})
+    file(WRITE ${_empty} "")
+  endif()
+  add_library(${name} OBJECT ${_empty})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_precompile_headers(${name} PRIVATE ${VT_PRECOMPILED_HEADERS} ${A_HEADERS})
+endfunction()
+
+# vt_precompiled(TARGET [TESTS]): TARGET's sources start from the precompiled
+# headers: the tests' (TESTS: test code, see vt_test_code) or the
+# libraries'.
+function(vt_precompiled target)
+  cmake_parse_arguments(A "TESTS" "" "" ${ARGN})
+  if(A_TESTS)
+    target_precompile_headers(${target} REUSE_FROM vt_test_precompiled)
+  else()
+    target_precompile_headers(${target} REUSE_FROM vt_precompiled)
+  endif()
+endfunction()
+
+# vt_automoc_where_needed(): AUTOMOC (on for every target) stays on only for the
+# targets of this project whose sources or headers declare a Q_OBJECT, Q_GADGET or
+# Q_NAMESPACE. Elsewhere moc has nothing to do, yet its step would run and its
+# empty mocs_compilation.cpp would be compiled, with the precompiled headers.
+# Called once, after every target is defined.
+function(vt_automoc_where_needed)
+  set(_dirs ${PROJECT_SOURCE_DIR})
+  while(_dirs)
+    list(POP_FRONT _dirs _dir)
+    get_property(_subdirs DIRECTORY ${_dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND _dirs ${_subdirs})
+    get_property(_targets DIRECTORY ${_dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_target IN LISTS _targets)
+      get_target_property(_type ${_target} TYPE)
+      get_target_property(_automoc ${_target} AUTOMOC)
+      if(_type STREQUAL "INTERFACE_LIBRARY" OR NOT _automoc)
+        continue()
+      endif()
+      get_target_property(_sources ${_target} SOURCES)
+      set(_needed FALSE)
+      foreach(_source IN LISTS _sources)
+        get_filename_component(_path ${_source} ABSOLUTE BASE_DIR ${_dir})
+        if(_path MATCHES "\\.(cpp|h)$" AND EXISTS ${_path})
+          file(STRINGS ${_path} _declared REGEX "Q_(OBJECT|GADGET|NAMESPACE)" LIMIT_COUNT 1)
+          if(_declared)
+            set(_needed TRUE)
+            break()
+          endif()
+        endif()
+      endforeach()
+      if(NOT _needed)
+        set_target_properties(${_target} PROPERTIES AUTOMOC OFF)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
 # vt_unity_exclusions(SOURCES...): sources that include the X11 headers are compiled on
 # their own. Those headers define macros (Status, Bool, None, KeyPress...) that break Qt
 # and GoogleTest headers included after them in the same batch of a unity build.
@@ -68,14 +154,24 @@ function(vt_subsystem_library name)
   target_link_libraries(vt_${name} PUBLIC ${A_DEPS})
   target_compile_options(vt_${name} PRIVATE -Wall -Wextra)
   set_property(GLOBAL APPEND PROPERTY VT_LIBRARIES vt_${name})
+  # A library that does not build on vt_deps (the notch kit) is compiled with
+  # other Qt options (keywords) and parses its headers itself.
+  set(_on_deps ${A_DEPS})
+  list(FILTER _on_deps INCLUDE REGEX "^vt_")
+  list(REMOVE_ITEM _on_deps vt_BrimwellKit)
+  if(_on_deps)
+    vt_precompiled(vt_${name})
+  endif()
 endfunction()
 
-# vt_light_debug_info(TARGET): line tables only (-g1) for the target's own sources in
-# RelWithDebInfo. Test code is most of what is compiled, and full debug information
-# (variables, types) is about a fifth of its compile time; backtraces and breakpoints by
-# line still work. The libraries under test and the application keep full -g.
-function(vt_light_debug_info target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+# vt_test_code(TARGET): how test code is compiled in RelWithDebInfo. Test code is most
+# of what is compiled, and most of a test batch's compile time went to optimising at
+# -O2 (three quarters of it) and to full debug information (variables, types): test
+# code is compiled at -O1 with line tables only (-g1), which still inlines and gives
+# backtraces and breakpoints by line. The libraries under test, the tools and the
+# application keep -O2 and full -g.
+function(vt_test_code target)
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
 endfunction()
 
 # vt_test_folder(NAME [LABEL label]): the tests of one folder of tests/.
@@ -99,13 +195,15 @@ function(vt_test_folder sub)
   if(_unit)
     add_executable(${sub}_tests ${_unit} ${_extra})
     target_link_libraries(${sub}_tests PRIVATE vt_test_support)
-    vt_light_debug_info(${sub}_tests)
+    vt_test_code(${sub}_tests)
+    vt_precompiled(${sub}_tests TESTS)
     gtest_discover_tests(${sub}_tests PROPERTIES LABELS "${label}" DISCOVERY_TIMEOUT 120)
   endif()
   if(_sys)
     add_executable(${sub}_system_tests ${_sys} ${_extra})
     target_link_libraries(${sub}_system_tests PRIVATE vt_test_support)
-    vt_light_debug_info(${sub}_system_tests)
+    vt_test_code(${sub}_system_tests)
+    vt_precompiled(${sub}_system_tests TESTS)
     gtest_discover_tests(${sub}_system_tests PROPERTIES LABELS "${label}" DISCOVERY_TIMEOUT 120)
     # gtest_discover_tests splits a list value of PROPERTIES, so the second label
     # is set by a script that runs after the discovered tests are defined.

@@ -133,7 +133,7 @@ std::optional<QString> recoverTemporary(const QDir& folder, int dir, const QStri
             // A leftover of an earlier version's write is private; a record is
             // readable like any document. Set on the file we hold, never
             // through a name.
-            if (::fchmod(file.fd, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH) != 0)
+            if (::fchmod(file.fd, AtomicFile::documentMode) != 0)
                 qWarning("transcript: cannot make %s readable: %s", qPrintable(target), std::strerror(errno));
             return target;
         }

@@ -9,6 +9,7 @@
 #include "support/PulseServer.h"
 #include "support/WaitUntil.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -63,6 +64,20 @@ TEST_F(PermissionsProbeSystemTest, SpeechPlayingIntoTheDefaultSinkIsAllowed)
     // A short latency keeps the null sink on short blocks, as a sound card is.
     auto player = pulse.play(wav, QString(), 20);
     ASSERT_TRUE(waitUntil([&] { return pulse.listShort(QStringLiteral("sink-inputs")).size() == 1; }));
+    // Until the long block the idle sink rendered ahead runs out, its monitor
+    // sends nothing, for up to as long as the probe listens: the speech is
+    // playing once it is heard there.
+    QProcess monitor;
+    monitor.setProcessEnvironment(pulse.environment());
+    monitor.start(QStringLiteral("parec"), {QStringLiteral("-d"), PulseServer::defaultSink + QStringLiteral(".monitor"),
+                                            QStringLiteral("--latency-msec=20"), QStringLiteral("--format=s16le"),
+                                            QStringLiteral("--channels=1"), QStringLiteral("--rate=16000")});
+    ASSERT_TRUE(waitUntil([&] {
+        const QByteArray data = monitor.readAllStandardOutput();
+        return data.count('\0') < data.size();
+    })) << "no speech on the sink's monitor";
+    monitor.kill();
+    monitor.waitForFinished();
 
     auto page = makePage();
     EXPECT_EQ(statusAfterFirstProbe(*page), QStringLiteral("已允许"));

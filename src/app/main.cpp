@@ -48,16 +48,6 @@ QString executablePath()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
-// The whole command line, program first, as main() received it (Qt's own
-// options still in it).
-QStringList commandLine(int argc, char** argv)
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
-}
-
 // The arguments a launch brings: the program's own, the relaunch marker dropped.
 QStringList launchArguments(QStringList own)
 {
@@ -84,7 +74,7 @@ int main(int argc, char** argv)
     // Qt's own options (a restored login's "-session <id>", "-platform", ...)
     // are left in argv for the application object and are neither handed over
     // nor acted on.
-    const QStringList line = commandLine(argc, argv);
+    const QStringList line = LaunchArguments::commandLine(argc, argv);
     const QStringList own = LaunchArguments::own(line);
     if (AppRelauncher::isRelaunched(own))
         AppRelauncher::waitForPreviousInstance(own);

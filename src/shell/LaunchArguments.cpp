@@ -42,6 +42,14 @@ bool LaunchArguments::isOwn(const QString& argument)
         || AppRelauncher::isRelaunched({argument});
 }
 
+QStringList LaunchArguments::commandLine(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
 QStringList LaunchArguments::own(const QStringList& commandLine)
 {
     QStringList arguments;

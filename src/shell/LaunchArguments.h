@@ -14,6 +14,10 @@ namespace LaunchArguments {
 // link (the scheme exactly as written) or the relaunch marker.
 bool isOwn(const QString& argument);
 
+// The whole command line as main() receives it, program first (Qt's own
+// options still in it).
+QStringList commandLine(int argc, char** argv);
+
 // The program's own arguments in `commandLine` (the program first, as main()
 // receives it), in their order. Qt's options are passed over together with the
 // value that follows those that take one (as Qt reads them: "-name value" or

@@ -19,6 +19,7 @@
 #include "mainwindow/languages/LanguagesView.h"
 #include "session/AppLanguagePreference.h"
 #include "session/AppRelauncher.h"
+#include "shell/LaunchArguments.h"
 #include "session/CaptionState.h"
 #include "platform/SingleInstance.h"
 #include "shell/CaptionQuitSession.h"
@@ -65,9 +66,7 @@ int main(int argc, char** argv)
 {
     // As the application does first of all: an instance started by a relaunch
     // waits for the one that started it, which holds the single instance till it ends.
-    QStringList commandLine;
-    for (int i = 0; i < argc; ++i)
-        commandLine.append(QString::fromLocal8Bit(argv[i]));
+    const QStringList commandLine = LaunchArguments::commandLine(argc, argv);
     AppRelauncher::waitForPreviousInstance(commandLine);
 
     AppLanguagePreference::applyProcessLanguage();

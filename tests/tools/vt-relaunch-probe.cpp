@@ -19,6 +19,7 @@
 // before leaving, so a test can see the new instance wait for it.
 #include "session/AppLanguagePreference.h"
 #include "session/AppRelauncher.h"
+#include "shell/LaunchArguments.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -61,9 +62,7 @@ int main(int argc, char** argv)
 {
     // As the application does first of all: an instance started by a relaunch
     // waits for the one that started it.
-    QStringList commandLine;
-    for (int i = 0; i < argc; ++i)
-        commandLine.append(QString::fromLocal8Bit(argv[i]));
+    const QStringList commandLine = LaunchArguments::commandLine(argc, argv);
     const QString waitReport = reportPath(commandLine);
     AppRelauncher::setExitWaiterForTesting([&waitReport](qint64 pid, std::chrono::milliseconds timeout) {
         appendLine(waitReport, QStringLiteral("pid=%1 waiting=%2").arg(::getpid()).arg(pid));

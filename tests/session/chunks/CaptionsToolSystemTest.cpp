@@ -6,6 +6,7 @@
 #include "support/PulseServer.h"
 #include "support/StubServer.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/ToolPath.h"
 #include "support/WaitUntil.h"
 
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ protected:
     QTemporaryDir work;
     PulseServer pulse;
     StubServer stub;
-    QProcess tool;
+    TestProcess tool;
     QStringList lines;
 
     void SetUp() override
@@ -48,8 +48,7 @@ protected:
                 QStringLiteral("en-US"), QStringLiteral("--target"), QStringLiteral("Simplified Chinese")});
         ASSERT_TRUE(waitUntil([&] { return lines.contains(QStringLiteral("status: 字幕运行中")) || tool.state() == QProcess::NotRunning; }, 120s))
             << lines.join(u'\n').toStdString();
-        ASSERT_EQ(tool.state(), QProcess::Running) << lines.join(u'\n').toStdString()
-                                                   << tool.readAllStandardError().toStdString();
+        ASSERT_EQ(tool.state(), QProcess::Running) << lines.join(u'\n').toStdString() << describe(tool.end());
     }
 
     void launch(const QStringList& arguments)
@@ -75,12 +74,12 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return player->state() == QProcess::NotRunning; }, 120s));
     }
 
-    int waitForExit()
+    ProgramEnd waitForExit()
     {
-        EXPECT_TRUE(waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 120s));
+        waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 120s);
         while (tool.canReadLine())
             lines.append(QString::fromUtf8(tool.readLine()).trimmed());
-        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+        return tool.end();
     }
 
     QStringList chunkLines() const { return lines.filter(QRegularExpression(QStringLiteral("^chunk: "))); }
@@ -93,7 +92,7 @@ TEST_F(CaptionsToolSystemTest, SpokenWordsBecomeChunksWithTheServicesTranslation
     startTool(45);
     const QStringList sentences = FliteSpeech::meetingSentences().mid(0, 3);
     speak(sentences);
-    EXPECT_EQ(waitForExit(), 0) << lines.join(u'\n').toStdString();
+    EXPECT_THAT(waitForExit(), ExitedWith(0)) << lines.join(u'\n').toStdString();
 
     const QStringList chunks = chunkLines();
     ASSERT_FALSE(chunks.isEmpty()) << lines.join(u'\n').toStdString();
@@ -140,7 +139,7 @@ TEST_F(CaptionsToolSystemTest, AFailingServicePrintsTheRetryBannerAndTheToolExit
                       QJsonObject{{QStringLiteral("error"), QStringLiteral("internal")}});
     startTool(30);
     speak(FliteSpeech::meetingSentences().mid(0, 1));
-    EXPECT_EQ(waitForExit(), 0) << lines.join(u'\n').toStdString();
+    EXPECT_THAT(waitForExit(), ExitedWith(0)) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(chunkLines().isEmpty());
     EXPECT_TRUE(lines.contains(QStringLiteral("banner: 翻译服务错误 500，稍后自动重试"))) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("status: 已停止"))) << lines.join(u'\n').toStdString();
@@ -158,7 +157,7 @@ TEST_F(CaptionsToolSystemTest, SIGTERMSavesTheRecordAndExitsCleanly)
     // A record needs three spoken chunks and 30 s.
     waitUntil([&] { return sessionTime.elapsed() > 31'000 && chunkLines().size() >= 3; }, 90s);
     tool.terminate(); // SIGTERM
-    EXPECT_EQ(waitForExit(), 0) << lines.join(u'\n').toStdString();
+    EXPECT_THAT(waitForExit(), ExitedWith(0)) << lines.join(u'\n').toStdString();
     const QStringList named = lines.filter(QRegularExpression(QStringLiteral("^transcript: ")));
     ASSERT_EQ(named.size(), 1) << lines.join(u'\n').toStdString();
     QFile record(named.first().mid(12));
@@ -174,7 +173,7 @@ TEST_F(CaptionsToolSystemTest, SIGTERMSavesTheRecordAndExitsCleanly)
 TEST_F(CaptionsToolSystemTest, AStartThatFailsAtOnceExits1)
 {
     launch({QStringLiteral("--locale"), QStringLiteral("x/y")});
-    EXPECT_EQ(waitForExit(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_THAT(waitForExit(), ExitedWith(1)) << lines.join(u'\n').toStdString();
     EXPECT_FALSE(lines.filter(QRegularExpression(QStringLiteral("^status: "))).isEmpty());
 }
 
@@ -190,8 +189,7 @@ TEST_F(CaptionsToolSystemTest, ACorruptSettingsFileIsOnlyRead)
         file.write(corrupt);
     }
     launch({QStringLiteral("--seconds"), QStringLiteral("1"), QStringLiteral("--locale"), QStringLiteral("en-US")});
-    const int code = waitForExit();
-    EXPECT_TRUE(code == 0 || code == 1) << lines.join(u'\n').toStdString();
+    EXPECT_THAT(waitForExit(), ::testing::AnyOf(ExitedWith(0), ExitedWith(1))) << lines.join(u'\n').toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the user's file is still in its place";
     EXPECT_EQ(file.readAll(), corrupt);

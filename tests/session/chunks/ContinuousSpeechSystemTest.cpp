@@ -8,6 +8,7 @@
 #include "support/PulseServer.h"
 #include "support/StubServer.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/ToolPath.h"
 #include "support/WaitUntil.h"
 
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -96,7 +96,7 @@ protected:
     QTemporaryDir work;
     PulseServer pulse;
     StubServer stub;
-    QProcess tool;
+    TestProcess tool;
     QStringList lines;
     QElapsedTimer clock;
     qint64 sessionStartedMs = -1; // when the tool reported its session starting
@@ -154,7 +154,7 @@ TEST_F(ContinuousSpeechSystemTest, StoppedMidSpeechTheRecordKeepsWhatWasShown)
                 QStringLiteral("Simplified Chinese"), QStringLiteral("--trace"), QStringLiteral("--stop-on-input")});
     ASSERT_TRUE(waitUntil([&] { return lines.contains(QStringLiteral("status: 字幕运行中")) || tool.state() == QProcess::NotRunning; }, 120s))
         << lines.join(u'\n').toStdString();
-    ASSERT_EQ(tool.state(), QProcess::Running) << tool.readAllStandardError().toStdString();
+    ASSERT_EQ(tool.state(), QProcess::Running) << describe(tool.end());
 
     auto player = pulse.play(wavPath, QString(), 100);
     const qint64 playedMs = clock.elapsed();
@@ -168,7 +168,7 @@ TEST_F(ContinuousSpeechSystemTest, StoppedMidSpeechTheRecordKeepsWhatWasShown)
         lines.append(QString::fromUtf8(tool.readLine()).trimmed());
     player->kill();
     player->waitForFinished();
-    EXPECT_EQ(tool.exitCode(), 0) << lines.join(u'\n').toStdString();
+    EXPECT_THAT(tool.end(), ExitedWith(0)) << lines.join(u'\n').toStdString();
 
     const QStringList named = linesAfter(QStringLiteral("transcript: "));
     ASSERT_EQ(named.size(), 1) << lines.join(u'\n').toStdString();

@@ -1,0 +1,47 @@
+#pragma once
+// A program that a test starts and watches, with its standard error kept as it
+// arrives, so that the test can say how the program ended and why
+// (ProgramEnd.h). Use it wherever a test runs a program whose end it checks.
+#include "support/ProgramEnd.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+class TestProcess : public QProcess {
+public:
+    explicit TestProcess(QObject* parent = nullptr);
+
+    // Everything the program wrote to its standard error so far (its last
+    // MiBs when it wrote more). With merged channels it writes none here: its
+    // standard error is in its output.
+    QByteArray errors();
+    // This object reads the standard error as it comes; errors() has it.
+    QByteArray readAllStandardError() = delete;
+
+    // How the program ended, or that it has not (yet).
+    ProgramEnd end();
+    // Waits up to `timeout` for the program to end; how it ended.
+    ProgramEnd finish(std::chrono::milliseconds timeout);
+
+private:
+    void takeErrors();
+
+    QByteArray m_errors;
+};
+
+// A program run to its end.
+struct ProgramRun {
+    ProgramEnd end;
+    QByteArray output; // its standard output
+};
+
+// Runs `program` with `arguments` in `environment`, writing `input` to its
+// standard input, for at most `timeout`; one still running then is killed and
+// reported as running.
+ProgramRun runToEnd(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(60), const QByteArray& input = {});

@@ -13,20 +13,21 @@ constexpr int kReleaseBound = 128 * 1024;
 bool HeapTrim::keepReleaseBoundsFixed()
 {
 #if defined(__GLIBC__)
-    // Setting either bound stops the library from raising both.
-    const bool trim = mallopt(M_TRIM_THRESHOLD, kReleaseBound) == 1;
-    const bool map = mallopt(M_MMAP_THRESHOLD, kReleaseBound) == 1;
-    return trim && map;
-#else
-    return false;
+    if constexpr (cLibraryAllocatorInUse()) {
+        // Setting either bound stops the library from raising both.
+        const bool trim = mallopt(M_TRIM_THRESHOLD, kReleaseBound) == 1;
+        const bool map = mallopt(M_MMAP_THRESHOLD, kReleaseBound) == 1;
+        return trim && map;
+    }
 #endif
+    return false;
 }
 
 bool HeapTrim::releaseFreedMemory()
 {
 #if defined(__GLIBC__)
-    return malloc_trim(0) != 0;
-#else
-    return false;
+    if constexpr (cLibraryAllocatorInUse())
+        return malloc_trim(0) != 0;
 #endif
+    return false;
 }

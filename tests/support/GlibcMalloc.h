@@ -3,13 +3,11 @@
 // address sanitizer brings an allocator of its own, which holds freed blocks
 // back in quarantine: the tests that measure how memory goes back to the
 // system have nothing to measure in such a build, and say so when they skip.
+#include "platform/HeapTrim.h"
+
 constexpr bool glibcMallocInUse()
 {
-#ifdef __SANITIZE_ADDRESS__
-    return false;
-#else
-    return true;
-#endif
+    return HeapTrim::cLibraryAllocatorInUse();
 }
 
 inline constexpr const char* sanitizerAllocatorReason =

@@ -43,13 +43,21 @@ endfunction()
 # are precompiled: a library still finds only its own and its dependencies'
 # headers. QtTest stays out, as its headers read QT_TESTCASE_BUILDDIR, which
 # differs per test target. -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON compiles without.
+#
+# A precompiled header comes before a file's own includes, and a header it holds
+# is not read again there: no header in the set may define a macro otherwise than
+# the headers a file includes itself would. <QGuiApplication> and <QApplication>
+# redefine qApp as a cast to their own class; with either in the set, a file of a
+# program that is only a QCoreApplication or a QGuiApplication (the tools, the
+# benchmarks) would cast its application object to a class it is not. They stay
+# out (the owners' own file checks it); a file that needs them includes them.
 set(VT_PRECOMPILED_HEADERS
   <algorithm> <chrono> <functional> <memory> <optional> <vector>
   <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QJsonArray> <QJsonDocument>
   <QJsonObject> <QList> <QObject> <QPointer> <QProcess> <QRegularExpression> <QString>
   <QStringList> <QTimer> <QVariant>
   <QColor> <QFont> <QImage> <QPainter> <QPixmap>
-  <QApplication> <QLabel> <QLineEdit> <QVBoxLayout> <QWidget>
+  <QLabel> <QLineEdit> <QVBoxLayout> <QWidget>
   <QNetworkReply> <QDBusConnection>
   <qcoro/qcorotask.h>)
 if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
@@ -57,14 +65,17 @@ if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
 endif()
 
 # vt_precompiled_owner(NAME DEPS... [HEADERS ...]): a target NAME that compiles
-# only the precompiled headers, with the usage requirements of DEPS.
+# only the precompiled headers, with the usage requirements of DEPS, and a file
+# that fails to build when they leave qApp otherwise than <QCoreApplication> has it.
 function(vt_precompiled_owner name)
   cmake_parse_arguments(A "" "" "DEPS;HEADERS" ${ARGN})
-  set(_empty ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
-  if(NOT EXISTS ${_empty})
-    file(WRITE ${_empty} "")
-  endif()
-  add_library(${name} OBJECT ${_empty})
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp CONTENT [[
+#include <QCoreApplication>
+#include <type_traits>
+static_assert(std::is_same_v<decltype(qApp), QCoreApplication*>,
+              "a precompiled header redefines qApp: keep <QGuiApplication> and <QApplication> out of the set");
+]])
+  add_library(${name} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_precompile_headers(${name} PRIVATE ${VT_PRECOMPILED_HEADERS} ${A_HEADERS})
 endfunction()

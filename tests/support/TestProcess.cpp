@@ -1,11 +1,18 @@
 #include "support/TestProcess.h"
 
 #include <QFileInfo>
+#include <gtest/gtest.h>
 
 namespace {
 // More than any report or message a test needs to see, little enough for a
 // program that logs freely all through a long test.
 constexpr qsizetype kKeptErrorBytes = 4 * 1024 * 1024;
+
+bool hasSanitizerReport(const QByteArray& errors)
+{
+    return errors.contains("runtime error:") || errors.contains("ERROR: AddressSanitizer")
+        || errors.contains("ERROR: LeakSanitizer");
+}
 } // namespace
 
 TestProcess::TestProcess(QObject* parent) : QProcess(parent)
@@ -13,11 +20,24 @@ TestProcess::TestProcess(QObject* parent) : QProcess(parent)
     QObject::connect(this, &QProcess::readyReadStandardError, this, [this] { takeErrors(); });
 }
 
+TestProcess::~TestProcess()
+{
+    if (state() != QProcess::NotRunning) {
+        kill();
+        waitForFinished();
+    }
+    takeErrors();
+}
+
 void TestProcess::takeErrors()
 {
     m_errors += QProcess::readAllStandardError();
     if (m_errors.size() > kKeptErrorBytes)
         m_errors.remove(0, m_errors.size() - kKeptErrorBytes);
+    if (!m_reportedSanitizer && hasSanitizerReport(m_errors)) {
+        m_reportedSanitizer = true;
+        ADD_FAILURE() << "a sanitizer reported a fault: " << describe(end());
+    }
 }
 
 QByteArray TestProcess::errors()

@@ -2,6 +2,10 @@
 // A program that a test starts and watches, with its standard error kept as it
 // arrives, so that the test can say how the program ended and why
 // (ProgramEnd.h). Use it wherever a test runs a program whose end it checks.
+//
+// A sanitizer's report in its standard error fails the running test, whatever
+// the test checks of its end: a program the test stops, or whose end it does
+// not judge, is covered too. Only a sanitizer build writes such reports.
 #include "support/ProgramEnd.h"
 
 #include <QByteArray>
@@ -15,6 +19,8 @@
 class TestProcess : public QProcess {
 public:
     explicit TestProcess(QObject* parent = nullptr);
+    // Stops a program still running, then checks its standard error.
+    ~TestProcess() override;
 
     // Everything the program wrote to its standard error so far (its last
     // MiBs when it wrote more). With merged channels it writes none here: its
@@ -32,6 +38,7 @@ private:
     void takeErrors();
 
     QByteArray m_errors;
+    bool m_reportedSanitizer = false;
 };
 
 // A program run to its end.

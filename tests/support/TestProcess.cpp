@@ -1,5 +1,6 @@
 #include "support/TestProcess.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -11,6 +12,16 @@ constexpr qsizetype kKeptErrorBytes = 4 * 1024 * 1024;
 TestProcess::TestProcess(QObject* parent) : QProcess(parent)
 {
     QObject::connect(this, &QProcess::readyReadStandardError, this, [this] { takeErrors(); });
+    QObject::connect(this, &QProcess::stateChanged, this, [this](QProcess::ProcessState state) {
+        if (state == QProcess::Starting)
+            m_errors.clear();
+    });
+}
+
+void TestProcess::setStandardErrorFile(const QString& fileName, OpenMode mode)
+{
+    m_errorFile = fileName;
+    QProcess::setStandardErrorFile(fileName, mode);
 }
 
 void TestProcess::takeErrors()
@@ -22,6 +33,14 @@ void TestProcess::takeErrors()
 
 QByteArray TestProcess::errors()
 {
+    if (!m_errorFile.isEmpty()) {
+        QFile file(m_errorFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        if (file.size() > kKeptErrorBytes)
+            file.seek(file.size() - kKeptErrorBytes);
+        return file.readAll();
+    }
     takeErrors();
     return m_errors;
 }

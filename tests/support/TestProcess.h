@@ -16,10 +16,14 @@ class TestProcess : public QProcess {
 public:
     explicit TestProcess(QObject* parent = nullptr);
 
-    // Everything the program wrote to its standard error so far (its last
-    // MiBs when it wrote more). With merged channels it writes none here: its
-    // standard error is in its output.
+    // Everything the program wrote to its standard error so far in its
+    // current run (its last MiBs when it wrote more); a start again begins
+    // anew. With merged channels it writes none here: its standard error is in
+    // its output.
     QByteArray errors();
+    // Its standard error goes to the file `fileName` (one a successor it starts
+    // can inherit and go on writing to); errors() reads it back from there.
+    void setStandardErrorFile(const QString& fileName, OpenMode mode = Truncate);
     // This object reads the standard error as it comes; errors() has it.
     QByteArray readAllStandardError() = delete;
 
@@ -32,6 +36,7 @@ private:
     void takeErrors();
 
     QByteArray m_errors;
+    QString m_errorFile;
 };
 
 // A program run to its end.

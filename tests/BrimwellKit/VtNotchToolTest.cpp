@@ -1,10 +1,10 @@
 // Runs the built vt-notch tool on the offscreen platform (800 x 600, a
 // simulated housing 188 x 32) and looks at what it drew.
+#include "support/TestProcess.h"
 #include "support/ToolPath.h"
 
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,11 +19,9 @@ protected:
         const QString file = dir.filePath(QStringLiteral("notch.png"));
         QProcessEnvironment env = toolEnvironment();
         env.insert(QStringLiteral("VANTOREL_SIMULATED_NOTCH"), QStringLiteral("188x32"));
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(tool, arguments << QStringLiteral("--png") << file);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const ProgramRun run =
+            runToEnd(tool, arguments << QStringLiteral("--png") << file, env, std::chrono::seconds(60));
+        EXPECT_THAT(run.end, ExitedWith(0));
         QImage image;
         EXPECT_TRUE(image.load(file, "PNG"));
         return image;

@@ -24,7 +24,7 @@ TEST_F(VtScreensToolTest, ListsEveryPageAndState)
 {
     ASSERT_TRUE(QFileInfo(toolPath("vt-screens")).isExecutable());
     const ToolRun run = runScreens({QStringLiteral("--list")});
-    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.errors);
+    EXPECT_THAT(run.end, ExitedWith(0));
     for (const char* name : {"captions", "history", "glossary", "languages", "settings", "help", "small-views",
                              "idle-signed-out", "running", "glossary-over-limits", "signed-in-long-email"})
         EXPECT_TRUE(run.output.contains(QLatin1String(name))) << name << " missing from " << qPrintable(run.output);
@@ -50,7 +50,7 @@ TEST_F(VtScreensToolTest, DrawsAPageInBothAppearancesSideBySide)
         const QString file = dir.filePath(c.page + c.appearance + QStringLiteral(".png"));
         const ToolRun run = runScreens({QStringLiteral("--page"), c.page, QStringLiteral("--state"), c.state,
                                         QStringLiteral("--appearance"), c.appearance, QStringLiteral("--png"), file});
-        ASSERT_EQ(run.exitCode, 0) << qPrintable(run.errors);
+        ASSERT_THAT(run.end, ExitedWith(0)) << qPrintable(c.page);
         QImage image;
         ASSERT_TRUE(image.load(file, "PNG")) << qPrintable(c.page);
         EXPECT_EQ(image.width(), c.width) << qPrintable(c.page);
@@ -77,7 +77,7 @@ TEST_F(VtScreensToolTest, RefusesUnknownPagesStatesAndFolders)
           QStringList{QStringLiteral("--page"), QStringLiteral("help"), QStringLiteral("--png"),
                       dir.filePath(QStringLiteral("missing/x.png"))}}) {
         const ToolRun run = runScreens(arguments);
-        EXPECT_EQ(run.exitCode, 2) << qPrintable(arguments.join(QLatin1Char(' ')));
+        EXPECT_THAT(run.end, ExitedWith(2)) << qPrintable(arguments.join(QLatin1Char(' ')));
         EXPECT_FALSE(QFileInfo::exists(file));
     }
 }

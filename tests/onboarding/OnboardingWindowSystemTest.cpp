@@ -3,6 +3,7 @@
 // hides it and opens the main window; the next launch shows no first-run window.
 #include "support/ProgramEnvironment.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/ToolPath.h"
 #include "support/WaitUntil.h"
 #include "support/XServer.h"
@@ -11,7 +12,6 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -39,22 +39,23 @@ protected:
     void launch()
     {
         app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Its standard error is kept for the failure messages.
+        app.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         app.start(applicationPath(), {});
         ASSERT_TRUE(app.waitForStarted());
     }
     void quit()
     {
         ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
-        ASSERT_TRUE(app.waitForFinished(30000));
-        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(app.exitCode(), 0);
+        EXPECT_THAT(app.finish(std::chrono::seconds(30)), ExitedWith(0));
     }
+    // What the program wrote to its standard error so far.
+    std::string log() { return app.errors().toStdString(); }
 
     // A program against the private server; its standard output.
-    QByteArray run(const QString& name, const QStringList& arguments, int* status = nullptr)
+    QByteArray run(const QString& name, const QStringList& arguments, ProgramEnd* end = nullptr)
     {
-        return runProgram(env, name, arguments, status);
+        return runProgram(env, name, arguments, end);
     }
     // The ids of the windows that match, as xdotool search finds them.
     QStringList windows(const QStringList& search)
@@ -95,14 +96,14 @@ protected:
     XServer server;
     TempHome home;
     QProcessEnvironment env;
-    QProcess app;
+    TestProcess app;
 };
 } // namespace
 
 TEST_F(OnboardingWindowSystemTest, FinishingTheFirstRunIsRememberedAtTheNextLaunch)
 {
     launch();
-    ASSERT_TRUE(waitUntil([&] { return onboardingWindows(true).size() == 1; })) << "no first-run window";
+    ASSERT_TRUE(waitUntil([&] { return onboardingWindows(true).size() == 1; })) << "no first-run window\n" << log();
     const QString window = onboardingWindows(true).constFirst();
     const QString geometry =
         QString::fromUtf8(run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window}));
@@ -121,28 +122,28 @@ TEST_F(OnboardingWindowSystemTest, FinishingTheFirstRunIsRememberedAtTheNextLaun
         SCOPED_TRACE(page);
         QImage before;
         ASSERT_TRUE(waitUntil([&] { return !(before = bar(window)).isNull(); }));
-        int status = -1;
-        run(QStringLiteral("xdotool"), click, &status);
-        ASSERT_EQ(status, 0);
+        ProgramEnd clicked;
+        run(QStringLiteral("xdotool"), click, &clicked);
+        ASSERT_THAT(clicked, ExitedWith(0));
         // The next click waits until the new page's bar is drawn.
         ASSERT_TRUE(waitUntil([&] {
             const QImage now = bar(window);
             return !now.isNull() && now != before;
         }));
     }
-    int status = -1;
-    run(QStringLiteral("xdotool"), click, &status);
-    ASSERT_EQ(status, 0);
-    ASSERT_TRUE(waitUntil([&] { return storedOnboarded() == true; })) << "\"onboarded\" not stored";
-    EXPECT_TRUE(waitUntil([&] { return onboardingWindows(true).isEmpty(); })) << "the first-run window stayed";
+    ProgramEnd clicked;
+    run(QStringLiteral("xdotool"), click, &clicked);
+    ASSERT_THAT(clicked, ExitedWith(0));
+    ASSERT_TRUE(waitUntil([&] { return storedOnboarded() == true; })) << "\"onboarded\" not stored\n" << log();
+    EXPECT_TRUE(waitUntil([&] { return onboardingWindows(true).isEmpty(); })) << "the first-run window stayed\n" << log();
     // "完成" opens the main window.
-    EXPECT_TRUE(waitUntil([&] { return !visibleWindowsOfApp().isEmpty(); })) << "no main window";
+    EXPECT_TRUE(waitUntil([&] { return !visibleWindowsOfApp().isEmpty(); })) << "no main window\n" << log();
     quit();
 
     // The next launch: the main window (no tray to reach the application
     // through) and no first-run window, not even a hidden one.
     launch();
-    ASSERT_TRUE(waitUntil([&] { return !visibleWindowsOfApp().isEmpty(); })) << "no main window";
+    ASSERT_TRUE(waitUntil([&] { return !visibleWindowsOfApp().isEmpty(); })) << "no main window\n" << log();
     EXPECT_TRUE(onboardingWindows(false).isEmpty());
     EXPECT_EQ(storedOnboarded(), true);
     quit();

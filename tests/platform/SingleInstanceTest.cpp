@@ -6,11 +6,11 @@
 
 #include "support/ListenGate.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/ToolPath.h"
 #include "support/WaitUntil.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -39,9 +39,10 @@ protected:
     }
 
     // A vt-instance process, started with `arguments` (in `environment`).
-    std::unique_ptr<QProcess> startTool(const QStringList& arguments, std::optional<QProcessEnvironment> environment = {})
+    std::unique_ptr<TestProcess> startTool(const QStringList& arguments,
+                                           std::optional<QProcessEnvironment> environment = {})
     {
-        auto process = std::make_unique<QProcess>();
+        auto process = std::make_unique<TestProcess>();
         process->setProcessEnvironment(environment.value_or(env()));
         process->start(toolPath("vt-instance"), arguments);
         EXPECT_TRUE(process->waitForStarted()) << qPrintable(process->errorString());
@@ -49,12 +50,12 @@ protected:
     }
 
     // Runs vt-instance to its end (the event loop keeps turning, so an
-    // instance in this process can answer it); its exit code.
-    int runTool(const QStringList& arguments)
+    // instance in this process can answer it); how it ended.
+    ProgramEnd runTool(const QStringList& arguments)
     {
         auto process = startTool(arguments);
-        EXPECT_TRUE(waitUntil([&] { return process->state() == QProcess::NotRunning; }));
-        return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+        waitUntil([&] { return process->state() == QProcess::NotRunning; });
+        return process->end();
     }
 
     static bool readsLine(QProcess& process, const QByteArray& line)
@@ -66,18 +67,14 @@ protected:
     }
 
     // Whether the process has said `text` on its standard error (by the timeout).
-    static bool saysOnStderr(QProcess& process, const QByteArray& text)
+    static bool saysOnStderr(TestProcess& process, const QByteArray& text)
     {
-        QByteArray said;
-        return waitUntil([&] {
-            said += process.readAllStandardError();
-            return said.contains(text);
-        });
+        return waitUntil([&] { return process.errors().contains(text); });
     }
 
     // A first vt-instance held at the gate before it listens (once it holds
     // the instance lock), and a later one with --toggle that waits for it.
-    std::pair<std::unique_ptr<QProcess>, std::unique_ptr<QProcess>> startLaterBehindHeldFirst()
+    std::pair<std::unique_ptr<TestProcess>, std::unique_ptr<TestProcess>> startLaterBehindHeldFirst()
     {
         EXPECT_TRUE(gate.made());
         auto first = startTool({}, gate.holding(env()));
@@ -97,9 +94,9 @@ TEST_F(SingleInstanceTest, SecondProcessHandsItsArgumentsToTheFirstAndExits)
     ASSERT_TRUE(readsLine(*first, "primary"));
 
     const QString url = QStringLiteral("vantorel://signed-in?state=s1&code=c1");
-    EXPECT_EQ(runTool({url, QStringLiteral("--toggle")}), 0);
+    EXPECT_THAT(runTool({url, QStringLiteral("--toggle")}), ExitedWith(0));
     EXPECT_TRUE(readsLine(*first, R"(["vantorel://signed-in?state=s1&code=c1","--toggle"])"));
-    EXPECT_EQ(runTool({}), 0) << "a start without arguments hands over an empty list";
+    EXPECT_THAT(runTool({}), ExitedWith(0)) << "a start without arguments hands over an empty list";
     EXPECT_TRUE(readsLine(*first, "[]"));
     first->kill();
     first->waitForFinished();
@@ -115,7 +112,7 @@ TEST_F(SingleInstanceTest, ALaterStartWaitsForAFirstStillComingUpAndHandsOverOnc
     EXPECT_TRUE(readsLine(*first, "primary"));
     EXPECT_TRUE(readsLine(*first, R"(["--toggle"])"));
     ASSERT_TRUE(waitUntil([&] { return later->state() == QProcess::NotRunning; }));
-    EXPECT_EQ(later->exitCode(), 0);
+    EXPECT_THAT(later->end(), ExitedWith(0));
     first->kill();
     first->waitForFinished();
 }
@@ -128,7 +125,7 @@ TEST_F(SingleInstanceTest, AFirstStartThatDiesBeforeListeningLeavesTheInstanceTo
     first->waitForFinished();
 
     EXPECT_TRUE(readsLine(*later, "primary"));
-    EXPECT_EQ(runTool({QStringLiteral("vantorel://signed-in?state=y")}), 0);
+    EXPECT_THAT(runTool({QStringLiteral("vantorel://signed-in?state=y")}), ExitedWith(0));
     EXPECT_TRUE(readsLine(*later, R"(["vantorel://signed-in?state=y"])"));
     later->kill();
     later->waitForFinished();
@@ -146,7 +143,7 @@ TEST_F(SingleInstanceTest, SocketOfACrashedInstanceIsTakenOver)
     ASSERT_EQ(instance.claim({}), SingleInstance::Outcome::primary) << qPrintable(instance.errorString());
 
     QSignalSpy received(&instance, &SingleInstance::argumentsReceived);
-    EXPECT_EQ(runTool({QStringLiteral("vantorel://signed-in?state=x")}), 0);
+    EXPECT_THAT(runTool({QStringLiteral("vantorel://signed-in?state=x")}), ExitedWith(0));
     ASSERT_TRUE(waitUntil([&] { return received.count() == 1; }));
     EXPECT_EQ(received.at(0).at(0).toStringList(), QStringList{QStringLiteral("vantorel://signed-in?state=x")});
 }
@@ -169,10 +166,10 @@ TEST_F(SingleInstanceTest, OnlyItsOwnUserCanReachTheInstance)
     // are dropped before a byte is read.
     QSignalSpy received(&instance, &SingleInstance::argumentsReceived);
     instance.setAcceptedUidForTesting(geteuid() + 1);
-    EXPECT_EQ(runTool({QStringLiteral("vantorel://signed-in?state=x")}), 1);
+    EXPECT_THAT(runTool({QStringLiteral("vantorel://signed-in?state=x")}), ExitedWith(1));
     EXPECT_EQ(received.count(), 0);
     instance.setAcceptedUidForTesting(geteuid());
-    EXPECT_EQ(runTool({QStringLiteral("--toggle")}), 0);
+    EXPECT_THAT(runTool({QStringLiteral("--toggle")}), ExitedWith(0));
     EXPECT_TRUE(waitUntil([&] { return received.count() == 1; }));
 
     // Another user is stopped by the permissions already.

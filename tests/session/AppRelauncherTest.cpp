@@ -3,6 +3,7 @@
 #include "session/AppRelauncher.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/ToolPath.h"
 #include "support/WaitUntil.h"
 
@@ -210,7 +211,7 @@ TEST(AppRelauncherProcessTest, RelaunchedInstanceWaitsForTheOldOneAndStartsOnce)
 
     QProcessEnvironment environment = toolEnvironment();
     environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en_US"));
-    QProcess oldInstance;
+    TestProcess oldInstance;
     oldInstance.setProcessEnvironment(environment);
     const QStringList arguments{"--report", reportPath, "--hold", "extra"};
     oldInstance.start(toolPath("vt-relaunch-probe"), arguments);
@@ -218,7 +219,7 @@ TEST(AppRelauncherProcessTest, RelaunchedInstanceWaitsForTheOldOneAndStartsOnce)
     const qint64 oldPid = oldInstance.processId();
 
     ASSERT_TRUE(waitUntil([&] { return reportLines().size() >= 1; }))
-        << oldInstance.readAllStandardError().toStdString();
+        << oldInstance.errors().toStdString();
     const QMap<QString, QString> first = reportFields(reportLines().at(0));
     EXPECT_EQ(first.value("pid"), QString::number(oldPid));
     EXPECT_EQ(first.value("outcome"), "relaunched");
@@ -232,9 +233,8 @@ TEST(AppRelauncherProcessTest, RelaunchedInstanceWaitsForTheOldOneAndStartsOnce)
     ASSERT_TRUE(waitUntil([&] { return reportLines().size() >= 2; }));
     EXPECT_EQ(reportFields(reportLines().at(1)).value("waiting"), QString::number(oldPid));
     oldInstance.closeWriteChannel();
-    ASSERT_TRUE(oldInstance.waitForFinished());
-    EXPECT_EQ(oldInstance.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(oldInstance.exitCode(), 0);
+    ASSERT_TRUE(oldInstance.waitForFinished()) << describe(oldInstance.end());
+    EXPECT_THAT(oldInstance.end(), ExitedWith(0));
 
     ASSERT_TRUE(waitUntil([&] { return reportLines().size() >= 3; }));
     const QStringList lines = reportLines();

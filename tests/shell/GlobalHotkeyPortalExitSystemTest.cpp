@@ -6,6 +6,7 @@
 #include "support/PrivateBus.h"
 #include "support/ProgramEnvironment.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/ToolPath.h"
 #include "support/WaitUntil.h"
 #include "support/XServer.h"
@@ -43,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QProcess* process : {&app, &tray}) {
+        for (QProcess* process : std::initializer_list<QProcess*>{&app, &tray}) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
                 process->waitForFinished();
@@ -51,11 +52,8 @@ protected:
         }
         QDBusConnection::disconnectFromBus(portalConnectionName);
     }
-    QString log()
-    {
-        output += QString::fromUtf8(app.readAll());
-        return output;
-    }
+    // What the program wrote to its standard error (its log) so far.
+    QString log() { return QString::fromUtf8(app.errors()); }
 
     XServer server;
     TempHome home;
@@ -64,8 +62,7 @@ protected:
     FakeShortcutsPortal portal;
     QProcessEnvironment env;
     QProcess tray;
-    QProcess app;
-    QString output;
+    TestProcess app;
 };
 
 } // namespace
@@ -73,7 +70,6 @@ protected:
 TEST_F(GlobalHotkeyPortalExitSystemTest, AQuitAfterTheShortcutIsBoundEndsTheProgramNormally)
 {
     app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::MergedChannels);
     app.start(applicationPath(), {});
     ASSERT_TRUE(app.waitForStarted());
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.runtimeDir() + QStringLiteral("/vantorel.socket")); }, 30s))
@@ -84,8 +80,7 @@ TEST_F(GlobalHotkeyPortalExitSystemTest, AQuitAfterTheShortcutIsBoundEndsTheProg
 
     ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(30000)) << log().toStdString();
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << log().toStdString();
-    EXPECT_EQ(app.exitCode(), 0) << log().toStdString();
+    EXPECT_THAT(app.end(), ExitedWith(0));
     // Let go while the application still ran, not at static destruction.
     EXPECT_TRUE(log().contains(QLatin1String("the shortcuts portal binding is let go"))) << log().toStdString();
 }

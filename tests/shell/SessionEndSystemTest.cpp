@@ -16,6 +16,7 @@
 #include "support/SecretServiceSession.h"
 #include "support/StubServer.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/WaitUntil.h"
 #include "support/XServer.h"
 #include "support/ToolPath.h"
@@ -69,7 +70,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QProcess* process : {&app, &manager, &tray}) {
+        for (QProcess* process : std::initializer_list<QProcess*>{&app, &manager, &tray}) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
                 process->waitForFinished();
@@ -87,7 +88,6 @@ protected:
         for (const QString& key : extra.keys())
             launchEnv.insert(key, extra.value(key));
         app.setProcessEnvironment(launchEnv);
-        app.setProcessChannelMode(QProcess::MergedChannels);
         // A hang-up ignored by whoever runs the tests would stay ignored (nohup).
         app.setChildProcessModifier([] { ::signal(SIGHUP, SIG_DFL); });
         app.start(applicationPath(), {});
@@ -126,11 +126,8 @@ protected:
     void playLastSentence() { play(QStringLiteral("last.wav")); }
     static QString lastSentence() { return FliteSpeech::meetingSentences()[2]; }
 
-    QString log()
-    {
-        output += QString::fromUtf8(app.readAll());
-        return output;
-    }
+    // What the program wrote to its standard error (its log) so far.
+    QString log() { return QString::fromUtf8(app.errors()); }
     bool capturing() const { return !pulse.listShort(QStringLiteral("source-outputs")).isEmpty(); }
 
     // The one meeting record's path; empty when there is none or several.
@@ -172,9 +169,8 @@ protected:
     QTemporaryDir work;
     QProcessEnvironment env;
     QProcess tray;
-    QProcess manager;
-    QProcess app;
-    QString output;
+    TestProcess manager;
+    TestProcess app;
 };
 
 } // namespace
@@ -188,8 +184,7 @@ TEST_F(SessionEndSystemTest, HangUpRightAfterASentenceExitsOnceTheRecordHoldsIt)
 
     ::kill(static_cast<pid_t>(app.processId()), SIGHUP);
     ASSERT_TRUE(app.waitForFinished(120000)) << log().toStdString();
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0) << log().toStdString();
+    EXPECT_THAT(app.end(), ExitedWith(0));
     EXPECT_TRUE(recordHolds(lastSentence())) << record().toStdString() << log().toStdString();
 }
 
@@ -240,7 +235,7 @@ TEST_F(SessionEndSystemTest, LogindSleepAndShutdownWaitForTheRecord)
     // The session's end then comes as a termination: nothing is left to wait for or write.
     ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(60000)) << log().toStdString();
-    EXPECT_EQ(app.exitCode(), 0) << log().toStdString();
+    EXPECT_THAT(app.end(), ExitedWith(0));
     EXPECT_EQ(record(), atRelease);
 }
 
@@ -275,7 +270,7 @@ TEST_F(SessionEndSystemTest, LogindShutdownWithASlowServiceFindsTheRecordWritten
 
     ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(60000)) << log().toStdString();
-    EXPECT_EQ(app.exitCode(), 0) << log().toStdString();
+    EXPECT_THAT(app.end(), ExitedWith(0));
     EXPECT_EQ(record(), atRelease);
 }
 
@@ -290,7 +285,7 @@ TEST_F(SessionEndSystemTest, SessionManagerLogOutIsAnsweredOnceTheRecordHoldsThe
         return managerOutput.contains(line);
     };
     ASSERT_TRUE(waitUntil([&] { return managerSaid(QStringLiteral("SESSION_MANAGER=")); }))
-        << manager.readAllStandardError().toStdString();
+        << describe(manager.end());
     const QString address = managerOutput.section(QStringLiteral("SESSION_MANAGER="), 1).section(u'\n', 0, 0).trimmed();
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("SESSION_MANAGER"), address);
@@ -309,6 +304,5 @@ TEST_F(SessionEndSystemTest, SessionManagerLogOutIsAnsweredOnceTheRecordHoldsThe
     EXPECT_TRUE(managerSaid(QStringLiteral("save-yourself-done 1")));
     // Told to die, the program ends normally.
     ASSERT_TRUE(app.waitForFinished(60000)) << log().toStdString();
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0) << log().toStdString();
+    EXPECT_THAT(app.end(), ExitedWith(0));
 }

@@ -12,6 +12,7 @@
 #include "support/SecretServiceSession.h"
 #include "support/StubServer.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/ToolPath.h"
 #include "support/WaitUntil.h"
 #include "support/XServer.h"
@@ -59,7 +60,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QProcess* process : {&app, &tray}) {
+        for (QProcess* process : std::initializer_list<QProcess*>{&app, &tray}) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
                 process->waitForFinished();
@@ -78,11 +79,7 @@ protected:
     }
     void toggle()
     {
-        QProcess toggle;
-        toggle.setProcessEnvironment(env);
-        toggle.start(applicationPath(), {QStringLiteral("--toggle")});
-        ASSERT_TRUE(toggle.waitForFinished(30000));
-        ASSERT_EQ(toggle.exitCode(), 0);
+        ASSERT_THAT(runToEnd(applicationPath(), {QStringLiteral("--toggle")}, env, 30s).end, ExitedWith(0));
     }
     // One session: started, two sentences heard, stopped, and over (a new one may start).
     void runSession(int number)

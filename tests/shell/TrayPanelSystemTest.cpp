@@ -17,6 +17,7 @@
 #include "support/SecretServiceSession.h"
 #include "support/StubServer.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/WaitUntil.h"
 #include "support/XServer.h"
 #include "support/ToolPath.h"
@@ -119,7 +120,6 @@ protected:
         tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top")});
         ASSERT_TRUE(tray.waitForStarted());
         app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(applicationPath(), {});
         ASSERT_TRUE(app.waitForStarted());
         ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.runtimeDir() + QStringLiteral("/vantorel.socket")); }, 30s))
@@ -135,11 +135,8 @@ protected:
         tray.waitForFinished();
     }
 
-    QString log()
-    {
-        output += QString::fromUtf8(app.readAll());
-        return output;
-    }
+    // What the program wrote to its standard error (its log) so far.
+    QString log() { return QString::fromUtf8(app.errors()); }
     // Capture runs: a record stream of ours on the sound server.
     bool capturing() const { return !pulse.listShort(QStringLiteral("source-outputs")).isEmpty(); }
     QString xdotool(const QStringList& arguments) { return run(QStringLiteral("xdotool"), arguments, env); }
@@ -151,8 +148,7 @@ protected:
     XServer server;
     QProcessEnvironment env;
     QProcess tray;
-    QProcess app;
-    QString output;
+    TestProcess app;
 };
 
 } // namespace
@@ -194,11 +190,7 @@ TEST_F(TrayAppSystemTest, AClickOnTheTrayIconOpensThePanelWithTheKeyboard)
 TEST_F(TrayAppSystemTest, ToggleFromALaterLaunchStartsCaptions)
 {
     ASSERT_FALSE(capturing());
-    QProcess second;
-    second.setProcessEnvironment(env);
-    second.start(applicationPath(), {QStringLiteral("--toggle")});
-    ASSERT_TRUE(second.waitForFinished(30000));
-    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_THAT(runToEnd(applicationPath(), {QStringLiteral("--toggle")}, env, 30s).end, ExitedWith(0));
     EXPECT_TRUE(waitUntil([&] { return capturing(); }, 60s)) << log().toStdString();
     EXPECT_TRUE(pulse.clientNames().contains(QStringLiteral("Vantorel")));
 }
@@ -228,8 +220,7 @@ TEST_F(TrayAppSystemTest, SigtermRightAfterASentenceExitsOnceTheRecordHoldsIt)
 
     ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(120000)) << log().toStdString();
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0) << log().toStdString();
+    EXPECT_THAT(app.end(), ExitedWith(0));
 
     // The record was complete when the process ended.
     QStringList records;

@@ -8,6 +8,7 @@
 #include "support/ListenGate.h"
 #include "support/ProgramEnvironment.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/WaitUntil.h"
 #include "support/XServer.h"
 #include "support/ToolPath.h"
@@ -54,35 +55,25 @@ protected:
     void startPrimary(const QStringList& arguments, const QProcessEnvironment& environment)
     {
         primary.setProcessEnvironment(environment);
-        primary.setProcessChannelMode(QProcess::MergedChannels);
         primary.start(applicationPath(), arguments);
         ASSERT_TRUE(primary.waitForStarted());
     }
     // Whether an instance listens for later starts.
     bool listening() const { return QFile::exists(home.runtimeDir() + QStringLiteral("/vantorel.socket")); }
 
-    // Output of the instance so far.
-    QString log()
+    // What the instance wrote to its standard error (its log) in its current run.
+    QString log() { return QString::fromUtf8(primary.errors()); }
+    // A later launch with `arguments`, run to its end.
+    ProgramEnd launch(const QStringList& arguments)
     {
-        output += QString::fromUtf8(primary.readAll());
-        return output;
-    }
-    int launch(const QStringList& arguments)
-    {
-        QProcess second;
-        second.setProcessEnvironment(env);
-        second.start(applicationPath(), arguments);
-        if (!second.waitForFinished(30000))
-            return -1;
-        return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+        return runToEnd(applicationPath(), arguments, env, std::chrono::seconds(30)).end;
     }
 
     XServer server;
     TempHome home;
     QProcessEnvironment env;
     QProcess tray;
-    QProcess primary;
-    QString output;
+    TestProcess primary;
 };
 
 // First starts of a user who keeps the main window closed at launch, with no
@@ -120,23 +111,19 @@ protected:
         return socket.waitForDisconnected(30000);
     }
     // Whether `process` has said `text` on its standard error (by the timeout).
-    static bool saysOnStderr(QProcess& process, const QByteArray& text)
+    static bool saysOnStderr(TestProcess& process, const QByteArray& text)
     {
-        QByteArray said;
-        return waitUntil([&] {
-            said += process.readAllStandardError();
-            return said.contains(text);
-        });
+        return waitUntil([&] { return process.errors().contains(text); });
     }
 };
 } // namespace
 
 TEST_F(VantorelAppSystemTest, LaterLaunchesReachTheRunningInstanceAndSigtermEndsIt)
 {
-    EXPECT_EQ(launch({QStringLiteral("vantorel://signed-in?state=S&code=C")}), 0);
+    EXPECT_THAT(launch({QStringLiteral("vantorel://signed-in?state=S&code=C")}), ExitedWith(0));
     ASSERT_TRUE(waitUntil([&] { return log().contains(QLatin1String("sign-in link received")); }));
 
-    EXPECT_EQ(launch({QStringLiteral("--toggle")}), 0);
+    EXPECT_THAT(launch({QStringLiteral("--toggle")}), ExitedWith(0));
     ASSERT_TRUE(waitUntil([&] { return log().contains(QLatin1String("toggle requested")); }));
     EXPECT_EQ(log().count(QLatin1String("sign-in link received")), 1);
 
@@ -155,14 +142,12 @@ TEST_F(VantorelAppSystemTest, LaterLaunchesReachTheRunningInstanceAndSigtermEnds
         socket.waitForBytesWritten(5000);
         socket.waitForDisconnected(5000);
     }
-    EXPECT_EQ(launch({QStringLiteral("vantorel://signed-in?state=T&code=D")}), 0);
+    EXPECT_THAT(launch({QStringLiteral("vantorel://signed-in?state=T&code=D")}), ExitedWith(0));
     ASSERT_TRUE(waitUntil([&] { return log().count(QLatin1String("sign-in link received")) == 2; }));
     EXPECT_FALSE(log().contains(QLatin1String("aaaaaaaa")));
 
     ::kill(static_cast<pid_t>(primary.processId()), SIGTERM);
-    ASSERT_TRUE(primary.waitForFinished(30000));
-    EXPECT_EQ(primary.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(primary.exitCode(), 0);
+    EXPECT_THAT(primary.finish(std::chrono::seconds(30)), ExitedWith(0));
 }
 
 TEST_F(VantorelAppSystemTest, ALaterLaunchHandsOverBeforeReadingTheSettings)
@@ -170,7 +155,7 @@ TEST_F(VantorelAppSystemTest, ALaterLaunchHandsOverBeforeReadingTheSettings)
     // Once the instance serves (its start-up writes are behind it), the
     // settings file becomes one any reader would notice: loading it moves it
     // aside as corrupt. A link whose state matches no sign-in writes nothing.
-    EXPECT_EQ(launch({QStringLiteral("vantorel://signed-in?state=S&code=C")}), 0);
+    EXPECT_THAT(launch({QStringLiteral("vantorel://signed-in?state=S&code=C")}), ExitedWith(0));
     ASSERT_TRUE(waitUntil([&] { return log().contains(QLatin1String("sign-in link received")); }));
     const QString folder = home.configHome() + QStringLiteral("/vantorel");
     {
@@ -178,7 +163,7 @@ TEST_F(VantorelAppSystemTest, ALaterLaunchHandsOverBeforeReadingTheSettings)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("{\"glossary\": \"");
     }
-    EXPECT_EQ(launch({QStringLiteral("vantorel://signed-in?state=T&code=D")}), 0);
+    EXPECT_THAT(launch({QStringLiteral("vantorel://signed-in?state=T&code=D")}), ExitedWith(0));
     ASSERT_TRUE(waitUntil([&] { return log().count(QLatin1String("sign-in link received")) == 2; }));
     // (The instance itself may replace the file meanwhile; it never reads it again.)
     EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("settings.json.corrupt-*")}, QDir::Files).isEmpty());
@@ -190,10 +175,9 @@ TEST_F(VantorelAppSystemTest, InstallsAValidDesktopEntryForItsLinks)
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(entry); }));
     for (const QString& file : {entry, QStringLiteral(VT_TOOLS_DIR "/../vantorel.desktop")}) {
         SCOPED_TRACE(file.toStdString());
-        QProcess validate;
-        validate.start(QStringLiteral("desktop-file-validate"), {file});
-        ASSERT_TRUE(validate.waitForFinished(30000));
-        EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
+        const ProgramRun validate = runToEnd(QStringLiteral("desktop-file-validate"), {file},
+                                             QProcessEnvironment::systemEnvironment(), std::chrono::seconds(30));
+        EXPECT_THAT(validate.end, ExitedWith(0)) << validate.output.toStdString();
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(f.readAll());
@@ -211,7 +195,6 @@ TEST_F(VantorelFirstStartSystemTest, QtsOwnOptionsLeaveTheProgramRestingInTheTra
                                       {QStringLiteral("-platform"), QStringLiteral("xcb")}};
     for (const QStringList& options : optionSets) {
         SCOPED_TRACE(options.join(u' ').toStdString());
-        output.clear();
         startPrimary(options, env);
         ASSERT_TRUE(waitUntil([&] { return log().contains(QLatin1String("launch: resting in the tray")); }))
             << log().toStdString();
@@ -220,13 +203,13 @@ TEST_F(VantorelFirstStartSystemTest, QtsOwnOptionsLeaveTheProgramRestingInTheTra
         if (options.first() == QLatin1String("-session")) {
             // The restored login's start while the autostarted program runs
             // asks nothing of it; a plain start would bring its window forward.
-            EXPECT_EQ(launch({QStringLiteral("-session"), QStringLiteral("y")}), 0);
+            EXPECT_THAT(launch({QStringLiteral("-session"), QStringLiteral("y")}), ExitedWith(0));
             ASSERT_TRUE(roundTrip());
             EXPECT_EQ(visibleWindows().size(), 1) << "a later restored start opens nothing\n" << log().toStdString();
         }
 
         // A later start is still handed over.
-        EXPECT_EQ(launch({QStringLiteral("--toggle")}), 0);
+        EXPECT_THAT(launch({QStringLiteral("--toggle")}), ExitedWith(0));
         EXPECT_TRUE(waitUntil([&] { return log().contains(QLatin1String("toggle requested")); })) << log().toStdString();
         primary.kill();
         primary.waitForFinished();
@@ -241,7 +224,7 @@ TEST_F(VantorelFirstStartSystemTest, ALaterToggleWaitsForAFirstStartStillComingU
     startPrimary({}, gate.holding(env));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.runtimeDir() + QStringLiteral("/vantorel.socket.lock")); }));
 
-    QProcess later;
+    TestProcess later;
     later.setProcessEnvironment(env);
     later.start(applicationPath(), {QStringLiteral("--toggle")});
     ASSERT_TRUE(saysOnStderr(later, "waiting for it to listen"));
@@ -249,9 +232,7 @@ TEST_F(VantorelFirstStartSystemTest, ALaterToggleWaitsForAFirstStartStillComingU
     EXPECT_FALSE(listening());
 
     ASSERT_TRUE(gate.release());
-    ASSERT_TRUE(later.waitForFinished(30000));
-    EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
+    EXPECT_THAT(later.finish(std::chrono::seconds(30)), ExitedWith(0));
     EXPECT_TRUE(waitUntil([&] { return log().contains(QLatin1String("toggle requested")); })) << log().toStdString();
     EXPECT_TRUE(listening());
 }

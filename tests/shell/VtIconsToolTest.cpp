@@ -1,36 +1,16 @@
 // Runs the built vt-icons tool as on a machine without a display.
-#include "support/ToolPath.h"
+#include "support/ToolRun.h"
 
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QString errors;
-};
-
 ToolRun runIcons(const QStringList& arguments)
 {
-    QProcessEnvironment env = toolEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(toolPath("vt-icons"), arguments);
-    ToolRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.errors = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runToolWithoutDisplay("vt-icons", arguments);
 }
 
 TEST(VtIconsToolTest, SheetsInEachAppearance)
@@ -42,7 +22,7 @@ TEST(VtIconsToolTest, SheetsInEachAppearance)
         const QString file = dir.filePath(QStringLiteral("icons-%1.png").arg(QLatin1String(appearance)));
         const ToolRun run = runIcons({QStringLiteral("--png"), file, QStringLiteral("--appearance"),
                                       QString::fromLatin1(appearance)});
-        ASSERT_EQ(run.exitCode, 0) << qPrintable(run.errors);
+        ASSERT_THAT(run.end, ExitedWith(0));
         QImage image;
         ASSERT_TRUE(image.load(file, "PNG"));
         const int gray = qGray(image.pixel(2, 2));
@@ -67,7 +47,7 @@ TEST(VtIconsToolTest, HicolorThemeImages)
 {
     QTemporaryDir dir;
     const ToolRun run = runIcons({QStringLiteral("--hicolor"), dir.filePath(QStringLiteral("icons"))});
-    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.errors);
+    ASSERT_THAT(run.end, ExitedWith(0));
     for (const int size : {48, 64, 128, 256, 512}) {
         SCOPED_TRACE(size);
         QImage image;
@@ -91,7 +71,7 @@ TEST(VtIconsToolTest, RefusesBadArguments)
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
-        EXPECT_EQ(runIcons(arguments).exitCode, 2);
+        EXPECT_THAT(runIcons(arguments).end, ExitedWith(2));
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("a.png"))));
 }

@@ -48,7 +48,7 @@ bool PrivateBus::start()
     }
     config.close();
 
-    m_daemon = std::make_unique<QProcess>();
+    m_daemon = std::make_unique<TestProcess>();
     tieToTest(*m_daemon);
     m_daemon->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
                                                     QStringLiteral("--nofork"), QStringLiteral("--print-address")});
@@ -59,8 +59,8 @@ bool PrivateBus::start()
     const QDeadlineTimer deadline(startTimeoutMs);
     while (!m_daemon->canReadLine()) {
         if (deadline.hasExpired() || m_daemon->state() == QProcess::NotRunning) {
-            m_error = QStringLiteral("dbus-daemon printed no address: ") +
-                      QString::fromLocal8Bit(m_daemon->readAllStandardError());
+            m_error = QStringLiteral("dbus-daemon printed no address: ")
+                + QString::fromStdString(describe(m_daemon->end()));
             return false;
         }
         m_daemon->waitForReadyRead(100);

@@ -2,6 +2,8 @@
 // A private D-Bus bus for system tests: a dbus-daemon of its own that can
 // activate nothing, stopped with the object. It does not touch the
 // environment; connect with QDBusConnection::connectToBus(address(), name).
+#include "support/TestProcess.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -22,7 +24,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<QProcess> m_daemon;
+    std::unique_ptr<TestProcess> m_daemon;
     QString m_address;
     QString m_error;
 };

@@ -2,13 +2,16 @@
 // The environment the vantorel program itself runs in under a system test: the
 // private X server, the temporary home's runtime folder, the xcb platform,
 // Chinese, and no session bus (so nothing of a desktop session is reached).
+#include "support/ProgramEnd.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/XServer.h"
 
 #include <QByteArray>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+
+#include <chrono>
 
 inline QProcessEnvironment programEnvironment(const XServer& server, const TempHome& home)
 {
@@ -22,15 +25,12 @@ inline QProcessEnvironment programEnvironment(const XServer& server, const TempH
 }
 
 // Runs `program` in `env` to its end (at most 30 s); its standard output. With
-// `status`, its exit code, or -1 when it crashed or did not end.
+// `end`, how it ended.
 inline QByteArray runProgram(const QProcessEnvironment& env, const QString& program, const QStringList& arguments,
-                             int* status = nullptr)
+                             ProgramEnd* end = nullptr)
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, arguments);
-    p.waitForFinished(30000);
-    if (status)
-        *status = p.state() == QProcess::NotRunning && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return p.readAllStandardOutput();
+    ProgramRun run = runToEnd(program, arguments, env, std::chrono::seconds(30));
+    if (end)
+        *end = run.end;
+    return run.output;
 }

@@ -73,7 +73,7 @@ bool PulseServer::start()
     }
     QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    m_daemon = std::make_unique<QProcess>();
+    m_daemon = std::make_unique<TestProcess>();
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("HOME"), m_dir.path()); // its cookie and state stay in here
     m_daemon->setProcessEnvironment(env);
@@ -118,8 +118,7 @@ bool PulseServer::start()
             QThread::msleep(20); // polling interval, not a timing assumption
     }
     if (!answered || !setDefaultSink(defaultSink)) {
-        m_error = QStringLiteral("pulseaudio did not answer: ")
-            + QString::fromLocal8Bit(m_daemon->readAllStandardError());
+        m_error = QStringLiteral("pulseaudio did not answer: ") + QString::fromStdString(describe(m_daemon->end()));
         stop();
         restoreEnvironment();
         return false;
@@ -153,17 +152,11 @@ void PulseServer::restoreEnvironment()
 
 bool PulseServer::pactl(const QStringList& arguments, QString* output) const
 {
-    QProcess process;
-    process.setProcessEnvironment(environment());
-    process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(kCommandTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
+    const ProgramRun run =
+        runToEnd(QStringLiteral("pactl"), arguments, environment(), std::chrono::milliseconds(kCommandTimeoutMs));
     if (output)
-        *output = QString::fromUtf8(process.readAllStandardOutput());
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        *output = QString::fromUtf8(run.output);
+    return run.end.exitedWith(0);
 }
 
 std::optional<int> PulseServer::addNullSink(const QString& name, const QString& description) const
@@ -242,9 +235,9 @@ QStringList PulseServer::clientNames() const
     return names;
 }
 
-std::unique_ptr<QProcess> PulseServer::play(const QString& wavFile, const QString& sink, int latencyMsec) const
+std::unique_ptr<TestProcess> PulseServer::play(const QString& wavFile, const QString& sink, int latencyMsec) const
 {
-    auto process = std::make_unique<QProcess>();
+    auto process = std::make_unique<TestProcess>();
     process->setProcessEnvironment(environment());
     QStringList arguments;
     if (!sink.isEmpty())
@@ -259,11 +252,9 @@ std::unique_ptr<QProcess> PulseServer::play(const QString& wavFile, const QStrin
 
 bool PulseServer::writeSpeech(const QString& wavFile, const QString& text)
 {
-    QProcess process;
-    process.start(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), wavFile, text});
-    if (!process.waitForFinished(kCommandTimeoutMs))
-        return false;
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && QFileInfo(wavFile).size() > 44;
+    const ProgramRun run = runToEnd(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), wavFile, text},
+                                    QProcessEnvironment::systemEnvironment(), std::chrono::milliseconds(kCommandTimeoutMs));
+    return run.end.exitedWith(0) && QFileInfo(wavFile).size() > 44;
 }
 
 bool PulseServer::writeTone(const QString& wavFile, double seconds)

@@ -29,6 +29,8 @@
 //
 // pause() stops the daemon with SIGSTOP: it keeps its socket, so clients still
 // connect, but it answers nothing until resume().
+#include "support/TestProcess.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -76,7 +78,7 @@ public:
 
     // Starts `paplay` on `wavFile` into `sink` (the default sink when empty),
     // asking for `latencyMsec` of latency when it is above 0.
-    std::unique_ptr<QProcess> play(const QString& wavFile, const QString& sink = QString(), int latencyMsec = 0) const;
+    std::unique_ptr<TestProcess> play(const QString& wavFile, const QString& sink = QString(), int latencyMsec = 0) const;
 
     // Wedges the running daemon (SIGSTOP) and lets it go on (SIGCONT); stop()
     // lets it go on first. pause() returns once the kernel shows the daemon
@@ -99,7 +101,7 @@ private:
     void restoreEnvironment();
 
     QTemporaryDir m_dir;
-    std::unique_ptr<QProcess> m_daemon;
+    std::unique_ptr<TestProcess> m_daemon;
     QString m_error;
     std::optional<QByteArray> m_savedServer;
     std::optional<QByteArray> m_savedRuntimePath;

@@ -1,5 +1,7 @@
 #include "support/ScratchFolder.h"
 
+#include "support/TestProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -91,11 +93,11 @@ void ScratchFolder::makeRoom()
 
 bool ScratchFolder::run(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    const ProgramRun run =
+        runToEnd(program, arguments, QProcessEnvironment::systemEnvironment(), std::chrono::seconds(30));
+    if (!run.end.exitedWith(0)) {
         m_why = program + QLatin1Char(' ') + arguments.join(u' ') + QStringLiteral(": ")
-            + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+            + QString::fromStdString(describe(run.end));
         return false;
     }
     return true;

@@ -16,9 +16,9 @@ constexpr int kStartTimeoutMs = 15000;
 const char kSecretsName[] = "org.freedesktop.secrets";
 const char kPassword[] = "vantorel-test-password";
 
-std::unique_ptr<QProcess> makeChild()
+std::unique_ptr<TestProcess> makeChild()
 {
-    auto process = std::make_unique<QProcess>();
+    auto process = std::make_unique<TestProcess>();
     tieToTest(*process);
     return process;
 }
@@ -187,7 +187,6 @@ bool SecretServiceSession::startKeyring()
     if (!bus)
         return false;
     m_keyring = makeChild();
-    m_keyring->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_keyring->setStandardOutputFile(QProcess::nullDevice());
     m_keyring->start(QStringLiteral("gnome-keyring-daemon"),
                      {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
@@ -200,10 +199,16 @@ bool SecretServiceSession::startKeyring()
     if (!m_keyring->waitForBytesWritten(kStartTimeoutMs))
         return fail(QStringLiteral("cannot hand the password to gnome-keyring-daemon"));
     m_keyring->closeWriteChannel();
-    if (!waitFor([&] { return m_keyring->state() == QProcess::NotRunning || bus->defaultCollectionReady(); }))
-        return fail(QStringLiteral("the Secret Service did not come up"));
+    // Its standard error is read while it runs (waitForReadyRead), and kept
+    // for the failure messages.
+    if (!waitFor([&] {
+            m_keyring->waitForReadyRead(0);
+            return m_keyring->state() == QProcess::NotRunning || bus->defaultCollectionReady();
+        }))
+        return fail(QStringLiteral("the Secret Service did not come up: ")
+                    + QString::fromStdString(describe(m_keyring->end())));
     if (m_keyring->state() == QProcess::NotRunning)
-        return fail(QStringLiteral("gnome-keyring-daemon exited with status %1").arg(m_keyring->exitCode()));
+        return fail(QString::fromStdString(describe(m_keyring->end())));
     // libsecret caches one service object per process, bound to the daemon it
     // first met; drop it so the next call opens a session with this daemon.
     secret_service_disconnect();
@@ -226,12 +231,13 @@ bool SecretServiceSession::stopKeyring()
 std::optional<QByteArray> SecretServiceSession::lookupWithSecretTool(const QString& service,
                                                                    const QString& account) const
 {
-    QProcess tool;
-    tool.start(QStringLiteral("secret-tool"),
-               {QStringLiteral("lookup"), QStringLiteral("service"), service, QStringLiteral("account"), account});
-    if (!tool.waitForFinished(kStartTimeoutMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+    const ProgramRun run = runToEnd(
+        QStringLiteral("secret-tool"),
+        {QStringLiteral("lookup"), QStringLiteral("service"), service, QStringLiteral("account"), account},
+        QProcessEnvironment::systemEnvironment(), std::chrono::milliseconds(kStartTimeoutMs));
+    if (!run.end.exitedWith(0))
         return std::nullopt;
-    return tool.readAllStandardOutput();
+    return run.output;
 }
 
 int SecretServiceSession::countItemsWithSecretTool(const QString& service, const QString& account) const
@@ -252,12 +258,9 @@ int SecretServiceSession::countItemsWithSecretTool(const QString& service, const
 bool SecretServiceSession::storeWithSecretTool(const QString& service, const QString& account,
                                               const QByteArray& secret) const
 {
-    QProcess tool;
-    tool.start(QStringLiteral("secret-tool"), {QStringLiteral("store"), QStringLiteral("--label=by hand"),
-                                               QStringLiteral("service"), service, QStringLiteral("account"), account});
-    if (!tool.waitForStarted(kStartTimeoutMs))
-        return false;
-    tool.write(secret);
-    tool.closeWriteChannel();
-    return tool.waitForFinished(kStartTimeoutMs) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    return runToEnd(QStringLiteral("secret-tool"),
+                    {QStringLiteral("store"), QStringLiteral("--label=by hand"), QStringLiteral("service"), service,
+                     QStringLiteral("account"), account},
+                    QProcessEnvironment::systemEnvironment(), std::chrono::milliseconds(kStartTimeoutMs), secret)
+        .end.exitedWith(0);
 }

@@ -11,6 +11,8 @@
 // its own keyring daemon and stops it in its destructor; construct it after
 // the TempHome that should hold the keyring files. Every test process has its
 // own bus, so tests may run in parallel.
+#include "support/TestProcess.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -49,6 +51,6 @@ private:
     bool fail(const QString& message);
 
     QTemporaryDir m_dir;
-    std::unique_ptr<QProcess> m_keyring;
+    std::unique_ptr<TestProcess> m_keyring;
     QString m_error;
 };

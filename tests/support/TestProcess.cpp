@@ -1,5 +1,6 @@
 #include "support/TestProcess.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,18 @@ bool hasSanitizerReport(const QByteArray& errors)
 TestProcess::TestProcess(QObject* parent) : QProcess(parent)
 {
     QObject::connect(this, &QProcess::readyReadStandardError, this, [this] { takeErrors(); });
+    QObject::connect(this, &QProcess::stateChanged, this, [this](QProcess::ProcessState state) {
+        if (state == QProcess::Starting) {
+            m_errors.clear();
+            m_reportedSanitizer = false;
+        }
+    });
+}
+
+void TestProcess::setStandardErrorFile(const QString& fileName, OpenMode mode)
+{
+    m_errorFile = fileName;
+    QProcess::setStandardErrorFile(fileName, mode);
 }
 
 TestProcess::~TestProcess()
@@ -34,7 +47,15 @@ void TestProcess::takeErrors()
     m_errors += QProcess::readAllStandardError();
     if (m_errors.size() > kKeptErrorBytes)
         m_errors.remove(0, m_errors.size() - kKeptErrorBytes);
-    if (!m_reportedSanitizer && hasSanitizerReport(m_errors)) {
+    checkForSanitizerReport();
+}
+
+void TestProcess::checkForSanitizerReport()
+{
+    if (m_reportedSanitizer)
+        return;
+    const QByteArray said = m_errorFile.isEmpty() ? m_errors : errors();
+    if (hasSanitizerReport(said)) {
         m_reportedSanitizer = true;
         ADD_FAILURE() << "a sanitizer reported a fault: " << describe(end());
     }
@@ -42,6 +63,14 @@ void TestProcess::takeErrors()
 
 QByteArray TestProcess::errors()
 {
+    if (!m_errorFile.isEmpty()) {
+        QFile file(m_errorFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        if (file.size() > kKeptErrorBytes)
+            file.seek(file.size() - kKeptErrorBytes);
+        return file.readAll();
+    }
     takeErrors();
     return m_errors;
 }

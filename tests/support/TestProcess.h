@@ -22,10 +22,14 @@ public:
     // Stops a program still running, then checks its standard error.
     ~TestProcess() override;
 
-    // Everything the program wrote to its standard error so far (its last
-    // MiBs when it wrote more). With merged channels it writes none here: its
-    // standard error is in its output.
+    // Everything the program wrote to its standard error so far in its
+    // current run (its last MiBs when it wrote more); a start again begins
+    // anew. With merged channels it writes none here: its standard error is in
+    // its output.
     QByteArray errors();
+    // Its standard error goes to the file `fileName` (one a successor it starts
+    // can inherit and go on writing to); errors() reads it back from there.
+    void setStandardErrorFile(const QString& fileName, OpenMode mode = Truncate);
     // This object reads the standard error as it comes; errors() has it.
     QByteArray readAllStandardError() = delete;
 
@@ -36,8 +40,10 @@ public:
 
 private:
     void takeErrors();
+    void checkForSanitizerReport();
 
     QByteArray m_errors;
+    QString m_errorFile;
     bool m_reportedSanitizer = false;
 };
 

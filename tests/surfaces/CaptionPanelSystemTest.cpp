@@ -9,6 +9,7 @@
 #include "support/PulseServer.h"
 #include "support/ScriptedSession.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/ToolPath.h"
 #include "support/WaitUntil.h"
 #include "support/XServer.h"
@@ -169,14 +170,11 @@ TEST(CaptionPanelSystemTest, AudioSourceToolReportsThePlayerAndThePanel)
     ASSERT_TRUE(waitUntil([&] { return scene.sourceNow().has_value(); }));
     const QRect source = *scene.sourceNow();
 
-    QProcess tool;
     QProcessEnvironment env = toolEnvironment(scene.pulse.environment());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    tool.setProcessEnvironment(env);
-    tool.start(toolPath("vt-audio-source"), {});
-    ASSERT_TRUE(tool.waitForFinished(30000));
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const ProgramRun tool = runToEnd(toolPath("vt-audio-source"), {}, env, std::chrono::seconds(30));
+    ASSERT_THAT(tool.end, ExitedWith(0));
+    const QStringList lines = QString::fromUtf8(tool.output).split(QLatin1Char('\n'));
     const auto line = [&](const QString& label) {
         for (const QString& l : lines) {
             if (l.startsWith(label + QStringLiteral(": ")))

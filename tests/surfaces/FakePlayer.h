@@ -4,6 +4,7 @@
 // the window is shown and the tone's stream is connected; the destructor kills
 // the process.
 #include "support/PulseServer.h"
+#include "support/TestProcess.h"
 #include "support/ToolPath.h"
 
 #include <QDeadlineTimer>
@@ -42,8 +43,8 @@ public:
         }
         const QList<QByteArray> words = out.trimmed().split(' ');
         if (words.size() != 2 || words[0] != "ready") {
-            m_error = QStringLiteral("vt-fake-player did not get ready: ") + QString::fromUtf8(out)
-                + QString::fromUtf8(m_process->readAllStandardError());
+            m_error = QStringLiteral("vt-fake-player did not get ready: ") + QString::fromUtf8(out) + u'\n'
+                + QString::fromStdString(describe(m_process->end()));
             return false;
         }
         m_windowId = words[1].toULongLong();
@@ -61,7 +62,7 @@ public:
     }
 
 private:
-    std::unique_ptr<QProcess> m_process = std::make_unique<QProcess>();
+    std::unique_ptr<TestProcess> m_process = std::make_unique<TestProcess>();
     unsigned long long m_windowId = 0;
     QString m_error;
 };

@@ -28,7 +28,7 @@ TEST(VtCaptionPreviewToolTest, SettingsOpenAddsTheCardBelowTheCaptions)
             if (open)
                 args.append(QStringLiteral("--settings-open"));
             const ToolRun run = runToolWithoutDisplay("vt-caption-preview", args);
-            ASSERT_EQ(run.exitCode, 0) << qPrintable(run.errors);
+            ASSERT_THAT(run.end, ExitedWith(0)) << surface << (open ? " with its settings open" : "");
             pictures.insert(QStringLiteral("%1-%2").arg(QLatin1String(surface)).arg(open), QImage(out));
         }
     }

@@ -21,6 +21,7 @@
 #include "support/SecretServiceSession.h"
 #include "support/StubServer.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/WaitUntil.h"
 #include "views/HomeCaptionPreview.h"
 #include "views/HomeSymbolButton.h"
@@ -111,7 +112,7 @@ protected:
         ASSERT_TRUE(speech->write(path));
         auto player = pulse.play(path, QString(), 100);
         ASSERT_TRUE(waitUntil([&] { return player->state() == QProcess::NotRunning; }, 120s));
-        EXPECT_EQ(player->exitCode(), 0) << player->readAllStandardError().toStdString();
+        EXPECT_THAT(player->end(), ExitedWith(0));
     }
 
     TempHome tempHome;

@@ -7,6 +7,7 @@
 #include "session/AppRelauncher.h"
 #include "support/ProgramEnvironment.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/ToolPath.h"
 #include "support/WaitUntil.h"
 #include "support/X11Probe.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -78,16 +78,16 @@ protected:
         return pids;
     }
     // A program against the private server, to its end; its standard output.
-    QString run(const QString& name, const QStringList& arguments, int* status = nullptr)
+    QString run(const QString& name, const QStringList& arguments, ProgramEnd* end = nullptr)
     {
-        return QString::fromUtf8(runProgram(env, name, arguments, status));
+        return QString::fromUtf8(runProgram(env, name, arguments, end));
     }
-    // A later launch of the host with `arguments`; its exit status.
-    int launch(const QStringList& arguments)
+    // A later launch of the host with `arguments`; how it ended.
+    ProgramEnd launch(const QStringList& arguments)
     {
-        int status = -1;
-        run(toolPath("vt-languages-host"), arguments, &status);
-        return status;
+        ProgramEnd end;
+        run(toolPath("vt-languages-host"), arguments, &end);
+        return end;
     }
     // The visible windows on the private server (titled to match `title`).
     QStringList visibleWindows(const QString& title = QStringLiteral(".*"))
@@ -115,7 +115,7 @@ protected:
     TempHome home;
     QProcessEnvironment env;
     QString reportFile = home.home() + QStringLiteral("/report.txt");
-    QProcess first;
+    TestProcess first;
     std::optional<qint64> restarted; // a successor the test found
 };
 
@@ -134,16 +134,15 @@ TEST_F(LanguageRelaunchSystemTest, RestartNowHandsOverToANewProcessInTheChosenLa
         << reportLines().join(QLatin1Char('\n')).toStdString();
 
     // English, chosen in the running host, needs a restart.
-    ASSERT_EQ(launch({QStringLiteral("--choose"), QStringLiteral("en")}), 0);
+    ASSERT_THAT(launch({QStringLiteral("--choose"), QStringLiteral("en")}), ExitedWith(0));
     std::optional<QStringList> offer;
     ASSERT_TRUE(waitUntil([&] { return (offer = line(QStringLiteral("pid=%1 offer (\\d+) (\\d+)").arg(oldPid))).has_value(); }))
         << reportLines().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(X11Probe::click(offer->at(1).toInt(), offer->at(2).toInt()));
 
     // The old process leaves through its quit path with status 0 ...
-    ASSERT_TRUE(first.waitForFinished(30000));
-    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(first.exitCode(), 0);
+    ASSERT_TRUE(first.waitForFinished(30000)) << describe(first.end());
+    EXPECT_THAT(first.end(), ExitedWith(0));
     // ... and the new one, started by it, takes over after it had gone, in English.
     std::optional<QStringList> successor;
     ASSERT_TRUE(waitUntil([&] { return (successor = line(QStringLiteral("pid=(\\d+) primary language=en previous=exited"))).has_value(); }))
@@ -154,7 +153,7 @@ TEST_F(LanguageRelaunchSystemTest, RestartNowHandsOverToANewProcessInTheChosenLa
 
     // One instance is left: a later launch reaches it, and its quit ends it.
     EXPECT_FALSE(AppRelauncher::processHasExited(newPid));
-    ASSERT_EQ(launch({QStringLiteral("--quit")}), 0);
+    ASSERT_THAT(launch({QStringLiteral("--quit")}), ExitedWith(0));
     EXPECT_TRUE(waitUntil([&] { return AppRelauncher::processHasExited(newPid); }));
     EXPECT_EQ(hostPids().size(), 2);
 }
@@ -205,33 +204,31 @@ TEST_F(LanguageRelaunchSystemTest, TheProgramRestartsInTheLanguageChosenOnItsLan
     // The sidebar down to "语言", then along the tab chain (the sidebar is one
     // stop, so: the sign-in button, the sidebar toggle, the page) to "界面语言", and its
     // next choice: 繁體中文, another family than the Chinese this process runs in.
-    int status = -1;
     const auto type = [&](const QString& key, int times) {
         QStringList keys{QStringLiteral("key")};
         for (int i = 0; i < times; ++i)
             keys << key;
-        run(QStringLiteral("xdotool"), keys, &status);
-        return status == 0;
+        ProgramEnd end;
+        run(QStringLiteral("xdotool"), keys, &end);
+        return end;
     };
-    ASSERT_TRUE(type(QStringLiteral("Down"), 3));
+    ASSERT_THAT(type(QStringLiteral("Down"), 3), ExitedWith(0));
     ASSERT_TRUE(waitUntil([&] {
         return !windowLog().filter(QStringLiteral("page shown: languages")).isEmpty() && focusIsOn(QStringLiteral("语言"));
     })) << windowLog().join(u'\n').toStdString();
-    ASSERT_TRUE(type(QStringLiteral("Tab"), 4));
+    ASSERT_THAT(type(QStringLiteral("Tab"), 4), ExitedWith(0));
     ASSERT_TRUE(waitUntil([&] { return focusIsOn(QStringLiteral("界面语言")); })) << windowLog().join(u'\n').toStdString();
-    ASSERT_TRUE(type(QStringLiteral("Down"), 1));
+    ASSERT_THAT(type(QStringLiteral("Down"), 1), ExitedWith(0));
     // The offer comes up over the main window, "立即重新启动" as its default
     // button; Return goes to it once it has the focus.
     ASSERT_TRUE(waitUntil([&] {
         const QString focus = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
         return !windowsBefore.contains(focus) && visibleWindows().contains(focus);
     }));
-    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}, &status);
-    ASSERT_EQ(status, 0);
+    ASSERT_THAT(type(QStringLiteral("Return"), 1), ExitedWith(0));
 
-    ASSERT_TRUE(first.waitForFinished(30000));
-    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(first.exitCode(), 0);
+    ASSERT_TRUE(first.waitForFinished(30000)) << describe(first.end());
+    EXPECT_THAT(first.end(), ExitedWith(0));
     QList<qint64> successors;
     ASSERT_TRUE(waitUntil([&] {
         return !(successors = processesWith(QStringLiteral("--relaunched-from=%1").arg(oldPid))).isEmpty();
@@ -242,8 +239,9 @@ TEST_F(LanguageRelaunchSystemTest, TheProgramRestartsInTheLanguageChosenOnItsLan
     EXPECT_NE(newPid, oldPid);
     // It took over: its own main window, and a later launch is handed to it.
     ASSERT_TRUE(waitUntil([&] { return visibleWindows(QStringLiteral("^Vantorel$")).size() == 1; }));
-    run(program, {}, &status);
-    EXPECT_EQ(status, 0);
+    ProgramEnd later;
+    run(program, {}, &later);
+    EXPECT_THAT(later, ExitedWith(0));
     EXPECT_EQ(processesWith(QStringLiteral("--relaunched-from=%1").arg(oldPid)), QList<qint64>{newPid});
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_EQ(QJsonDocument::fromJson(settings.readAll()).object().value(QStringLiteral("uiLanguage")).toString(),

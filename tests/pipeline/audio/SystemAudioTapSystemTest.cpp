@@ -9,6 +9,7 @@
 #include "support/ToolPath.h"
 #include "support/PulseServer.h"
 #include "support/RunTask.h"
+#include "support/TestProcess.h"
 #include "support/WaitUntil.h"
 
 #include <QCoreApplication>
@@ -194,7 +195,7 @@ protected:
     }
 
     // Plays the speech and waits until the server mixes it into the sink.
-    std::unique_ptr<QProcess> playSpeech()
+    std::unique_ptr<TestProcess> playSpeech()
     {
         auto player = pulse.play(speechFile());
         EXPECT_TRUE(waitUntil([&] { return pulse.listShort(QStringLiteral("sink-inputs")).size() == 1; }))
@@ -289,7 +290,7 @@ TEST_F(AudioCaptureSystemTest, CapturesTheMixOnTheAudioTapThreadWithLevelsThatFo
         loudest = std::max(loudest, capture.meter.reading().level);
         return player->state() == QProcess::NotRunning;
     }, 60s);
-    EXPECT_EQ(player->exitCode(), 0);
+    EXPECT_THAT(player->end(), ExitedWith(0));
     EXPECT_GT(loudest, 0.1) << "speech should be clearly above silence";
 
     EXPECT_TRUE(waitUntil([&] { return capture.meter.reading().level < 0.001; })) << "back to silence after the speech";
@@ -621,29 +622,28 @@ TEST_F(AudioCaptureSystemTest, TheFirstAudioComesPromptlyWhileSoundPlays)
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
+struct CaptureRun {
+    ProgramEnd end;
     QStringList out;
-    QString err;
+    QString err; // its standard error
 };
 
-ToolRun runCaptureTool(const PulseServer& pulse, const QStringList& arguments)
+CaptureRun runCaptureTool(const PulseServer& pulse, const QStringList& arguments)
 {
-    const QString tool = toolPath("vt-capture");
-    QProcess process;
+    TestProcess process;
     process.setProcessEnvironment(toolEnvironment(pulse.environment()));
-    process.start(tool, arguments);
-    ToolRun run;
-    // The event loop runs meanwhile: a player started by the test goes on.
-    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(60))) {
+    process.start(toolPath("vt-capture"), arguments);
+    // Not runToEnd: the event loop runs meanwhile, so that a player started by
+    // the test goes on (and plays again).
+    waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(60));
+    CaptureRun run;
+    run.end = process.end();
+    if (run.end.way == ProgramEnd::Way::running) {
         process.kill();
         process.waitForFinished();
-        ADD_FAILURE() << "vt-capture did not finish: " << process.errorString().toStdString();
-        return run;
     }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    run.err = QString::fromUtf8(process.readAllStandardError());
+    run.err = QString::fromUtf8(run.end.errors);
     return run;
 }
 
@@ -659,8 +659,8 @@ TEST_F(AudioCaptureSystemTest, CaptureToolListsProbesAndPrintsLevels)
         else if (fields.value(1) == QLatin1String("second"))
             expected << fields.value(0) + QStringLiteral("\tSecondSink");
     }
-    const ToolRun listed = runCaptureTool(pulse, {QStringLiteral("--list")});
-    EXPECT_EQ(listed.exitCode, 0);
+    const CaptureRun listed = runCaptureTool(pulse, {QStringLiteral("--list")});
+    EXPECT_THAT(listed.end, ExitedWith(0));
     EXPECT_EQ(listed.out, expected);
 
     // Speech playing, with a running capture keeping the null sink prompt. It
@@ -682,12 +682,12 @@ TEST_F(AudioCaptureSystemTest, CaptureToolListsProbesAndPrintsLevels)
                      [&] { if (replay) playAgain(); }, Qt::QueuedConnection);
     ASSERT_TRUE(waitUntil([&] { return warm.meter.reading().level > 0.02; }));
 
-    const ToolRun probed = runCaptureTool(pulse, {QStringLiteral("--probe")});
-    EXPECT_EQ(probed.exitCode, 0);
+    const CaptureRun probed = runCaptureTool(pulse, {QStringLiteral("--probe")});
+    EXPECT_THAT(probed.end, ExitedWith(0));
     EXPECT_EQ(probed.out, QStringList{QStringLiteral("verified")});
 
-    const ToolRun captured = runCaptureTool(pulse, {QStringLiteral("--seconds"), QStringLiteral("2")});
-    EXPECT_EQ(captured.exitCode, 0) << captured.err.toStdString();
+    const CaptureRun captured = runCaptureTool(pulse, {QStringLiteral("--seconds"), QStringLiteral("2")});
+    EXPECT_THAT(captured.end, ExitedWith(0));
     EXPECT_GE(captured.out.size(), 6) << "a line every 0.25 s";
     double loudest = -1000;
     const QRegularExpression format(QStringLiteral("^level: (-?\\d+\\.\\d)$"));
@@ -710,8 +710,8 @@ TEST_F(AudioCaptureSystemTest, CaptureToolListsProbesAndPrintsLevels)
     for (const QStringList& arguments : {QStringList{QStringLiteral("--seconds"), QStringLiteral("1")},
                                          QStringList{QStringLiteral("--list")}}) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        const ToolRun failed = runCaptureTool(pulse, arguments);
-        EXPECT_EQ(failed.exitCode, 1);
+        const CaptureRun failed = runCaptureTool(pulse, arguments);
+        EXPECT_THAT(failed.end, ExitedWith(1));
         EXPECT_TRUE(failed.err.contains(unreachable)) << failed.err.toStdString();
         EXPECT_TRUE(failed.out.isEmpty());
     }
@@ -722,8 +722,8 @@ TEST_F(AudioCaptureSystemTest, CaptureToolRefusesDurationsThatAreNotASaneNumberO
 {
     for (const char* value : {"nan", "inf", "-inf", "1e300", "-1", "0", "abc", "", "3600.5"}) {
         SCOPED_TRACE(value);
-        const ToolRun refused = runCaptureTool(pulse, {QStringLiteral("--seconds=") + QString::fromUtf8(value)});
-        EXPECT_EQ(refused.exitCode, 2);
+        const CaptureRun refused = runCaptureTool(pulse, {QStringLiteral("--seconds=") + QString::fromUtf8(value)});
+        EXPECT_THAT(refused.end, ExitedWith(2));
         EXPECT_TRUE(refused.out.isEmpty());
         EXPECT_EQ(refused.err.trimmed(), QStringLiteral("--seconds 需要大于 0、不超过 3600 的秒数，而不是「%1」")
                                              .arg(QString::fromUtf8(value)));

@@ -7,6 +7,7 @@
 #include "support/PulseServer.h"
 #include "support/RunTask.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/WaitUntil.h"
 
 #include <QCoreApplication>
@@ -209,7 +210,7 @@ TEST_F(TranscribeSystemTest, transcribesSpeechCapturedFromTheSystemOutput)
 
     auto player = pulse.play(wavPath);
     ASSERT_TRUE(waitUntil([&] { return player->state() == QProcess::NotRunning; }, 120s));
-    EXPECT_EQ(player->exitCode(), 0) << player->readAllStandardError().toStdString();
+    EXPECT_THAT(player->end(), ExitedWith(0));
     // Captured audio is timed by its sample count: the whole recording has arrived.
     const auto needed = playFrom + quint64(speech->durationSeconds() * rate);
     ASSERT_TRUE(waitUntil([&] { return capturedFrames.load() >= needed; }, 60s));
@@ -241,13 +242,11 @@ TEST_F(TranscribeSystemTest, toolPrintsTheEventsOfAFile)
 {
     const QString wavPath = work.filePath(QStringLiteral("speech.wav"));
     ASSERT_TRUE(speech->write(wavPath));
-    QProcess tool;
-    tool.setProcessEnvironment(toolEnvironment());
-    tool.start(transcribeTool(), {QStringLiteral("--locale"), QStringLiteral("en-US"), wavPath});
-    ASSERT_TRUE(tool.waitForFinished(120000)) << tool.errorString().toStdString();
-    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const ProgramRun tool = runToEnd(transcribeTool(), {QStringLiteral("--locale"), QStringLiteral("en-US"), wavPath},
+                                     toolEnvironment(), 120s);
+    EXPECT_THAT(tool.end, ExitedWith(0));
 
-    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(tool.output).split('\n', Qt::SkipEmptyParts);
     const QStringList finals = linesStartingWith(lines, QStringLiteral("final: "));
     EXPECT_FALSE(linesStartingWith(lines, QStringLiteral("volatile: ")).isEmpty());
     EXPECT_TRUE(linesStartingWith(lines, QStringLiteral("error: ")).isEmpty());
@@ -264,7 +263,7 @@ TEST_F(TranscribeSystemTest, toolTranscribesLiveSystemAudio)
     const QString wavPath = work.filePath(QStringLiteral("sentence.wav"));
     ASSERT_TRUE(sentence->write(wavPath));
 
-    QProcess tool;
+    TestProcess tool;
     tool.setProcessEnvironment(toolEnvironment(pulse.environment()));
     tool.start(transcribeTool(), {QStringLiteral("--live"), QStringLiteral("10")});
     ASSERT_TRUE(tool.waitForStarted());
@@ -272,8 +271,8 @@ TEST_F(TranscribeSystemTest, toolTranscribesLiveSystemAudio)
     ASSERT_TRUE(waitUntil([&] { return !pulse.listShort(QStringLiteral("source-outputs")).isEmpty(); }));
     auto player = pulse.play(wavPath);
     ASSERT_TRUE(waitUntil([&] { return player->state() == QProcess::NotRunning; }, 60s));
-    ASSERT_TRUE(tool.waitForFinished(120000)) << tool.errorString().toStdString();
-    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    ASSERT_TRUE(tool.waitForFinished(120000)) << describe(tool.end());
+    EXPECT_THAT(tool.end(), ExitedWith(0));
 
     const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     const QString heard = linesStartingWith(lines, QStringLiteral("final: ")).join(' ');
@@ -288,16 +287,16 @@ TEST_F(TranscribeSystemTest, toolReportsALostSoundServer)
 {
     PulseServer pulse;
     ASSERT_TRUE(pulse.start()) << pulse.errorText().toStdString();
-    QProcess tool;
+    TestProcess tool;
     tool.setProcessEnvironment(toolEnvironment(pulse.environment()));
     tool.start(transcribeTool(), {QStringLiteral("--live"), QStringLiteral("60")});
     ASSERT_TRUE(tool.waitForStarted());
     ASSERT_TRUE(waitUntil([&] { return !pulse.listShort(QStringLiteral("source-outputs")).isEmpty(); }));
 
     pulse.stop();
-    ASSERT_TRUE(tool.waitForFinished(120000)) << tool.errorString().toStdString();
-    const QString errors = QString::fromUtf8(tool.readAllStandardError());
-    EXPECT_NE(tool.exitCode(), 0) << errors.toStdString();
+    ASSERT_TRUE(tool.waitForFinished(120000)) << describe(tool.end());
+    EXPECT_THAT(tool.end(), ExitedWithFailure());
+    const QString errors = QString::fromUtf8(tool.errors());
     // The tap's interruption text (the tool runs in Simplified Chinese).
     EXPECT_TRUE(errors.contains(QStringLiteral("系统音频捕获中断"))) << errors.toStdString();
 }

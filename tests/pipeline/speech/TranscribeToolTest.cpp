@@ -4,14 +4,16 @@
 // recogniser and succeeds.
 #include "pipeline/audio/WavFile.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/ToolPath.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -60,29 +62,22 @@ TEST_F(TranscribeToolTest, exitsWithAReasonOnInputItCannotRead)
         {"65,535 channels", writeFile("channels.wav", header(16000, 65535)), "channel count 65535"},
     };
     for (const Case& c : cases) {
-        QProcess tool;
-        tool.setProcessEnvironment(toolEnvironment());
-        tool.start(toolPath("vt-transcribe"), {c.path});
-        const bool ended = tool.waitForFinished(60000);
-        if (!ended)
-            tool.kill();
-        ASSERT_TRUE(ended) << c.name << ": still running";
-        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit) << c.name;
-        EXPECT_EQ(tool.exitCode(), 2) << c.name;
-        const QString errors = QString::fromUtf8(tool.readAllStandardError());
-        EXPECT_TRUE(errors.contains(QLatin1String(c.reason))) << c.name << ": " << errors.toStdString();
-        EXPECT_TRUE(tool.readAllStandardOutput().isEmpty()) << c.name;
+        SCOPED_TRACE(c.name);
+        const ProgramRun tool = runToEnd(toolPath("vt-transcribe"), {c.path}, toolEnvironment(), 60s);
+        ASSERT_NE(tool.end.way, ProgramEnd::Way::running) << describe(tool.end);
+        EXPECT_THAT(tool.end, ExitedWith(2));
+        const QString errors = QString::fromUtf8(tool.end.errors);
+        EXPECT_TRUE(errors.contains(QLatin1String(c.reason))) << errors.toStdString();
+        EXPECT_TRUE(tool.output.isEmpty());
     }
 }
 
 TEST_F(TranscribeToolTest, transcribesASilentRecordingWithoutComplaint)
 {
-    QProcess tool;
-    tool.setProcessEnvironment(toolEnvironment());
-    tool.start(toolPath("vt-transcribe"), {writeFile("silence.wav", header(16000, 1))});
-    ASSERT_TRUE(tool.waitForFinished(120000));
-    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    EXPECT_FALSE(tool.readAllStandardOutput().contains("error: "));
+    const ProgramRun tool =
+        runToEnd(toolPath("vt-transcribe"), {writeFile("silence.wav", header(16000, 1))}, toolEnvironment(), 120s);
+    EXPECT_THAT(tool.end, ExitedWith(0));
+    EXPECT_FALSE(tool.output.contains("error: "));
 }
 
 } // namespace

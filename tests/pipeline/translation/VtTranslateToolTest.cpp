@@ -2,25 +2,19 @@
 #include "support/ToolPath.h"
 #include "support/QtPrinters.h"
 #include "support/StubServer.h"
+#include "support/TestProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace {
-
-struct ToolRun {
-    int exitCode = -1;
-    QStringList lines;
-    QString errors; // standard error
-};
 
 class VtTranslateToolTest : public ::testing::Test {
 protected:
@@ -30,27 +24,19 @@ protected:
         return ::toolPath("vt-translate");
     }
 
-    ToolRun runTool(const QStringList& arguments, const QString& sessionToken = QStringLiteral("tok-tool"))
+    ProgramRun runTool(const QStringList& arguments, const QString& sessionToken = QStringLiteral("tok-tool"))
     {
         EXPECT_TRUE(QFileInfo(toolPath()).isExecutable()) << qPrintable(toolPath()) << " is not built";
-        QProcess process;
         QProcessEnvironment env = toolEnvironment();
         env.insert(QStringLiteral("VANTOREL_TEST_SERVICE_URL"), stub.baseUrl());
         env.insert(QStringLiteral("VANTOREL_TEST_OPENAI_URL"), stub.baseUrl());
         env.insert(QStringLiteral("VANTOREL_SESSION_TOKEN"), sessionToken);
-        process.setProcessEnvironment(env);
-        process.start(toolPath(), arguments);
-        ToolRun run;
-        if (!process.waitForFinished(30000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "vt-translate did not finish";
-            return run;
-        }
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        run.errors = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return runToEnd(toolPath(), arguments, env, std::chrono::seconds(30));
+    }
+    // The lines the tool printed.
+    static QStringList lines(const ProgramRun& run)
+    {
+        return QString::fromUtf8(run.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     StubServer stub;
@@ -66,10 +52,10 @@ TEST_F(VtTranslateToolTest, StreamsAServiceTranslation)
     file.write("Vantorel\nhi -> 嗨\n");
     file.close();
 
-    const ToolRun run = runTool({"--target", "Simplified Chinese", "--previous", "before", "--glossary-file", glossary,
-                                 "hello"});
-    EXPECT_EQ(run.lines, (QStringList{"delta: 你", "delta: 你好", "done: 你好"}));
-    EXPECT_EQ(run.exitCode, 0);
+    const ProgramRun run = runTool({"--target", "Simplified Chinese", "--previous", "before", "--glossary-file",
+                                    glossary, "hello"});
+    EXPECT_EQ(lines(run), (QStringList{"delta: 你", "delta: 你好", "done: 你好"}));
+    EXPECT_THAT(run.end, ExitedWith(0));
 
     const auto requests = stub.requests("/translate");
     ASSERT_EQ(requests.size(), 1u);
@@ -84,9 +70,9 @@ TEST_F(VtTranslateToolTest, StreamsAServiceTranslation)
 TEST_F(VtTranslateToolTest, StreamsADirectTranslationWithTheGivenKey)
 {
     stub.stream("POST", "/v1/chat/completions", StubServer::chatAnswer({"Bon", "jour"}));
-    const ToolRun run = runTool({"--direct", "--key", "sk-tool", "--target", "French", "hello"}, QString());
-    EXPECT_EQ(run.lines, (QStringList{"delta: Bon", "delta: Bonjour", "done: Bonjour"}));
-    EXPECT_EQ(run.exitCode, 0);
+    const ProgramRun run = runTool({"--direct", "--key", "sk-tool", "--target", "French", "hello"}, QString());
+    EXPECT_EQ(lines(run), (QStringList{"delta: Bon", "delta: Bonjour", "done: Bonjour"}));
+    EXPECT_THAT(run.end, ExitedWith(0));
     const auto requests = stub.requests("/v1/chat/completions");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].headers.value("authorization"), "Bearer sk-tool");
@@ -105,19 +91,19 @@ TEST_F(VtTranslateToolTest, FailsWithAClearLineAndANonZeroExit)
     };
     for (const auto& c : cases) {
         stub.respondError("POST", "/translate", c.status, {{"error", c.error}});
-        const ToolRun run = runTool({"--target", "Simplified Chinese", "hello"});
-        EXPECT_EQ(run.lines, QStringList{c.line}) << c.status;
-        EXPECT_NE(run.exitCode, 0) << c.status;
+        const ProgramRun run = runTool({"--target", "Simplified Chinese", "hello"});
+        EXPECT_EQ(lines(run), QStringList{c.line}) << c.status;
+        EXPECT_THAT(run.end, ExitedWithFailure()) << c.status;
     }
 
     stub.respondError("POST", "/v1/chat/completions", 401, {{"error", "invalid_api_key"}});
-    const ToolRun direct = runTool({"--direct", "--key", "sk-revoked", "--target", "French", "hello"});
-    EXPECT_EQ(direct.lines, QStringList{"failed: unauthorized API key 无效或已吊销 · 打开设置检查"});
-    EXPECT_NE(direct.exitCode, 0);
+    const ProgramRun direct = runTool({"--direct", "--key", "sk-revoked", "--target", "French", "hello"});
+    EXPECT_EQ(lines(direct), QStringList{"failed: unauthorized API key 无效或已吊销 · 打开设置检查"});
+    EXPECT_THAT(direct.end, ExitedWithFailure());
 
-    const ToolRun noToken = runTool({"--target", "Simplified Chinese", "hello"}, QString());
-    EXPECT_EQ(noToken.lines, QStringList{"failed: unauthorized"});
-    EXPECT_NE(noToken.exitCode, 0);
+    const ProgramRun noToken = runTool({"--target", "Simplified Chinese", "hello"}, QString());
+    EXPECT_EQ(lines(noToken), QStringList{"failed: unauthorized"});
+    EXPECT_THAT(noToken.end, ExitedWithFailure());
 }
 
 // A glossary file is read up to 1 MiB: past that, or endless, it is refused
@@ -138,17 +124,18 @@ TEST_F(VtTranslateToolTest, RefusesAGlossaryFileOver1MiB)
     const QString atLimit = write(QStringLiteral("limit.txt"), 1024 * 1024);
     const QString overLimit = write(QStringLiteral("over.txt"), 1024 * 1024 + 1);
 
-    const ToolRun accepted = runTool({"--target", "Japanese", "--glossary-file", atLimit, "hello"});
-    EXPECT_EQ(accepted.exitCode, 0);
+    const ProgramRun accepted = runTool({"--target", "Japanese", "--glossary-file", atLimit, "hello"});
+    EXPECT_THAT(accepted.end, ExitedWith(0));
     ASSERT_EQ(stub.requests("/translate").size(), 1u);
     EXPECT_EQ(QJsonDocument::fromJson(stub.requests("/translate")[0].body).object().value("glossary").toString(),
               QStringList(80, QStringLiteral("term")).join('\n'));
 
     for (const QString& path : {overLimit, QStringLiteral("/dev/zero")}) {
-        const ToolRun refused = runTool({"--target", "Japanese", "--glossary-file", path, "hello"});
-        EXPECT_EQ(refused.exitCode, 2) << qPrintable(path);
-        EXPECT_TRUE(refused.lines.isEmpty()) << qPrintable(path);
-        EXPECT_EQ(refused.errors, QStringLiteral("vt-translate: the glossary file %1 is larger than 1 MiB\n").arg(path));
+        const ProgramRun refused = runTool({"--target", "Japanese", "--glossary-file", path, "hello"});
+        EXPECT_THAT(refused.end, ExitedWith(2)) << qPrintable(path);
+        EXPECT_TRUE(lines(refused).isEmpty()) << qPrintable(path);
+        EXPECT_EQ(QString::fromUtf8(refused.end.errors),
+                  QStringLiteral("vt-translate: the glossary file %1 is larger than 1 MiB\n").arg(path));
     }
     EXPECT_EQ(stub.requests("/translate").size(), 1u);
 }

@@ -18,6 +18,7 @@
 #include "support/PulseServer.h"
 #include "support/SteppedSystemClock.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/WaitUntil.h"
 
 #include <QDeadlineTimer>
@@ -98,7 +99,7 @@ protected:
         ASSERT_TRUE(speech->write(path));
         auto player = pulse.play(path, sink, 100);
         ASSERT_TRUE(waitUntil([&] { return player->state() == QProcess::NotRunning; }, 120s));
-        EXPECT_EQ(player->exitCode(), 0) << player->readAllStandardError().toStdString();
+        EXPECT_THAT(player->end(), ExitedWith(0));
     }
     // Whether at least a third of the words of `spoken` are among the words of `heard`.
     static bool holdsAThirdOf(const QStringList& spoken, const QString& heard)

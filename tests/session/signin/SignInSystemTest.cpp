@@ -3,10 +3,9 @@
 // callback link to this one.
 #include "platform/SingleInstance.h"
 #include "support/KeyringSession.h"
+#include "support/TestProcess.h"
 #include "support/ToolPath.h"
 #include "session/signin/SignInTestSession.h"
-
-#include <QProcess>
 
 namespace {
 
@@ -74,14 +73,14 @@ TEST_F(SignInSystemTest, CallbackOpenedInASecondProcessSignsInTheRunningOne)
     const QString webState = QUrlQuery(opened[0]).queryItemValue(QStringLiteral("state"));
 
     // What the browser does: start the application with the callback link.
-    QProcess second;
+    TestProcess second;
     QProcessEnvironment env = toolEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.runtimeDir());
     second.setProcessEnvironment(env);
     second.start(toolPath("vt-instance"), {QStringLiteral("vantorel://signed-in?state=") + webState
                                            + QStringLiteral("&code=handoff-1")});
     ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }));
-    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+    EXPECT_THAT(second.end(), ExitedWith(0));
 
     ASSERT_TRUE(waitUntil([&] { return !state->sessionToken().isEmpty(); }));
     ASSERT_EQ(stub.requests(QStringLiteral("/auth/handoff")).size(), 1u);

@@ -3,10 +3,10 @@
 #include "support/QtPrinters.h"
 #include "support/StubServer.h"
 #include "support/SummaryServiceStub.h"
+#include "support/TestProcess.h"
 #include "support/ToolPath.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -14,33 +14,16 @@ namespace {
 
 using namespace SummaryFixtures;
 
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-};
-
 class VtSummarizeToolTest : public ::testing::Test {
 protected:
-    ToolRun runTool(const QStringList& arguments, const QString& sessionToken = QStringLiteral("tok-tool"))
+    ProgramRun runTool(const QStringList& arguments, const QString& sessionToken = QStringLiteral("tok-tool"))
     {
         const QString tool = toolPath("vt-summarize");
         EXPECT_TRUE(QFileInfo(tool).isExecutable()) << qPrintable(tool) << " is not built";
-        QProcess process;
         QProcessEnvironment env = toolEnvironment();
         env.insert(QStringLiteral("VANTOREL_TEST_SERVICE_URL"), stub.baseUrl());
         env.insert(QStringLiteral("VANTOREL_SESSION_TOKEN"), sessionToken);
-        process.setProcessEnvironment(env);
-        process.start(tool, arguments);
-        ToolRun run;
-        if (!process.waitForFinished(30000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "vt-summarize did not finish";
-            return run;
-        }
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = process.readAllStandardOutput();
-        return run;
+        return runToEnd(tool, arguments, env, std::chrono::seconds(30));
     }
 
     QString writeFile(const QByteArray& content)
@@ -62,9 +45,9 @@ TEST_F(VtSummarizeToolTest, PostsTheRequestAndPrintsTheValidatedAnswer)
     const SummarizeResponse answer = answerFor(req, sampleContent());
     stub.respond("POST", "/summarize", 200, json(answer));
 
-    const ToolRun run = runTool({writeFile(json(req))}, QStringLiteral(" tok-tool\n"));
-    EXPECT_EQ(run.out, json(answer) + "\n");
-    EXPECT_EQ(run.exitCode, 0);
+    const ProgramRun run = runTool({writeFile(json(req))}, QStringLiteral(" tok-tool\n"));
+    EXPECT_EQ(run.output, json(answer) + "\n");
+    EXPECT_THAT(run.end, ExitedWith(0));
 
     const auto requests = stub.requests("/summarize");
     ASSERT_EQ(requests.size(), 1u);
@@ -75,10 +58,10 @@ TEST_F(VtSummarizeToolTest, PostsTheRequestAndPrintsTheValidatedAnswer)
 
 TEST_F(VtSummarizeToolTest, TheExampleIsAValidRequestToStartFrom)
 {
-    const ToolRun example = runTool({"--example"});
-    EXPECT_EQ(example.exitCode, 0);
-    const auto req = SummaryJSON::read<SummarizeRequest>(example.out);
-    ASSERT_TRUE(req) << example.out.toStdString();
+    const ProgramRun example = runTool({"--example"});
+    EXPECT_THAT(example.end, ExitedWith(0));
+    const auto req = SummaryJSON::read<SummarizeRequest>(example.output);
+    ASSERT_TRUE(req) << example.output.toStdString();
     ASSERT_FALSE(req->segments.isEmpty());
     EXPECT_EQ(req->schemaVersion, 1);
     EXPECT_EQ(req->promptVersion, "2026-08-31-v1");
@@ -86,8 +69,8 @@ TEST_F(VtSummarizeToolTest, TheExampleIsAValidRequestToStartFrom)
     MeetingSummaryContent content;
     content.overview = {block("o1", "发布计划", {refTo(req->segments.first())})};
     stub.respond("POST", "/summarize", 200, json(answerFor(*req, content)));
-    const ToolRun sent = runTool({writeFile(example.out)});
-    EXPECT_EQ(sent.exitCode, 0) << sent.out.toStdString();
+    const ProgramRun sent = runTool({writeFile(example.output)});
+    EXPECT_THAT(sent.end, ExitedWith(0)) << sent.output.toStdString();
     EXPECT_EQ(stub.requests("/summarize").size(), 1u);
 }
 
@@ -108,17 +91,17 @@ TEST_F(VtSummarizeToolTest, PrintsTheFailureAndExitsNonZero)
     };
     for (const auto& c : cases) {
         stub.respond("POST", "/summarize", c.status, c.body);
-        const ToolRun run = runTool({file});
-        EXPECT_EQ(run.out, c.line) << c.status;
-        EXPECT_EQ(run.exitCode, 1) << c.status;
+        const ProgramRun run = runTool({file});
+        EXPECT_EQ(run.output, c.line) << c.status;
+        EXPECT_THAT(run.end, ExitedWith(1)) << c.status;
     }
 
-    const ToolRun noToken = runTool({file}, QString());
-    EXPECT_EQ(noToken.out, "failed: unauthorized\n");
-    EXPECT_EQ(noToken.exitCode, 1);
+    const ProgramRun noToken = runTool({file}, QString());
+    EXPECT_EQ(noToken.output, "failed: unauthorized\n");
+    EXPECT_THAT(noToken.end, ExitedWith(1));
 
-    EXPECT_EQ(runTool({writeFile(R"({"requestID":"r"})")}).exitCode, 2);
-    EXPECT_EQ(runTool({}).exitCode, 2);
+    EXPECT_THAT(runTool({writeFile(R"({"requestID":"r"})")}).end, ExitedWith(2));
+    EXPECT_THAT(runTool({}).end, ExitedWith(2));
 }
 
 } // namespace
@@ -139,17 +122,16 @@ TEST(VtSummarizeMeetingTest, RunsAMeetingAndPrintsTheSidecarsFinalStatus)
         lines.write(QString(60, QChar(0x4e00 + i)).toUtf8() + "\n");
     lines.close();
 
-    QProcess process;
     QProcessEnvironment env = toolEnvironment();
     env.insert(QStringLiteral("VANTOREL_TEST_SERVICE_URL"), stub.baseUrl());
     env.insert(QStringLiteral("VANTOREL_SESSION_TOKEN"), QStringLiteral("tok-tool"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    process.setProcessEnvironment(env);
     const QString records = dir.filePath(QStringLiteral("records"));
-    process.start(toolPath("vt-summarize"), {QStringLiteral("--meeting"), lines.fileName(), QStringLiteral("--records"), records});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    EXPECT_EQ(process.exitCode(), 0) << out.toStdString();
+    const ProgramRun run = runToEnd(toolPath("vt-summarize"),
+                                    {QStringLiteral("--meeting"), lines.fileName(), QStringLiteral("--records"), records},
+                                    env, std::chrono::seconds(60));
+    const QString out = QString::fromUtf8(run.output);
+    EXPECT_THAT(run.end, ExitedWith(0)) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("[180 s] active, 10 pending, request in flight"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("finalizing"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("sidecar: ") + records + QStringLiteral("/.vantorel-summaries/")));

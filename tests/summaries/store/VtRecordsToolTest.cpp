@@ -7,8 +7,8 @@
 #include "support/RunTask.h"
 #include "support/TempHome.h"
 #include "support/ToolPath.h"
+#include "support/ToolRun.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,21 +16,12 @@ namespace {
 
 using namespace RecordFixtures;
 
-struct ToolRun {
-    int exitCode = -1;
-    QString output;
-};
-
 ToolRun records(const QStringList& args, const QString& dataHome)
 {
-    QProcess process;
     QProcessEnvironment env = toolEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-    process.setProcessEnvironment(env);
-    process.start(toolPath("vt-records"), args);
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+    const ProgramRun run = runToEnd(toolPath("vt-records"), args, env, std::chrono::seconds(60));
+    return {run.end, QString::fromUtf8(run.output)};
 }
 
 TEST(VtRecordsToolTest, LoadsRenamesAndTrashesRecords)
@@ -47,22 +38,22 @@ TEST(VtRecordsToolTest, LoadsRenamesAndTrashesRecords)
 
     EXPECT_EQ(records({QStringLiteral("load"), a}, home.dataHome()).output, QStringLiteral("finished\n"));
     ToolRun run = records({QStringLiteral("rename"), a, b}, home.dataHome());
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_THAT(run.end, ExitedWith(0));
     EXPECT_EQ(run.output, QStringLiteral("renamed %1 -> %2\n").arg(a, b));
     EXPECT_EQ(records({QStringLiteral("load"), b}, home.dataHome()).output, QStringLiteral("finished\n"));
     EXPECT_EQ(records({QStringLiteral("load"), a}, home.dataHome()).output, QStringLiteral("none\n"));
 
     run = records({QStringLiteral("rename"), b, b + QStringLiteral("/../b.md"), QStringLiteral("extra")}, home.dataHome());
-    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_THAT(run.end, ExitedWith(2));
 
     writeFile(a, "another");
     run = records({QStringLiteral("rename"), b, a}, home.dataHome());
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.end, ExitedWith(1));
     EXPECT_TRUE(run.output.startsWith(QStringLiteral("failed: "))) << run.output.toStdString();
 
     const QString missing = dir.path() + QStringLiteral("/missing.md");
     run = records({QStringLiteral("trash"), b, missing}, home.dataHome());
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.end, ExitedWith(1));
     EXPECT_TRUE(run.output.startsWith(QStringLiteral("trashed %1\nfailed: %2: ").arg(b, missing)))
         << run.output.toStdString();
     EXPECT_TRUE(QFile::exists(home.dataHome() + QStringLiteral("/Trash/files/b.md")));

@@ -9,9 +9,11 @@
 
 namespace {
 
+// A wide page in both appearances takes the sanitizer build on a busy
+// machine over a minute: the bound is for a tool that hangs.
 ToolRun runScreens(const QStringList& arguments)
 {
-    return runToolWithoutDisplay("vt-screens", arguments);
+    return runToolWithoutDisplay("vt-screens", arguments, std::chrono::minutes(4));
 }
 
 class VtScreensToolTest : public ::testing::Test {
